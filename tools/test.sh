@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
+# host and in Ardour's scanners, fuzz seed replays, benchmark smoke run), the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded libFuzzer run of every fuzz target,
+# and the Windows modules under Wine.
+# FUZZ_SECONDS sets each fuzz target's run time (default 20).
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+"$ROOT/tools/install-packages.sh"
+results=()
+run_step() {
+    local name=$1; shift
+    echo "=== $name"
+    if "$@"; then results+=("passed: $name"); else results+=("FAILED: $name"); fi
+}
+
+release_suite() {
+    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+    (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS")
+}
+
+sanitizer_suite() {
+    local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
+    configure_and_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+        -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+    # Ardour's scanners are not built with the sanitizers and cannot load sanitized modules.
+    (cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        ctest --output-on-failure -j "$JOBS" -LE ardour)
+}
+
+fuzz_run() {
+    local flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
+    configure_and_build "$ROOT/build/fuzz" -DTAVRIN_BUILD=fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
+    "$ROOT/tools/run-fuzzers.sh" "$ROOT/build/fuzz" "${FUZZ_SECONDS:-20}"
+}
+
+windows_suite() {
+    "$ROOT/tools/windows/build.sh" && "$ROOT/tools/windows/test.sh"
+}
+
+run_step "Release build and tests" release_suite
+run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
+run_step "fuzz targets" fuzz_run
+if [ -x "$ROOT/tools/windows/build.sh" ]; then
+    run_step "Windows modules under Wine" windows_suite
+fi
+
+echo "=== summary"
+printf '%s\n' "${results[@]}"
+failed=$(printf '%s\n' "${results[@]}" | grep -c '^FAILED' || true)
+echo "steps: $(( ${#results[@]} - failed )) passed, $failed failed"
+[ "$failed" -eq 0 ]
