@@ -1,0 +1,258 @@
+#include "engine/MIDI_PORTS_Control.h"
+
+namespace
+{
+// Channel 0 (and anything below) counts as channel 1, anything above 16 as channel 16.
+int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
+}
+
+MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
+    : backend (MidiDeviceBackend::current()), callback (inputCallback)
+{
+}
+
+MIDI_PORTS_Control::~MIDI_PORTS_Control()
+{
+    if (inputIndex >= 0)
+        closeDevice (true, inputIndex);
+    if (outputIndex >= 0)
+        closeDevice (false, outputIndex);
+    setActiveOutput (nullptr);
+    // Devices still held by entries close with them.
+}
+
+juce::StringArray MIDI_PORTS_Control::namesOf (const juce::Array<juce::MidiDeviceInfo>& devices)
+{
+    juce::StringArray names;
+    for (auto& info : devices)
+        names.add (info.name);
+    return names;
+}
+
+void MIDI_PORTS_Control::refreshInputNames()  { inputNames = namesOf (backend.getAvailableDevices (true)); }
+void MIDI_PORTS_Control::refreshOutputNames() { outputNames = namesOf (backend.getAvailableDevices (false)); }
+
+bool MIDI_PORTS_Control::hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const
+{
+    auto& entries = isInput ? inputDevices : outputDevices;
+    if (available.size() != entries.size())
+        return true;
+
+    for (int i = 0; i < available.size(); ++i)
+        if (available[i].name != entries[i]->deviceName || available[i].identifier != entries[i]->deviceIdentifier)
+            return true;
+
+    return false;
+}
+
+void MIDI_PORTS_Control::updateDeviceList (bool isInput)
+{
+    const auto available = backend.getAvailableDevices (isInput);
+    if (! hasDeviceListChanged (available, isInput))
+        return;
+
+    auto& entries = entriesFor (isInput);
+    juce::ReferenceCountedArray<MidiDeviceListEntry> rebuilt;
+    for (auto& info : available)
+    {
+        MidiDeviceListEntry::Ptr kept;
+        for (auto* entry : entries)
+            if (entry->deviceName == info.name && entry->deviceIdentifier == info.identifier)
+                kept = entry;
+
+        rebuilt.add (kept != nullptr ? kept : MidiDeviceListEntry::Ptr (new MidiDeviceListEntry (info)));
+    }
+
+    // Sends must not go on to an output whose device has gone.
+    for (auto* entry : entries)
+        if (! rebuilt.contains (entry) && entry->openOutput != nullptr && entry->openOutput == getActiveOutput())
+            setActiveOutput (nullptr);
+
+    entries.swapWith (rebuilt);
+}
+
+int MIDI_PORTS_Control::findPort (const juce::String& name, bool isInput) const
+{
+    const auto names = namesOf (backend.getAvailableDevices (isInput));
+    if (name.length() <= 2)
+        return 0;
+    return names.indexOf (name) + 1;
+}
+
+void MIDI_PORTS_Control::openPort (bool isInput, int index)
+{
+    if (isInput)
+        openInputDevice (index);
+    else
+        openOutputDevice (index);
+}
+
+void MIDI_PORTS_Control::openInputDevice (int index)
+{
+    inputIndex = -1;
+    inputOpen = false;
+    refreshInputNames();
+
+    auto* entry = inputDevices[index].get();
+    if (entry == nullptr)
+        return;
+
+    if (entry->openInput != nullptr)
+        entry->openInput->stop();
+    entry->openInput = backend.openInput (entry->deviceIdentifier, &callback);
+    if (entry->openInput == nullptr)
+        return;
+
+    entry->openInput->start();
+    inputOpen = true;
+    inputIndex = index;
+}
+
+void MIDI_PORTS_Control::openOutputDevice (int index)
+{
+    refreshOutputNames();
+    outputIndex = -1;
+    outputOpen = false;
+    setActiveOutput (nullptr);
+
+    auto* entry = outputDevices[index].get();
+    if (entry == nullptr)
+        return;
+
+    entry->openOutput = backend.openOutput (entry->deviceIdentifier);
+    if (entry->openOutput == nullptr)
+        return;
+
+    entry->openOutput->startBackgroundThread();
+    setActiveOutput (entry->openOutput);
+    outputOpen = true;
+    outputIndex = index;
+}
+
+void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
+{
+    if (index < 0)
+        return;
+
+    if (isInput)
+    {
+        if (auto* entry = inputDevices[index].get(); entry != nullptr && entry->openInput != nullptr)
+        {
+            entry->openInput->stop();
+            entry->openInput.reset();
+        }
+        inputOpen = false;
+        return;
+    }
+
+    if (auto* entry = outputDevices[index].get(); entry != nullptr && entry->openOutput != nullptr)
+    {
+        if (getActiveOutput() == entry->openOutput)
+            setActiveOutput (nullptr);
+        entry->openOutput.reset();
+    }
+    outputOpen = false;
+}
+
+void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> device)
+{
+    const juce::SpinLock::ScopedLockType sl (activeOutputLock);
+    activeOutput.swap (device);
+    // The previous device (now in `device`) is released outside the lock.
+}
+
+std::shared_ptr<MidiOutputDevice> MIDI_PORTS_Control::getActiveOutput() const
+{
+    const juce::SpinLock::ScopedLockType sl (activeOutputLock);
+    return activeOutput;
+}
+
+void MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
+{
+    if (auto output = getActiveOutput())
+        output->sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+}
+
+void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
+{
+    juce::MidiBuffer buffer;
+    buffer.addEvent (message, 0);
+    sendBlockNow (buffer);
+}
+
+void MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
+{
+    // Sample positions count as milliseconds.
+    send (buffer, juce::Time::getMillisecondCounter(), 1000.0);
+}
+
+void MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate)
+{
+    send (buffer, latencyMs + juce::Time::getMillisecondCounterHiRes(), sampleRate > 0.0 ? sampleRate : 44100.0);
+}
+
+void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
+{
+    // An event at position 0 goes out now, without the latency.
+    juce::MidiBuffer buffer;
+    buffer.addEvent (message, samplePosition);
+    const auto start = juce::Time::getMillisecondCounter() + (samplePosition >= 1 ? latencyMs : 0);
+    send (buffer, start, sampleRate > 0.0 ? sampleRate : 44100.0);
+}
+
+void MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)
+{
+    auto output = getActiveOutput();
+    const auto size = (int) message.getSize();
+    if (output == nullptr || size == 0)
+        return;
+
+    auto* bytes = static_cast<const juce::uint8*> (message.getData());
+    const auto limit = getSysexChunkSize();
+    if (size <= limit)
+    {
+        juce::MidiBuffer buffer;
+        buffer.addEvent (juce::MidiMessage (bytes, size), 0);
+        output->sendBlockOfMessages (buffer, juce::Time::getMillisecondCounter(), 1000.0);
+        return;
+    }
+
+    // Long messages go out in plain slices at once, with the timed queue held back meanwhile.
+    // Messages already queued (note-offs among them) stay queued and follow the message.
+    const juce::ScopedLock sl (chunkedSendLock);
+    output->stopBackgroundThread();
+    for (int offset = 0; offset < size; offset += limit)
+        output->sendMessageNow (juce::MidiMessage (bytes + offset, juce::jmin (limit, size - offset)));
+    output->startBackgroundThread();
+}
+
+void MIDI_PORTS_Control::sendController (int channel, int controller, int value)
+{
+    if (channel <= 16)
+        sendMessageNow (juce::MidiMessage::controllerEvent (statusChannel (channel), controller & 0x7f, value & 0x7f));
+}
+
+void MIDI_PORTS_Control::sendProgramChange (int channel, int program)
+{
+    if (program <= 127)
+        sendMessageNow (juce::MidiMessage::programChange (statusChannel (channel), program & 0x7f));
+}
+
+void MIDI_PORTS_Control::sendPitchBend (int channel, int value)
+{
+    if (channel <= 16)
+        sendMessageNow (juce::MidiMessage::pitchWheel (statusChannel (channel), value & 0x3fff));
+}
+
+void MIDI_PORTS_Control::sendNoteOn (int channel, int note, int velocity)
+{
+    if (channel <= 16)
+        sendMessageNow (juce::MidiMessage::noteOn (statusChannel (channel), note & 0x7f,
+                                                   (juce::uint8) ((velocity & 0x80) != 0 ? 127 : velocity)));
+}
+
+void MIDI_PORTS_Control::sendNoteOff (int channel, int note)
+{
+    if (channel <= 16)
+        sendMessageNow (juce::MidiMessage::noteOff (statusChannel (channel), note & 0x7f, (juce::uint8) 0));
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "engine/MidiDeviceBackend.h"
+#include <atomic>
+
+// One available MIDI device and, while it is open, the device itself. Shared by reference count.
+class MidiDeviceListEntry : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<MidiDeviceListEntry>;
+
+    explicit MidiDeviceListEntry (const juce::MidiDeviceInfo& info)
+        : deviceName (info.name), deviceIdentifier (info.identifier) {}
+
+    juce::String deviceName, deviceIdentifier;
+    std::unique_ptr<MidiInputDevice> openInput;
+    std::shared_ptr<MidiOutputDevice> openOutput;  // a send in progress keeps its own reference
+};
+
+// The port layer under the engine: lists the MIDI devices, opens one input and one output, and
+// sends everything bound for the instrument, timed on the output's background thread.
+//
+// Ports are opened and closed on the message thread; sends come from the message, audio and
+// MIDI input threads. A send takes its own reference to the open output, so replacing or closing
+// the output never deletes a device while a send is using it.
+class MIDI_PORTS_Control
+{
+public:
+    // Incoming messages go to the callback (the engine).
+    explicit MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback);
+    ~MIDI_PORTS_Control();
+
+    void refreshInputNames();
+    void refreshOutputNames();
+    bool hasDeviceListChanged (const juce::Array<juce::MidiDeviceInfo>& available, bool isInput) const;
+    void updateDeviceList (bool isInput);
+
+    // 1-based position of the available device named exactly `name` (more than 2 characters);
+    // 0 when there is none.
+    int findPort (const juce::String& name, bool isInput) const;
+
+    // Opens the device at the 0-based position of the entry list; sends go to the output opened
+    // last. A position outside the list leaves the port closed.
+    void openPort (bool isInput, int index);
+    void closeDevice (bool isInput, int index);
+
+    void sendBlockNow (const juce::MidiBuffer& buffer);
+    void sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
+    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
+    void sendSysex (const juce::MemoryBlock& message);
+    void sendController (int channel, int controller, int value);
+    void sendProgramChange (int channel, int program);
+    void sendPitchBend (int channel, int value);
+    void sendNoteOn (int channel, int note, int velocity);
+    void sendNoteOff (int channel, int note);
+
+    // Longest system-exclusive message sent whole, and the chunk size of longer ones.
+    int getSysexChunkSize() const noexcept { return sysexSizeOption.load() == 0 ? 256 : 6000; }
+
+    int outputIndex = -1;
+    int inputIndex = -1;
+    int thirdIndex = -1;
+    juce::ReferenceCountedArray<MidiDeviceListEntry> inputDevices, outputDevices;
+    juce::StringArray inputNames, outputNames;
+    std::atomic<bool> inputOpen { false }, outputOpen { false };
+    std::atomic<int> sysexSizeOption { 0 };
+
+private:
+    static juce::StringArray namesOf (const juce::Array<juce::MidiDeviceInfo>& devices);
+    juce::ReferenceCountedArray<MidiDeviceListEntry>& entriesFor (bool isInput) { return isInput ? inputDevices : outputDevices; }
+    void openInputDevice (int index);
+    void openOutputDevice (int index);
+    void setActiveOutput (std::shared_ptr<MidiOutputDevice> device);
+    std::shared_ptr<MidiOutputDevice> getActiveOutput() const;
+    void send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond);
+    void sendMessageNow (const juce::MidiMessage& message);
+
+    MidiDeviceBackend& backend;
+    juce::MidiInputCallback& callback;
+
+    mutable juce::SpinLock activeOutputLock;
+    std::shared_ptr<MidiOutputDevice> activeOutput;
+    juce::CriticalSection chunkedSendLock;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
+};

@@ -1,0 +1,219 @@
+#include "engine/MidiCntrState.h"
+#include "model/AppDataFiles.h"
+#include "model/BankFolder.h"
+#include "model/BankLibraryImage.h"
+#include "model/ui/PopupMenuPresenter.h"
+
+MidiCntrState::MidiCntrState()
+{
+    initialise();
+}
+
+MidiCntrState::~MidiCntrState()
+{
+    // Nothing may arrive from the instrument once saving and tearing down begin.
+    ports->closeDevice (true, ports->inputIndex);
+
+    loadSaveSettings (1);
+    saveBankLibrary();
+    ports.reset();
+}
+
+void MidiCntrState::initialise()
+{
+    loadSaveSettings (0);
+
+    const int channel = settingsBlock.getByte (SettingsBlock::midiChannel);
+    midiChannel = juce::isPositiveAndNotGreaterThan (channel, 16) && channel != 0 ? channel : 1;
+    settingsBlock.setByte (SettingsBlock::midiChannel, (juce::uint8) midiChannel.load());
+
+    fillBanks();
+    openPorts();
+}
+
+void MidiCntrState::fillBanks()
+{
+    const juce::ScopedLock sl (lock);
+    const auto image = loadBankLibrary();
+    if (! BankLibraryImage::loadInto (banks, image))
+    {
+        // The banks come from the factory library, and the next save overwrites the store: keep
+        // an unusable store aside rather than lose whatever it holds.
+        if (! image.isEmpty())
+            getBankLibraryFile().copyFileTo (getBankLibraryFile().withFileExtension ("unusable.dat"));
+
+        for (int k = 0; k < SynthBankSet::numUserBanks; ++k)
+        {
+            banks[k].loadFactoryBank (k);
+            banks[k + SynthBankSet::numUserBanks].loadFactoryBank (k);
+        }
+    }
+
+    programBank.loadFactoryBank (0);
+    programBank.setEditBuffer (BankFolder().getInitProgram());
+}
+
+void MidiCntrState::setProgramLocation (int index, int bank, int slot)
+{
+    const juce::ScopedLock sl (lock);
+    if (index < 0)
+    {
+        currentBank = bank;
+        currentProgram = slot;
+    }
+    else if (index < numProgramLocations)
+    {
+        currentBank = index / ProgramFormat::programsPerBank;
+        currentProgram = index % ProgramFormat::programsPerBank;
+    }
+}
+
+//==============================================================================
+void MidiCntrState::resetSettings() { settingsBlock.reset(); }
+
+void MidiCntrState::loadSaveSettings (int mode)
+{
+    const auto file = getPluginSettingsFile();
+
+    // A save keeps the block as it is, even when the file has gone meanwhile.
+    if (mode != 0)
+    {
+        settingsBlock.saveTo (file);
+        return;
+    }
+
+    if (! file.exists())
+    {
+        settingsBlock.reset();
+        settingsBlock.saveTo (file);
+    }
+    if (file.existsAsFile())
+        settingsWereReset = ! settingsBlock.loadFrom (loadFileData (file));
+}
+
+juce::MemoryBlock MidiCntrState::buildBankLibraryImage() const
+{
+    const juce::ScopedLock sl (lock);
+    return BankLibraryImage::build (banks);
+}
+
+void MidiCntrState::saveBankLibrary() const
+{
+    replaceFileWithData (getBankLibraryFile(), buildBankLibraryImage());
+}
+
+juce::MemoryBlock MidiCntrState::loadBankLibrary() const
+{
+    return loadFileData (getBankLibraryFile());
+}
+
+//==============================================================================
+void MidiCntrState::showChannelMenu (juce::Component* attachTo, std::function<void()> onChosen)
+{
+    juce::PopupMenu menu;
+    for (int channel = 1; channel <= 16; ++channel)
+        menu.addItem (channel, "Channel " + juce::String (channel));
+
+    PopupMenuPresenter::show (std::move (menu), attachTo, [this, onChosen = std::move (onChosen)] (int result)
+    {
+        if (result < 1 || result > 16)
+            return;
+        midiChannel = result;
+        settingsBlock.setByte (SettingsBlock::midiChannel, (juce::uint8) result);
+        if (onChosen != nullptr)
+            onChosen();
+    });
+}
+
+//==============================================================================
+namespace
+{
+constexpr int latencyMarkerValue = 333;
+constexpr int defaultBufferRange = 402;
+constexpr int numLatencyDelays = 7;
+
+// Delays 0-5 are stored at 172-195, delay 6 after the buffer range.
+int latencyDelayPosition (int index)
+{
+    return index < 6 ? SettingsBlock::latencyDelays + 4 * index : SettingsBlock::seventhLatencyDelay;
+}
+}
+
+void MidiCntrState::storeSyncSettings (int range, const juce::Array<int>& delays)
+{
+    bufferRange = range;
+    {
+        const juce::ScopedLock sl (lock);
+        latencyDelaysMs = delays;
+    }
+    settingsBlock.setInt (SettingsBlock::latencyMarker, latencyMarkerValue);
+    for (int i = 0; i < numLatencyDelays; ++i)
+        settingsBlock.setInt (latencyDelayPosition (i), delays[i]);
+    settingsBlock.setInt (SettingsBlock::bufferRange, range);
+}
+
+void MidiCntrState::loadSyncSettings()
+{
+    syncMode = 0;
+    if (settingsBlock.getInt (SettingsBlock::latencyMarker) != latencyMarkerValue)
+    {
+        settingsBlock.setInt (SettingsBlock::latencyMarker, latencyMarkerValue);
+        for (int i = 0; i < numLatencyDelays; ++i)
+            settingsBlock.setInt (latencyDelayPosition (i), 0);
+        settingsBlock.setInt (SettingsBlock::bufferRange, defaultBufferRange);
+    }
+
+    const juce::ScopedLock sl (lock);
+    latencyDelaysMs.clearQuick();
+    for (int i = 0; i < numLatencyDelays; ++i)
+        latencyDelaysMs.add (settingsBlock.getInt (latencyDelayPosition (i)));
+    bufferRange = syncMode == 1 ? settingsBlock.getInt (SettingsBlock::bufferRange) : 0;
+}
+
+int MidiCntrState::getLatencyMs (int index) const
+{
+    if (bufferRange >= 100)
+        return 0;
+    const juce::ScopedLock sl (lock);
+    return juce::isPositiveAndBelow (index, latencyDelaysMs.size()) ? latencyDelaysMs.getUnchecked (index) : 0;
+}
+
+//==============================================================================
+float MidiCntrState::getPanelScaleSetting() const
+{
+    const auto scale = (float) settingsBlock.getInt (SettingsBlock::panelScale) / 1000.0f;
+    return scale < 0.1f || scale > 1.0f ? 1.0f : scale;
+}
+
+void MidiCntrState::setPanelScaleSetting (float scale)
+{
+    settingsBlock.setInt (SettingsBlock::panelScale, (int) (scale * 1000.0f));
+}
+
+int MidiCntrState::getEditorHeightSetting() const
+{
+    const auto stored = settingsBlock.getInt (SettingsBlock::editorHeight);
+    const auto available = displayArea.getHeight();
+    if (stored > 298 && stored < available)
+        return stored;
+
+    const auto layout = getLayoutByte();
+    const auto preferred = layout != 0 ? 902 : 882;
+    if (preferred < available)
+        return preferred;
+    return layout > 1 ? 882 : 700;
+}
+
+int MidiCntrState::getEditorWidthSetting() const
+{
+    const auto stored = settingsBlock.getInt (SettingsBlock::editorWidth);
+    const auto available = displayArea.getWidth();
+    if (stored > 454 && stored < available)
+        return stored;
+
+    const auto layout = getLayoutByte();
+    const auto preferred = layout != 0 ? 1190 : 2426;
+    if (preferred < available)
+        return preferred;
+    return layout > 1 ? 2426 : 1000;
+}

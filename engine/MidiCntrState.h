@@ -1,0 +1,166 @@
+#pragma once
+
+#include "engine/EngineListeners.h"
+#include "engine/EventCode.h"
+#include "engine/MIDI_PORTS_Control.h"
+#include "model/HostParameterMap.h"
+#include "model/NrpnMap.h"
+#include "model/ParameterTable.h"
+#include "model/ProgramFormat.h"
+#include "model/SettingsBlock.h"
+#include "model/SynthBankSet.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The engine that links the plug-in to the instrument. It owns the eight instrument banks, the
+// host-visible Program Bank with the edit buffer, the instrument's global parameters, the
+// settings block, the parameter table with its maps, the MIDI ports, the queues between threads
+// and the listener lists.
+//
+// Threads: the message thread (construction, panels, host state), the host's audio thread, the
+// MIDI input thread (everything from the instrument) and the MIDI output thread (inside the port
+// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals, the
+// three queues and the listener lists holds `lock`, which is re-entrant.
+class MidiCntrState : public juce::MidiInputCallback,
+                      public juce::ChangeBroadcaster
+{
+public:
+    static constexpr int numProgramLocations = SynthBankSet::numBanks * ProgramFormat::programsPerBank;
+    static constexpr int globalsSize = 100;
+    static constexpr int noHostMidiChannel = 65535;
+
+    MidiCntrState();
+    ~MidiCntrState() override;
+
+    // Program locations: n in 0-791 is bank n / 99, slot n % 99. A negative index takes bank
+    // and slot as given; an index beyond the banks changes nothing.
+    void setProgramLocation (int index, int bank = 0, int slot = 0);
+
+    // Event codes and listeners.
+    void postEvent (EventCode code);
+    void postCommand (EventCode code);
+    void postKeyCommand (int command, int digit);
+    void postNoteOffEvent (int channel, int note);
+    void postNoteOnEvent (int channel, int note, int velocity);
+    void postControllerEvent (int channel, int controller, int value);
+    void postPitchBendEvent (int channel, int value14);
+    juce::Array<EventCode> takeEvents();  // the panel's drain: every waiting code, in order
+
+    void addListener (MidiCntrStateListener* listener);
+    void removeListener (MidiCntrStateListener* listener);
+    void addStateListener (stateListener* listener);
+    void removeStateListener (stateListener* listener);
+    void addCableListener (CableListener* listener);
+    void removeCableListener (CableListener* listener);
+    void broadcastParameterChange (int parameterId, int value);
+
+    // Settings file and bank store.
+    void resetSettings();
+    void loadSaveSettings (int mode);  // 0 load, 1 save
+    int getSettingsInt (int position) const { return settingsBlock.getInt (position); }
+    void setSettingsInt (int position, int value) { settingsBlock.setInt (position, value); }
+    void setSettingsByte (int position, juce::uint8 value) { settingsBlock.setByte (position, value); }
+    juce::MemoryBlock buildBankLibraryImage() const;
+    void saveBankLibrary() const;
+    juce::MemoryBlock loadBankLibrary() const;
+
+    // MIDI ports and the port-settings file.
+    void openPorts();
+    void initPortSettings (int mode);  // 0 load, 1 save
+    void loadPortSettings();
+    void savePortSettings();
+    int findInputPort (const juce::String& name) const { return ports->findPort (name, true); }
+    int findOutputPort (const juce::String& name) const { return ports->findPort (name, false); }
+    void selectInputPort (int number);   // 0 none, n the n-th input name
+    void selectOutputPort (int number);
+
+    // The instrument's MIDI channel: a menu of "Channel 1" to "Channel 16" at attachTo; a choice
+    // becomes midiChannel and settings byte 6, then onChosen runs (a dismissed menu does nothing).
+    void showChannelMenu (juce::Component* attachTo, std::function<void()> onChosen = nullptr);
+
+    // Latency of sends to the instrument, per sample-rate index.
+    void storeSyncSettings (int range, const juce::Array<int>& delays);
+    void loadSyncSettings();
+    int getLatencyMs (int index) const;
+
+    // Editor size and layout.
+    float getPanelScaleSetting() const;
+    void setPanelScaleSetting (float scale);
+    int getEditorHeightSetting() const;
+    int getEditorWidthSetting() const;
+    int getKeyboardStripHeight() const { return 172; }
+    int getPanelHeight() const { return getEditorHeightSetting() + 18; }
+    bool isCompactLayout() const { return getLayoutByte() != 0; }
+    bool isWideLayout() const { return getLayoutByte() == 0; }
+    int getPanelMaxHeight() const { return isWideLayout() ? 710 : 730; }
+    int getTabBarHeight() const { return isWideLayout() ? 54 : 24; }
+    int getMaxEditorHeight() const { return isWideLayout() ? 882 : 902; }
+    int getMaxEditorWidth() const { return isWideLayout() ? 2426 : 1190; }
+    int getMinEditorHeight() const { return 298; }
+    int getMinEditorWidth() const { return 454; }
+
+    // Identifying the instrument.
+    void sendIdentityRequest();
+
+    // Notes played on the on-screen and computer keyboards, sent at once.
+    void sendNoteOnToDevice (int channel, int note, int velocity);
+    void sendNoteOffToDevice (int channel, int note);
+
+    // MIDI input (MIDI input thread).
+    void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
+    void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytes, double timestamp) override;
+    void handleSysex (juce::Array<juce::uint8> message);
+
+    juce::Array<CableListener*> cableListeners;
+    juce::Array<stateListener*> stateListeners;
+    juce::Array<int> incomingNrpnQueue;
+    juce::MemoryBlock globals { (size_t) globalsSize, true };
+    std::unique_ptr<MIDI_PORTS_Control> ports;
+    juce::StringArray portSettings;
+    juce::Rectangle<int> displayArea;
+    std::atomic<int> stripSent1 { 0 }, stripSentPress { 0 }, stripSent2 { 0 };
+    std::atomic<int> latch1Value { 0 }, latch2Value { 0 };
+    std::atomic<int> slider1Value { 0 }, sliderPressValue { 0 }, slider2Value { 0 };
+    juce::Array<EventCode> eventQueue;
+    std::atomic<double> sampleRate { 44100.0 };
+    bool editorReady = false;
+    std::atomic<int> bufferRange { 0 };
+    juce::Array<int> latencyDelaysMs;
+    std::atomic<int> sampleRateIndex { 0 };
+    bool settingsWereReset = false;
+    int syncMode = 0;
+    std::atomic<bool> clockEnabled { false };
+    std::atomic<int> midiChannel { 1 };
+    std::atomic<int> hostMidiChannel { noHostMidiChannel };
+    std::atomic<bool> thruInToHost { false }, thruHostToOut { true }, programChangeAutomation { false };
+    std::atomic<bool> transferBusy { false }, transferReceiving { false };
+    std::atomic<int> transferOp { -1 };
+    std::atomic<int> hostProgram { -1 };
+    int keyOctave = 2;
+    int keyVelocity = 100;
+    bool useLoadedData = false;
+    SettingsBlock settingsBlock;
+    const ParameterTable parameterTable;
+    const HostParameterMap hostParameterMap { parameterTable };
+    const NrpnMap nrpnMap;
+    int currentBank = 0, currentProgram = 0;
+    int lastNrpnParam = -1, lastNrpnMsb = 0, lastNrpnLsb = 0;
+    juce::uint8 rxNrpnLsb = 0xff, rxNrpnMsb = 0xff, rxDataLsb = 0, rxDataMsb = 0;
+    juce::uint16 rxNrpn = 0, rxValue = 0;
+    std::atomic<float> editorScale { 1.0f };
+    SynthBankSet banks;
+    Bank_Program programBank { "Program Bank" };
+    std::atomic<bool> connectionCheck { false }, instrumentOnline { false };
+    juce::Array<juce::uint8> sysexBuffer;  // MIDI input thread only
+    juce::CriticalSection lock;
+    juce::MidiBuffer toHostQueue;
+    juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
+
+private:
+    void initialise();
+    void fillBanks();
+    void assembleSysex (const juce::uint8* data, int size);
+    bool hasPanel() const;
+    int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
+};

@@ -1,0 +1,97 @@
+#include "engine/MidiCntrState.h"
+#include "model/AppDataFiles.h"
+#include "model/PortSettingsFile.h"
+
+void MidiCntrState::openPorts()
+{
+    ports = std::make_unique<MIDI_PORTS_Control> (*this);
+    initPortSettings (0);
+
+    if (const auto n = findInputPort (portSettings[PortSettingsFile::inputName]); n >= 1)
+    {
+        ports->updateDeviceList (true);
+        ports->openPort (true, n - 1);
+    }
+    if (const auto m = findOutputPort (portSettings[PortSettingsFile::outputName]); m >= 1)
+    {
+        ports->updateDeviceList (false);
+        ports->openPort (false, m - 1);
+    }
+
+    clockEnabled = settingsBlock.isOn (SettingsBlock::midiClock);
+    thruInToHost = settingsBlock.isOn (SettingsBlock::instrumentThruToHost);
+    programChangeAutomation = settingsBlock.isOn (SettingsBlock::programChangeAutomation);
+    thruHostToOut = true;  // whatever byte 4 holds; the MIDI settings panel changes it afterwards
+
+    loadSyncSettings();
+}
+
+void MidiCntrState::initPortSettings (int mode)
+{
+    // Only the first four entries mean anything; re-running keeps them.
+    if (portSettings.size() < PortSettingsFile::numFields)
+        PortSettingsFile::appendDefaults (portSettings);
+
+    if (! getMidiPortsFile().existsAsFile())
+        savePortSettings();
+    if (getMidiPortsFile().existsAsFile())
+    {
+        if (mode == 0)
+            loadPortSettings();
+        else
+            savePortSettings();
+    }
+}
+
+void MidiCntrState::loadPortSettings()
+{
+    const auto content = loadFileData (getMidiPortsFile());
+    if (content.getSize() < 3)
+    {
+        savePortSettings();
+        return;
+    }
+    if (const auto option = PortSettingsFile::read (content, portSettings); option != 0)
+        ports->sysexSizeOption = option;
+}
+
+void MidiCntrState::savePortSettings()
+{
+    portSettings.set (PortSettingsFile::sysexOption, juce::String (ports->sysexSizeOption.load()));
+    replaceFileWithData (getMidiPortsFile(), PortSettingsFile::build (portSettings));
+}
+
+void MidiCntrState::selectInputPort (int number)
+{
+    if (number == 0)
+        portSettings.set (PortSettingsFile::inputName, "NONE");
+    else if (juce::isPositiveAndNotGreaterThan (number, ports->inputNames.size()))
+        portSettings.set (PortSettingsFile::inputName, ports->inputNames[number - 1]);
+
+    if (ports->inputIndex >= 0)
+        ports->closeDevice (true, ports->inputIndex);
+
+    if (number >= 1)
+    {
+        ports->updateDeviceList (true);
+        ports->openPort (true, number - 1);
+    }
+}
+
+void MidiCntrState::selectOutputPort (int number)
+{
+    if (number == 0)
+        portSettings.set (PortSettingsFile::outputName, "NONE");
+    else if (juce::isPositiveAndNotGreaterThan (number, ports->outputNames.size()))
+        portSettings.set (PortSettingsFile::outputName, ports->outputNames[number - 1]);
+
+    // Like the input, the output in use is closed first: choosing none stops sending at once.
+    if (ports->outputIndex >= 0)
+        ports->closeDevice (false, ports->outputIndex);
+
+    if (number >= 1)
+    {
+        ports->updateDeviceList (false);
+        ports->openPort (false, number - 1);
+    }
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "model/AppDataFiles.h"
+
+/** Points the system's settings folder at a fresh temporary folder for as long as it lives, so a
+    test never reads or writes the user's own files. */
+class TemporarySettingsFolder
+{
+public:
+    TemporarySettingsFolder()
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
+                      .getNonexistentChildFile ("tavrin-settings", {}, false)),
+          override (folder.getChildFile ("RuzaVottings"))
+    {
+        folder.createDirectory();
+    }
+
+    ~TemporarySettingsFolder() { folder.deleteRecursively(); }
+
+    juce::File file (const juce::String& name) const { return getSettingsFolder().getChildFile (name); }
+
+    void write (const juce::String& name, const juce::MemoryBlock& bytes) const
+    {
+        getSettingsFolder().createDirectory();
+        file (name).replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    juce::MemoryBlock read (const juce::String& name) const
+    {
+        juce::MemoryBlock bytes;
+        file (name).loadFileAsData (bytes);
+        return bytes;
+    }
+
+private:
+    juce::File folder;
+    ScopedSettingsFolderOverride override;
+};

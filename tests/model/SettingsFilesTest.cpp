@@ -1,0 +1,228 @@
+#include "model/AppDataFiles.h"
+#include "model/BankLibraryImage.h"
+#include "model/PortSettingsFile.h"
+#include "model/SettingsBlock.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::MemoryBlock bytesOf (std::initializer_list<int> values)
+{
+    juce::MemoryOutputStream out;
+    for (auto v : values)
+        out.writeByte ((char) v);
+    return out.getMemoryBlock();
+}
+
+juce::MemoryBlock textBytes (const juce::String& text) { return stringToByteBlock (text); }
+}
+
+TEST (SettingsFolder, FilesLiveInTheOverriddenFolderAndTheUsersFolderOtherwise)
+{
+    const auto usersFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("RuzaVottings");
+    {
+        TemporarySettingsFolder temporary;
+        EXPECT_NE (getSettingsFolder(), usersFolder);
+        EXPECT_EQ (getPluginSettingsFile().getFileName(), "dod2plugst.dat");
+        EXPECT_EQ (getBankLibraryFile().getFileName(), "Dod2_data.dat");
+        EXPECT_EQ (getMidiPortsFile().getFileName(), "dod2plports.dat");
+        EXPECT_EQ (getPluginSettingsFile().getParentDirectory().getFileName(), "RuzaVottings");
+    }
+    EXPECT_EQ (getSettingsFolder(), usersFolder);
+}
+
+TEST (SettingsFolder, ReplaceCreatesTheFolderAndLeavesNoTemporaryFileBehind)
+{
+    TemporarySettingsFolder temporary;
+    EXPECT_TRUE (replaceFileWithData (getPluginSettingsFile(), textBytes ("first")));
+    EXPECT_TRUE (replaceFileWithData (getPluginSettingsFile(), textBytes ("second, longer")));
+    EXPECT_EQ (temporary.read ("dod2plugst.dat"), textBytes ("second, longer"));
+    EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (SettingsFolder, FoldersAndMissingFilesReadAsEmpty)
+{
+    TemporarySettingsFolder temporary;
+    getPluginSettingsFile().createDirectory();
+    EXPECT_TRUE (loadFileData (getPluginSettingsFile()).isEmpty());
+    EXPECT_FALSE (replaceFileWithData (getPluginSettingsFile(), textBytes ("x")));
+    EXPECT_TRUE (loadFileData (getBankLibraryFile()).isEmpty());
+    EXPECT_TRUE (loadFileData ({}).isEmpty());
+}
+
+TEST (StringToByteBlock, OneByteperCharacterLowEightBits)
+{
+    EXPECT_EQ (stringToByteBlock ("Dudod12 Data>").getSize(), 13u);
+    EXPECT_EQ (stringToByteBlock (juce::String::charToString (0x141)), bytesOf ({ 0x41 }));
+}
+
+//==============================================================================
+TEST (SettingsBlockTest, ResetHoldsTheDefaults)
+{
+    SettingsBlock block;
+    const auto bytes = block.getBytes();
+    ASSERT_EQ (bytes.getSize(), 400u);
+    EXPECT_EQ (juce::MemoryBlock (bytes.getData(), 4), bytesOf ({ 0xff, 0xff, 0xff, 100 }));
+    for (int i = 4; i < 400; ++i)
+        ASSERT_EQ (block.getByte (i), 0) << i;
+}
+
+TEST (SettingsBlockTest, IntegersAreBigEndianOnAllFourBytes)
+{
+    SettingsBlock block;
+    block.setInt (20, 1190);
+    EXPECT_EQ (block.getByte (20), 0x00);
+    EXPECT_EQ (block.getByte (21), 0x00);
+    EXPECT_EQ (block.getByte (22), 0x04);
+    EXPECT_EQ (block.getByte (23), 0xa6);
+    EXPECT_EQ (block.getInt (20), 1190);
+
+    block.setInt (60, -2);
+    EXPECT_EQ (block.getInt (60), -2);
+}
+
+TEST (SettingsBlockTest, PositionsOutsideTheBlockReadZeroAndAreNotWritten)
+{
+    SettingsBlock block;
+    block.setByte (400, 7);
+    block.setInt (398, 12345);
+    block.setInt (-1, 12345);
+    EXPECT_EQ (block.getByte (400), 0);
+    EXPECT_EQ (block.getInt (398), 0);
+    EXPECT_EQ (block.getByte (-1), 0);
+    EXPECT_EQ (block.getSize(), 400);
+}
+
+TEST (SettingsBlockTest, ShortContentResetsLongContentIsKeptWhole)
+{
+    SettingsBlock block;
+    juce::MemoryBlock shortFile (399, true);
+    EXPECT_FALSE (block.loadFrom (shortFile));
+    EXPECT_EQ (block.getSize(), 400);
+    EXPECT_EQ (block.getByte (3), 100);
+
+    juce::MemoryBlock longFile (500, true);
+    longFile[499] = 42;
+    EXPECT_TRUE (block.loadFrom (longFile));
+    EXPECT_EQ (block.getBytes(), longFile);
+
+    TemporarySettingsFolder temporary;
+    EXPECT_TRUE (block.saveTo (getPluginSettingsFile()));
+    EXPECT_EQ (temporary.read ("dod2plugst.dat"), longFile);
+}
+
+TEST (SettingsBlockTest, ConcurrentSavesAlwaysLeaveOneWholeBlock)
+{
+    TemporarySettingsFolder temporary;
+    SettingsBlock block;
+    std::atomic<bool> stop { false };
+
+    std::thread writer ([&]
+    {
+        for (int i = 0; ! stop; ++i)
+        {
+            block.setInt (100, i);
+            block.saveTo (getPluginSettingsFile());
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        block.saveTo (getPluginSettingsFile());
+        const auto size = temporary.read ("dod2plugst.dat").getSize();
+        ASSERT_TRUE (size == 0 || size == 400) << size;  // 0 only before the first rename
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ (temporary.read ("dod2plugst.dat").getSize(), 400u);
+    EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+//==============================================================================
+TEST (PortSettingsFileTest, DefaultsWriteTheSeventeenByteFile)
+{
+    juce::StringArray settings;
+    PortSettingsFile::appendDefaults (settings);
+    EXPECT_EQ (PortSettingsFile::build (settings),
+               bytesOf ({ 'N', 'O', 'N', 'E', 0x0f, 'N', 'O', 'N', 'E', 0x10, 'N', 'O', 'N', 'E', 0x11, '0', 0x12 }));
+}
+
+TEST (PortSettingsFileTest, ReadsTheFieldsBetweenTheirSeparators)
+{
+    struct Case
+    {
+        juce::MemoryBlock file;
+        juce::StringArray expected;
+        int option;
+    };
+    const Case cases[] = {
+        { bytesOf ({ 'I', 'n', 0x0f, 'O', 'u', 't', 0x10, 'A', 'u', 'x', 0x11, '1', 0x12 }), { "In", "Out", "Aux", "1" }, 1 },
+        // Only the first separator: the input name; entries 1 and 2 keep their values, 3 is reset.
+        { bytesOf ({ 'I', 'n', 0x0f, 'x', 'y' }), { "In", "keep1", "keep2", "0" }, 0 },
+        // A separator at position 0 counts as absent.
+        { bytesOf ({ 0x0f, 'a', 'b', 'c' }), { "keep0", "keep1", "keep2", "0" }, 0 },
+        // The last occurrence of each separator counts; fields out of order read as empty.
+        { bytesOf ({ 'A', 0x0f, 'B', 0x0f, 0x11, 'C', 0x10, 0x12 }), { "A\x0f" "B", "\x11" "C", "", "0" }, 0 },
+        { bytesOf ({ 'I', 0x0f, 'O', 0x10, 'T', 0x11, '2', '5', 'x', 0x12 }), { "I", "O", "T", "25" }, 25 },
+        { bytesOf ({ 'I', 0x0f, 'O', 0x10, 'T', 0x11, 'x', 0x12 }), { "I", "O", "T", "0" }, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        juce::StringArray settings { "keep0", "keep1", "keep2", "9" };
+        EXPECT_EQ (PortSettingsFile::read (c.file, settings), c.option);
+        EXPECT_EQ (settings, c.expected);
+    }
+}
+
+TEST (PortSettingsFileTest, NamesOutsideAsciiReadBackAsWritten)
+{
+    juce::StringArray settings { juce::CharPointer_UTF8 ("Pro 2 \xc3\xa9\xe2\x80\x94\xe5\xa3\xb0"), "Out \xc2\xb5", "NONE", "1" };
+    juce::StringArray readBack;
+    EXPECT_EQ (PortSettingsFile::read (PortSettingsFile::build (settings), readBack), 1);
+    EXPECT_EQ (readBack, settings);
+}
+
+TEST (PortSettingsFileTest, OlderOneBytePerCharacterFilesStillRead)
+{
+    juce::StringArray settings;
+    PortSettingsFile::read (bytesOf ({ 'P', 0xe9, 0x0f, 'O', 0x10, 'T', 0x11, '0', 0x12 }), settings);
+    EXPECT_EQ (settings[0], juce::String::charToString ('P') + juce::String::charToString (0xe9));
+}
+
+//==============================================================================
+TEST (BankLibraryImageTest, EightFilledBanksMakeTheFramedImage)
+{
+    SynthBankSet banks;
+    for (int k = 0; k < banks.size(); ++k)
+    {
+        banks[k].loadFactoryBank (k % 4);
+        banks[k].setProgramName (98, "Bank " + juce::String (k));
+    }
+
+    const auto image = BankLibraryImage::build (banks);
+    ASSERT_EQ (image.getSize(), 811034u);
+    EXPECT_EQ (juce::MemoryBlock (image.getData(), 13), textBytes ("Dudod12 Data>"));
+    EXPECT_EQ (juce::MemoryBlock (static_cast<const char*> (image.getData()) + 811021, 13), textBytes ("<Dudod12 Data"));
+
+    SynthBankSet readBack;
+    ASSERT_TRUE (BankLibraryImage::loadInto (readBack, image));
+    for (int k = 0; k < banks.size(); ++k)
+        EXPECT_EQ (readBack[k].getBankData(), banks[k].getBankData()) << k;
+}
+
+TEST (BankLibraryImageTest, OnlyImagesHoldingAllEightBanksAreUsed)
+{
+    for (const auto size : { 0, 1000, 811020 })
+    {
+        SynthBankSet banks;
+        EXPECT_FALSE (BankLibraryImage::loadInto (banks, juce::MemoryBlock ((size_t) size, true))) << size;
+        EXPECT_TRUE (banks[0].getBankData().isEmpty());
+    }
+    for (const auto size : { 811021, 811034, 900000 })
+    {
+        SynthBankSet banks;
+        EXPECT_TRUE (BankLibraryImage::loadInto (banks, juce::MemoryBlock ((size_t) size, true))) << size;
+        EXPECT_EQ (banks[7].getBankData().size(), 101376);
+    }
+}
