@@ -1,0 +1,171 @@
+#include "controls/KeyBrd.h"
+#include "engine/MidiCntrState.h"
+#include "TavrinData.h"
+
+namespace
+{
+constexpr float selectorScaleFactor = 0.7f;
+constexpr float initialSelectorScaleFactor = 0.5f;  // until the first setLayout
+constexpr int wheelFrameX[] { 109, 169 };
+
+juce::Rectangle<int> scaled (juce::Rectangle<float> r, float s)
+{
+    return { (int) (r.getX() * s), (int) (r.getY() * s), (int) (r.getWidth() * s), (int) (r.getHeight() * s) };
+}
+}
+
+KeyBrd::KeyBrd (MidiCntrState& engine)
+    : state (engine),
+      keyPlayer (engine, KeyPlayClass::modeStrip),
+      octaveSelector (engine),
+      modWheel (engine, 0, false),
+      pitchWheel (engine, WheelCnt::centre, true),
+      velocityIndicator (engine),
+      pianoPad (engine)
+{
+    wheelFramePicture = juce::ImageCache::getFromMemory (TavrinData::WheelFramePicture_png, TavrinData::WheelFramePicture_pngSize);
+    headerPicture = juce::ImageCache::getFromMemory (TavrinData::KeyboardHeaderPicture_png, TavrinData::KeyboardHeaderPicture_pngSize);
+    setOpaque (true);
+
+    velocityIndicator.setVelocity (state.keyVelocity);
+    pitchWheel.baseBounds = { 110.0f, 45.0f, 31.0f, 112.0f };
+    modWheel.baseBounds = { 170.0f, 45.0f, 31.0f, 112.0f };
+    octaveSelector.setLowNote (12 * state.keyOctave);
+
+    keyPlayer.setBounds (400, 4, 200, 12);
+    keyPlayer.setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
+    keyPlayer.backgroundColour = juce::Colour (0x000a0a0a);
+    keyPlayer.textColour = juce::Colours::white;
+    keyPlayer.fontSize = 10.0f;
+    keyPlayer.addListener (this);
+
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             &velocityIndicator, &pianoPad, &pitchWheel, &modWheel, &octaveSelector, &keyPlayer })
+        addAndMakeVisible (child);
+
+    layoutChildren (initialSelectorScaleFactor * scale);
+}
+
+void KeyBrd::setLayout (float newScale, int, int y, int width, int height)
+{
+    if (newScale <= 1.0f)
+        scale = newScale;
+
+    setBounds (0, y, (int) ((float) width * newScale), (int) ((float) height * scale));
+    layoutChildren (selectorScaleFactor * scale);
+    raise();
+}
+
+void KeyBrd::layoutChildren (float selectorScale)
+{
+    octaveSelector.scale = selectorScale;
+    octaveSelector.setBounds (scaled ({ 55.0f, 37.0f, 269.0f, 16.0f }, selectorScale));
+
+    for (auto* wheel : { &pitchWheel, &modWheel })
+    {
+        wheel->scale = scale;
+        wheel->setBounds (scaled (wheel->baseBounds, scale));
+    }
+
+    pianoPad.setScale (scale);
+    velocityIndicator.setScale (scale);
+}
+
+void KeyBrd::raise()
+{
+    setAlwaysOnTop (true);
+    toFront (false);
+}
+
+void KeyBrd::setStatusText (const juce::String& text)
+{
+    statusText = text;
+    repaint (20, 0, 200, 20);
+}
+
+void KeyBrd::paint (juce::Graphics& g)
+{
+    const float s = scale;
+    g.fillAll (juce::Colour (0xff111214));
+
+    g.setColour (juce::Colours::black);
+    g.drawImage (headerPicture, 0, 0, getWidth(), (int) (bandHeight * s), 0, 0, 100, 20);
+    for (int frameX : wheelFrameX)
+        g.drawImage (wheelFramePicture, (int) ((float) frameX * s), (int) (43 * s), (int) (43 * s), (int) (116 * s), 0, 0, 81, 206);
+
+    g.setColour (juce::Colour (0xfff0e5e5));
+    g.setFont (juce::Font ("Arial", 12.0f * s, juce::Font::plain));
+    g.drawText (statusText, (int) (20 * s), 0, (int) (200 * s), (int) (bandHeight * s), juce::Justification::centredLeft, true);
+}
+
+void KeyBrd::mouseMove (const juce::MouseEvent& e)
+{
+    const bool inBand = (float) e.y < bandHeight * scale && e.x < getWidth() - rightHandleEnd;
+    setMouseCursor (inBand ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
+}
+
+void KeyBrd::mouseDown (const juce::MouseEvent& e)
+{
+    raise();
+    sliding = false;
+    if ((float) e.y < bandHeight * scale)
+    {
+        dragStartY = e.y;
+        sliding = true;
+    }
+}
+
+void KeyBrd::mouseDrag (const juce::MouseEvent& e)
+{
+    if (e.x > getWidth() - rightHandleEnd)
+    {
+        sliding = false;
+        return;
+    }
+    if (sliding)
+        slideTo (e.y);
+}
+
+void KeyBrd::mouseUp (const juce::MouseEvent&)
+{
+    if (sliding)
+        sendChangeMessage();
+}
+
+void KeyBrd::keyPlayMouseDown (int, int y)
+{
+    raise();
+    dragStartY = y;
+    sliding = true;
+}
+
+void KeyBrd::keyPlayMouseDrag (int, int y)
+{
+    if (sliding)
+        slideTo (y);
+}
+
+void KeyBrd::keyPlayMouseUp (int, int)
+{
+    if (sliding)
+        sendChangeMessage();
+}
+
+// Moves the strip by the pointer's travel since the press, kept between the layout's upper
+// limit and just below the stored editor height; the strip's size never changes.
+void KeyBrd::slideTo (int y)
+{
+    int newTop = getY() + y - dragStartY;
+
+    const float lowest = (float) (state.getEditorHeightSetting() + 18) * scale;
+    if ((float) newTop > lowest)
+        newTop = (int) lowest;
+
+    const int layout = state.settingsBlock.getByte (SettingsBlock::layoutMode);
+    if (layout == 0)
+        newTop = juce::jmax (54, newTop);
+    else if (layout == 1)
+        newTop = juce::jmax (24, newTop);
+
+    setBounds (0, newTop, getWidth(), getHeight());
+}

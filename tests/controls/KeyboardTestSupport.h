@@ -1,0 +1,129 @@
+#pragma once
+
+#include "../common/SimulatedInstrument.h"
+#include "../common/TemporarySettingsFolder.h"
+#include "engine/MidiCntrState.h"
+#include "model/PortSettingsFile.h"
+#include <gtest/gtest.h>
+
+// Support for the keyboard and program-grid tests: an engine on its real threads whose MIDI
+// ports are a simulated instrument, and mouse events for driving components directly.
+namespace KeyboardTestSupport
+{
+// The engine with the simulated instrument chosen as its input and output port.
+class EngineWithInstrument
+{
+public:
+    EngineWithInstrument()
+    {
+        juce::StringArray ports;
+        PortSettingsFile::appendDefaults (ports);
+        ports.set (PortSettingsFile::inputName, SimulatedInstrument::defaultPortName);
+        ports.set (PortSettingsFile::outputName, SimulatedInstrument::defaultPortName);
+        folder.write ("dod2plports.dat", PortSettingsFile::build (ports));
+        engine = std::make_unique<MidiCntrState>();
+    }
+
+    // Waits until `count` messages have left the engine's output and returns them all.
+    std::vector<juce::MidiMessage> receivedAfter (int count)
+    {
+        instrument.waitForReceived (count, 2000);
+        std::vector<juce::MidiMessage> messages;
+        for (const auto& r : instrument.getReceived())
+            messages.push_back (r.message);
+        return messages;
+    }
+
+    // Everything received so far, once the output has been quiet for a moment.
+    std::vector<juce::MidiMessage> receivedSettled()
+    {
+        juce::Thread::sleep (60);
+        return receivedAfter (0);
+    }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<MidiCntrState> engine;
+};
+
+// A short description of a channel message for comparing sequences: "on 1 60 100", "off 1 60",
+// "cc 1 1 64", "bend 1 8192".
+inline juce::String describe (const juce::MidiMessage& m)
+{
+    const auto ch = juce::String (m.getChannel());
+    if (m.isNoteOn (true) && m.getVelocity() > 0)
+        return "on " + ch + " " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity());
+    if (m.isNoteOff (true))
+        return "off " + ch + " " + juce::String (m.getNoteNumber());
+    if (m.isController())
+        return "cc " + ch + " " + juce::String (m.getControllerNumber()) + " " + juce::String (m.getControllerValue());
+    if (m.isPitchWheel())
+        return "bend " + ch + " " + juce::String (m.getPitchWheelValue());
+    return m.getDescription();
+}
+
+inline juce::StringArray describeAll (const std::vector<juce::MidiMessage>& messages)
+{
+    juce::StringArray texts;
+    for (const auto& m : messages)
+        texts.add (describe (m));
+    return texts;
+}
+
+inline juce::MouseEvent mouseEvent (juce::Component& target, float x, float y,
+                                    juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { x, y }, mods,
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+                             &target, &target, now, { x, y }, now, 1, false);
+}
+
+inline void press (juce::Component& c, float x, float y, juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    c.mouseDown (mouseEvent (c, x, y, mods));
+}
+inline void drag (juce::Component& c, float x, float y) { c.mouseDrag (mouseEvent (c, x, y)); }
+inline void release (juce::Component& c, float x, float y) { c.mouseUp (mouseEvent (c, x, y, {})); }
+
+inline void wheel (juce::Component& c, float deltaY, float y = 10.0f)
+{
+    juce::MouseWheelDetails details {};
+    details.deltaY = deltaY;
+    c.mouseWheelMove (mouseEvent (c, 10.0f, y, {}), details);
+}
+
+// Counts change messages once they are delivered (they are asynchronous).
+struct ChangeCounter : juce::ChangeListener
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    int count = 0;
+};
+
+// Records what reaches the processor's side of the parameter broadcast.
+struct CableRecorder : CableListener
+{
+    void cableValueChanged (int id, int value, bool endGestureNow, bool sendNrpn, bool postEvent) override
+    {
+        calls.add (juce::String (id) + "=" + juce::String (value)
+                   + (endGestureNow || ! sendNrpn || ! postEvent ? " (flags)" : ""));
+    }
+    juce::StringArray calls;
+};
+
+inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
+{
+    return c.createComponentSnapshot (c.getLocalBounds(), false, scale);
+}
+
+inline void writeForViewing (const juce::Image& image, const juce::String& name)
+{
+    const juce::File folder (TAVRIN_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+}
