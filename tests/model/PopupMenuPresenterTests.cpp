@@ -1,0 +1,133 @@
+#include "model/ui/PopupMenuPresenter.h"
+#include <gtest/gtest.h>
+#include <optional>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+// The on-screen path of the popup menus: JUCE's own menu window. It needs an X display (run the
+// tests under xvfb-run); without one these tests are skipped.
+
+namespace
+{
+void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+// X's default error handler ends the process on the errors a server without a window manager
+// produces; JUCE installs a gentler one only in standalone applications. JUCE loads libX11 at run
+// time, so the handler goes into that same library.
+void ignoreDisplayErrors()
+{
+    static juce::DynamicLibrary x11;
+
+    if (x11.getNativeHandle() != nullptr || ! x11.open ("libX11.so.6"))
+        return;
+
+    // XSetErrorHandler's types, without Xlib.h (whose macros clash with JUCE's names).
+    using ErrorHandler = int (*) (void* display, void* errorEvent);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto setHandler = reinterpret_cast<SetErrorHandler> (x11.getFunction ("XSetErrorHandler")))
+        setHandler ([] (void*, void*) { return 0; });
+}
+
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = desktop.getNumComponents(); --i >= 0;)
+        if (auto* window = desktop.getComponent (i); window->isCurrentlyModal())
+            return window;
+
+    return nullptr;
+}
+
+class OnScreenMenuTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
+            GTEST_SKIP() << "no X display";
+
+        ignoreDisplayErrors();
+
+        target = std::make_unique<juce::Component>();
+        target->setBounds (100, 100, 200, 40);
+        target->addToDesktop (0);
+        target->setVisible (true);
+
+        // A menu closes itself while its process has no focused window: give the target focus.
+        target->setWantsKeyboardFocus (true);
+        target->toFront (true);
+        target->grabKeyboardFocus();
+        pumpMessages (200);
+
+        menu.addItem (1, "One");
+        menu.addItem (2, "Two");
+    }
+
+    void TearDown() override
+    {
+        juce::PopupMenu::dismissAllActiveMenus();
+        pumpMessages (100);
+    }
+
+    std::unique_ptr<juce::Component> target;
+    juce::PopupMenu menu;
+    std::optional<int> answer;
+};
+} // namespace
+
+TEST_F (OnScreenMenuTest, ShowsWithMenuColoursAndAnswersTheChosenItem)
+{
+    PopupMenuPresenter::show (menu, target.get(), [this] (int id) { answer = id; });
+    pumpMessages (100);
+
+    auto* window = findMenuWindow();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->findColour (juce::PopupMenu::backgroundColourId).getARGB(), 0xff000000u);
+    EXPECT_EQ (window->findColour (juce::PopupMenu::highlightedBackgroundColourId).getARGB(), 0xff808080u);
+
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (100);
+
+    EXPECT_EQ (answer, 2);
+    EXPECT_EQ (findMenuWindow(), nullptr);
+}
+
+TEST_F (OnScreenMenuTest, DismissedMenuAnswersZero)
+{
+    PopupMenuPresenter::show (menu, target.get(), [this] (int id) { answer = id; });
+    pumpMessages (100);
+
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    pumpMessages (100);
+    EXPECT_EQ (answer, 0);
+}
+
+TEST_F (OnScreenMenuTest, NoAnswerAfterTheTargetWasDeleted)
+{
+    bool called = false;
+    PopupMenuPresenter::show (menu, target.get(), [&called] (int) { called = true; });
+    pumpMessages (100);
+
+    auto* window = findMenuWindow();
+    ASSERT_NE (window, nullptr);
+
+    // JUCE keeps the menu open; choosing from it afterwards must not reach the deleted owner.
+    target.reset();
+    window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
+    window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    pumpMessages (100);
+
+    EXPECT_EQ (findMenuWindow(), nullptr);
+    EXPECT_FALSE (called);
+}
