@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MidiCntrState.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // The plug-in's audio processor: what a host sees of Pro 2 Tavrin. Audio passes through.
@@ -33,6 +34,9 @@ public:
 
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The engine starts and stops with the processor.
+    MidiCntrState midiState;
 
 private:
     static BusesProperties stereoInOut();

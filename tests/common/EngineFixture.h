@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/MidiCntrState.h"
+#include "model/PortSettingsFile.h"
+#include "tests/common/SimulatedInstrument.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include <gtest/gtest.h>
+
+/** An engine started in a temporary settings folder, with the simulated instrument as the only
+    MIDI devices. writePortChoice makes the next engine open the instrument's ports. */
+class EngineFixture : public ::testing::Test
+{
+protected:
+    void writePortChoice (const juce::String& input, const juce::String& output, const juce::String& option = "0")
+    {
+        folder.write ("dod2plports.dat", PortSettingsFile::build ({ input, output, "NONE", option }));
+    }
+
+    void writePortChoiceForInstrument() { writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName); }
+
+    MidiCntrState& startEngine()
+    {
+        engine = std::make_unique<MidiCntrState>();
+        return *engine;
+    }
+
+    void stopEngine() { engine.reset(); }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<MidiCntrState> engine;
+};
+
+/** Records every event code the engine posts, as the panel's listener would be told of them. */
+class EventRecorder : public MidiCntrStateListener
+{
+public:
+    explicit EventRecorder (MidiCntrState& e) : engine (e) { engine.addListener (this); }
+    ~EventRecorder() override { engine.removeListener (this); }
+
+    void midiCntrStateChanged (MidiCntrState*) override { ++notifications; }
+
+    bool waitFor (EventCode code, int timeoutMs = 2000)
+    {
+        for (auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs; juce::Time::getMillisecondCounterHiRes() < end;)
+        {
+            codes.addArray (engine.takeEvents());
+            if (codes.contains (code))
+                return true;
+            juce::Thread::sleep (2);
+        }
+        return false;
+    }
+
+    MidiCntrState& engine;
+    std::atomic<int> notifications { 0 };
+    juce::Array<EventCode> codes;
+};

@@ -1,0 +1,490 @@
+#include "tests/common/SimulatedInstrument.h"
+#include "model/NrpnMap.h"
+
+namespace
+{
+const char* const inputIdentifier = "simulated-pro2-midi-out";   // the engine reads from it
+const char* const outputIdentifier = "simulated-pro2-midi-in";   // the engine writes to it
+constexpr int packedSize = 1171;
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+int expectedDataBytes (juce::uint8 status)
+{
+    switch (status & 0xf0)
+    {
+        case 0xc0: case 0xd0: return 1;
+        default:              return 2;
+    }
+}
+}
+
+//==============================================================================
+// The engine's output device: a timed queue served by a background thread, as JUCE's is.
+class SimulatedInstrument::Output final : public MidiOutputDevice, private juce::Thread
+{
+public:
+    explicit Output (SimulatedInstrument& i) : juce::Thread ("Simulated MIDI output"), instrument (i) {}
+    ~Output() override { stopThread (5000); }
+
+    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
+    {
+        {
+            const juce::ScopedLock sl (queueLock);
+            for (const auto metadata : buffer)
+            {
+                const auto due = startMs + 1000.0 * metadata.samplePosition / samplesPerSecond;
+                auto position = std::upper_bound (pending.begin(), pending.end(), due,
+                                                  [] (double t, const Pending& p) { return t < p.dueMs; });
+                pending.insert (position, { due, metadata.getMessage() });
+            }
+        }
+        notify();
+    }
+
+    void sendMessageNow (const juce::MidiMessage& message) override { instrument.deliver (message, nowMs(), false); }
+    void startBackgroundThread() override { startThread(); }
+
+    void stopBackgroundThread() override
+    {
+        stopThread (5000);
+        const juce::ScopedLock sl (instrument.lock);
+        ++instrument.outputThreadStops;
+    }
+
+private:
+    struct Pending
+    {
+        double dueMs;
+        juce::MidiMessage message;
+    };
+
+    void run() override
+    {
+        while (! threadShouldExit())
+        {
+            juce::Optional<Pending> next;
+            double waitMs = 50.0;
+            {
+                const juce::ScopedLock sl (queueLock);
+                if (! pending.empty())
+                {
+                    waitMs = pending.front().dueMs - nowMs();
+                    if (waitMs <= 0.0)
+                    {
+                        next = pending.front();
+                        pending.erase (pending.begin());
+                    }
+                }
+            }
+            if (next.hasValue())
+                instrument.deliver (next->message, next->dueMs, true);
+            else
+                wait (juce::jlimit (1, 50, (int) std::ceil (waitMs)));
+        }
+    }
+
+    SimulatedInstrument& instrument;
+    juce::CriticalSection queueLock;
+    std::vector<Pending> pending;
+};
+
+//==============================================================================
+// The engine's input device: delivers the instrument's replies on a thread of its own.
+class SimulatedInstrument::Input final : public MidiInputDevice, private juce::Thread
+{
+public:
+    Input (SimulatedInstrument& i, juce::MidiInputCallback* c)
+        : juce::Thread ("Simulated MIDI input"), instrument (i), callback (c)
+    {
+        startThread();
+    }
+
+    ~Input() override
+    {
+        {
+            const juce::ScopedLock sl (instrument.lock);
+            if (instrument.openInputDevice == this)
+                instrument.openInputDevice = nullptr;
+        }
+        stop();
+        stopThread (5000);
+    }
+
+    void start() override { started = true; }
+
+    void stop() override
+    {
+        started = false;
+        const juce::ScopedLock sl (deliveryLock);  // waits for a delivery in progress
+    }
+
+    void push (const juce::MidiMessage& message, bool paced)
+    {
+        {
+            const juce::ScopedLock sl (queueLock);
+            queue.push_back ({ message, paced });
+        }
+        notify();
+    }
+
+private:
+    struct Queued
+    {
+        juce::MidiMessage message;
+        bool paced;
+    };
+
+    void run() override
+    {
+        double wireFreeAtMs = 0.0;
+        while (! threadShouldExit())
+        {
+            juce::Optional<Queued> next;
+            {
+                const juce::ScopedLock sl (queueLock);
+                if (! queue.empty())
+                {
+                    next = queue.front();
+                    queue.erase (queue.begin());
+                }
+            }
+            if (! next.hasValue())
+            {
+                wait (20);
+                continue;
+            }
+
+            // A message is complete when its last byte has crossed the wire.
+            if (next->paced)
+            {
+                wireFreeAtMs = juce::jmax (wireFreeAtMs, nowMs()) + next->message.getRawDataSize() * 1000.0 / wireBytesPerSecond;
+                while (nowMs() < wireFreeAtMs && ! threadShouldExit())
+                    wait (juce::jmax (1, (int) (wireFreeAtMs - nowMs())));
+            }
+
+            const juce::ScopedLock sl (deliveryLock);
+            if (started)
+                callback->handleIncomingMidiMessage (nullptr, next->message);
+        }
+    }
+
+    SimulatedInstrument& instrument;
+    juce::MidiInputCallback* callback;
+    std::atomic<bool> started { false };
+    juce::CriticalSection queueLock, deliveryLock;
+    std::vector<Queued> queue;
+};
+
+//==============================================================================
+SimulatedInstrument::SimulatedInstrument()
+{
+    juce::Random random (2);
+    banks.resize (numBanks * programsPerBank * recordSize);
+    for (int i = 0; i < banks.size(); ++i)
+        banks.set (i, (juce::uint8) random.nextInt (256));
+
+    for (int bank = 0; bank < numBanks; ++bank)
+        for (int slot = 0; slot < programsPerBank; ++slot)
+        {
+            const auto name = juce::String ("Sim ") + juce::String (bank) + "-" + juce::String (slot).paddedLeft ('0', 2);
+            auto* record = banks.getRawDataPointer() + (bank * programsPerBank + slot) * recordSize;
+            for (int c = 0; c < 16; ++c)
+                record[378 + c] = (juce::uint8) (c < name.length() ? name[c] : ' ');
+        }
+
+    editBuffer = getProgram (0, 0);
+    for (int i = 0; i < numGlobals; ++i)
+        globals.add ((juce::uint8) i);
+}
+
+SimulatedInstrument::~SimulatedInstrument() = default;
+
+juce::Array<juce::MidiDeviceInfo> SimulatedInstrument::getAvailableDevices (bool isInput)
+{
+    const juce::ScopedLock sl (lock);
+    if (! connected)
+        return {};
+    return { juce::MidiDeviceInfo (portName, isInput ? inputIdentifier : outputIdentifier) };
+}
+
+std::unique_ptr<MidiInputDevice> SimulatedInstrument::openInput (const juce::String& identifier, juce::MidiInputCallback* callback)
+{
+    if (identifier != inputIdentifier || callback == nullptr)
+        return {};
+    auto device = std::make_unique<Input> (*this, callback);
+    const juce::ScopedLock sl (lock);
+    openInputDevice = device.get();
+    return device;
+}
+
+std::unique_ptr<MidiOutputDevice> SimulatedInstrument::openOutput (const juce::String& identifier)
+{
+    if (identifier != outputIdentifier)
+        return {};
+    return std::make_unique<Output> (*this);
+}
+
+void SimulatedInstrument::setConnected (bool shouldBeListed)   { const juce::ScopedLock sl (lock); connected = shouldBeListed; }
+void SimulatedInstrument::setPortName (const juce::String& name) { const juce::ScopedLock sl (lock); portName = name; }
+void SimulatedInstrument::setPacedAtWireRate (bool shouldPace) { const juce::ScopedLock sl (lock); paced = shouldPace; }
+void SimulatedInstrument::setReplyPieceSize (int bytes)        { const juce::ScopedLock sl (lock); replyPieceSize = bytes; }
+void SimulatedInstrument::setReceiveChannel (int channel)      { const juce::ScopedLock sl (lock); receiveChannel = channel; }
+
+void SimulatedInstrument::sendToHost (const juce::MidiMessage& message)
+{
+    reply (juce::Array<juce::uint8> (message.getRawData(), message.getRawDataSize()));
+}
+
+//==============================================================================
+std::vector<SimulatedInstrument::Received> SimulatedInstrument::getReceived() const
+{
+    const juce::ScopedLock sl (lock);
+    return received;
+}
+
+void SimulatedInstrument::clearReceived()
+{
+    const juce::ScopedLock sl (lock);
+    received.clear();
+}
+
+bool SimulatedInstrument::waitForReceived (int count, int timeoutMs) const
+{
+    const auto endMs = nowMs() + timeoutMs;
+    for (;;)
+    {
+        if ((int) getReceived().size() >= count)
+            return true;
+        if (nowMs() >= endMs)
+            return false;
+        juce::Thread::sleep (2);
+    }
+}
+
+int SimulatedInstrument::getOutputThreadStops() const { const juce::ScopedLock sl (lock); return outputThreadStops; }
+
+void SimulatedInstrument::deliver (const juce::MidiMessage& message, double dueMs, bool timed)
+{
+    const juce::ScopedLock sl (lock);
+    received.push_back ({ message, dueMs, nowMs(), timed });
+    for (int i = 0; i < message.getRawDataSize(); ++i)
+        parse (message.getRawData()[i]);
+}
+
+//==============================================================================
+// The instrument reads a byte stream, as from a DIN cable: running status, system-exclusive
+// messages in any number of pieces, real-time bytes anywhere.
+void SimulatedInstrument::parse (juce::uint8 byte)
+{
+    if (byte >= 0xf8)
+        return;
+
+    if (byte == 0xf0)
+    {
+        inSysex = true;
+        sysex = { byte };
+        return;
+    }
+
+    if (inSysex)
+    {
+        if (byte < 0x80)
+        {
+            sysex.add (byte);
+            return;
+        }
+        inSysex = false;
+        if (byte == 0xf7)
+        {
+            sysex.add (byte);
+            handleSysex (sysex);
+            return;
+        }
+    }
+
+    if (byte >= 0x80)
+    {
+        runningStatus = byte < 0xf0 ? byte : 0;
+        pendingData.clearQuick();
+        return;
+    }
+
+    if (runningStatus == 0)
+        return;
+    pendingData.add (byte);
+    if (pendingData.size() == expectedDataBytes (runningStatus))
+    {
+        handleChannelMessage (runningStatus, pendingData);
+        pendingData.clearQuick();
+    }
+}
+
+void SimulatedInstrument::handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data)
+{
+    if (receiveChannel != 0 && (status & 0x0f) + 1 != receiveChannel)
+        return;
+
+    switch (status & 0xf0)
+    {
+        case 0xb0: handleController (data[0], data[1]); break;
+        case 0xc0: selectProgram (data[0]); break;
+        default: break;
+    }
+}
+
+void SimulatedInstrument::handleController (int controller, int value)
+{
+    switch (controller)
+    {
+        case 99: nrpnMsb = value; break;
+        case 98: nrpnLsb = value; break;
+        case 6: dataMsb = value; break;
+        case 32: currentBank = value; break;
+        case 38:
+        {
+            const auto nrpn = nrpnMsb * 128 + nrpnLsb;
+            const auto parameterValue = (juce::uint8) (dataMsb * 128 + value);
+            static const NrpnMap nrpnMap;
+            if (const auto parameter = nrpnMap.parameterOfNrpn (nrpn); parameter != PARAM_NONE)
+                editBuffer.set (parameter, parameterValue);
+            else if (nrpn >= recordSize && nrpn - recordSize < numGlobals)
+                globals.set (nrpn - recordSize, parameterValue);
+            break;
+        }
+        default: break;
+    }
+}
+
+void SimulatedInstrument::selectProgram (int program)
+{
+    if (currentBank >= numBanks || program >= programsPerBank)
+        return;
+    currentProgram = program;
+    editBuffer = getProgram (currentBank, currentProgram);
+}
+
+void SimulatedInstrument::handleSysex (const juce::Array<juce::uint8>& m)
+{
+    const auto n = m.size();
+    if (n == 6 && m[1] == 0x7e && m[3] == 0x06 && m[4] == 0x01)
+    {
+        reply ({ 0xf0, 0x7e, 0x00, 0x06, 0x02, 0x01, 0x2c, 0x01, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0xf7 });
+        return;
+    }
+    if (n < 5 || m[1] != 0x01 || m[2] != 0x2c)
+        return;
+
+    switch (m[3])
+    {
+        case 0x05:
+            if (n == 7 && m[4] < numBanks && m[5] < programsPerBank)
+                reply (makeProgramDump (m[4], m[5], getProgram (m[4], m[5])));
+            break;
+        case 0x06:
+            if (n == 5)
+                reply (makeEditBufferDump (editBuffer));
+            break;
+        case 0x0e:
+            if (n == 5)
+            {
+                juce::Array<juce::uint8> dump { 0xf0, 0x01, 0x2c, 0x0f };
+                dump.addArray (globals);
+                dump.add (0xf7);
+                reply (dump);
+            }
+            break;
+        case 0x02:
+            if (n == 6 + packedSize + 1 && m[4] < numBanks && m[5] < programsPerBank)
+                setProgram (m[4], m[5], unpackRecord (m.getRawDataPointer() + 6));
+            break;
+        case 0x03:
+            if (n == 4 + packedSize + 1)
+                editBuffer = unpackRecord (m.getRawDataPointer() + 4);
+            break;
+        default:
+            break;
+    }
+}
+
+void SimulatedInstrument::reply (const juce::Array<juce::uint8>& bytes)
+{
+    const juce::ScopedLock sl (lock);
+    ++repliesSent;
+    if (openInputDevice == nullptr || bytes.isEmpty())
+        return;
+
+    const auto pieceSize = bytes[0] == 0xf0 && replyPieceSize > 0 ? replyPieceSize : bytes.size();
+    for (int offset = 0; offset < bytes.size(); offset += pieceSize)
+        openInputDevice->push (juce::MidiMessage (bytes.getRawDataPointer() + offset, juce::jmin (pieceSize, bytes.size() - offset)), paced);
+}
+
+//==============================================================================
+juce::Array<juce::uint8> SimulatedInstrument::getProgram (int bank, int slot) const
+{
+    const juce::ScopedLock sl (lock);
+    return juce::Array<juce::uint8> (banks.getRawDataPointer() + (bank * programsPerBank + slot) * recordSize, recordSize);
+}
+
+void SimulatedInstrument::setProgram (int bank, int slot, const juce::Array<juce::uint8>& record)
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < recordSize; ++i)
+        banks.set ((bank * programsPerBank + slot) * recordSize + i, record[i]);
+}
+
+juce::Array<juce::uint8> SimulatedInstrument::getEditBuffer() const { const juce::ScopedLock sl (lock); return editBuffer; }
+juce::Array<juce::uint8> SimulatedInstrument::getGlobals() const    { const juce::ScopedLock sl (lock); return globals; }
+void SimulatedInstrument::setGlobal (int index, juce::uint8 value)  { const juce::ScopedLock sl (lock); globals.set (index, value); }
+int SimulatedInstrument::getCurrentBank() const                     { const juce::ScopedLock sl (lock); return currentBank; }
+int SimulatedInstrument::getCurrentProgram() const                  { const juce::ScopedLock sl (lock); return currentProgram; }
+int SimulatedInstrument::getRepliesSent() const                     { const juce::ScopedLock sl (lock); return repliesSent; }
+
+//==============================================================================
+// Seven record bytes per group behind one byte that holds their high bits; the last group
+// carries the two remaining bytes.
+namespace
+{
+void appendPacked (juce::Array<juce::uint8>& out, const juce::Array<juce::uint8>& record)
+{
+    for (int start = 0; start < 1024; start += 7)
+    {
+        const auto count = juce::jmin (7, 1024 - start);
+        juce::uint8 highBits = 0;
+        for (int n = 0; n < count; ++n)
+            highBits |= (juce::uint8) (((record[start + n] >> 7) & 1) << n);
+        out.add (highBits);
+        for (int n = 0; n < count; ++n)
+            out.add ((juce::uint8) (record[start + n] & 0x7f));
+    }
+}
+}
+
+juce::Array<juce::uint8> SimulatedInstrument::makeProgramDump (int bank, int slot, const juce::Array<juce::uint8>& record)
+{
+    juce::Array<juce::uint8> dump { 0xf0, 0x01, 0x2c, 0x02, (juce::uint8) bank, (juce::uint8) slot };
+    appendPacked (dump, record);
+    dump.add (0xf7);
+    return dump;
+}
+
+juce::Array<juce::uint8> SimulatedInstrument::makeEditBufferDump (const juce::Array<juce::uint8>& record)
+{
+    juce::Array<juce::uint8> dump { 0xf0, 0x01, 0x2c, 0x03 };
+    appendPacked (dump, record);
+    dump.add (0xf7);
+    return dump;
+}
+
+juce::Array<juce::uint8> SimulatedInstrument::unpackRecord (const juce::uint8* packed)
+{
+    juce::Array<juce::uint8> record;
+    for (int start = 0, offset = 0; start < 1024; start += 7)
+    {
+        const auto count = juce::jmin (7, 1024 - start);
+        const auto highBits = packed[offset++];
+        for (int n = 0; n < count; ++n)
+            record.add ((juce::uint8) (packed[offset++] | (((highBits >> n) & 1) << 7)));
+    }
+    return record;
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "engine/MidiDeviceBackend.h"
+#include <vector>
+
+/** A Pro 2 on the other end of a MIDI port pair, for tests. Plug it in as the device backend
+    (ScopedMidiDeviceBackend) and the port layer sees one input and one output named "Pro 2" (or as set).
+
+    What the engine sends arrives through a model of an output device: timed blocks wait on the
+    device's own background thread until they are due, sendMessageNow goes at once, and every
+    message is logged with the time it was due and the time it left, so ordering, latency and
+    chunking can be checked. The bytes then go through a MIDI byte-stream parser, as on a wire.
+
+    The instrument answers the Universal Identity Request and program, edit-buffer and global
+    requests with dumps from its own eight banks, stores the program and edit-buffer dumps it
+    receives, applies NRPN parameter changes to its edit buffer (NRPN 1024 and up: its globals)
+    and selects programs on Bank Select (controller 32) and Program Change. Its replies reach the
+    engine on a thread of their own, as from a MIDI input device, optionally paced at the DIN
+    wire rate and optionally split into pieces.
+*/
+class SimulatedInstrument : public MidiDeviceBackend
+{
+public:
+    static constexpr const char* defaultPortName = "Pro 2";
+    static constexpr int numBanks = 8, programsPerBank = 99, recordSize = 1024, numGlobals = 21;
+    static constexpr double wireBytesPerSecond = 3125.0;
+
+    struct Received
+    {
+        juce::MidiMessage message;
+        double dueMs;        // when the sender wanted it out
+        double sentMs;       // when it left the output device
+        bool timed;          // through the timed queue (false: sendMessageNow)
+    };
+
+    SimulatedInstrument();
+    ~SimulatedInstrument() override;
+
+    // MidiDeviceBackend
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override;
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) override;
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& identifier) override;
+
+    // Test controls.
+    void setConnected (bool shouldBeListed);            // devices listed or not
+    void setPortName (const juce::String& name);
+    void setPacedAtWireRate (bool shouldPace);
+    void setReplyPieceSize (int bytes);                 // 0: whole messages
+    void setReceiveChannel (int channel);               // 1-16, 0 all
+    void sendToHost (const juce::MidiMessage& message); // the instrument plays something
+
+    // What arrived, in the order it left the output device.
+    std::vector<Received> getReceived() const;
+    void clearReceived();
+    bool waitForReceived (int count, int timeoutMs) const;
+    int getOutputThreadStops() const;
+
+    // The instrument's memory.
+    juce::Array<juce::uint8> getProgram (int bank, int slot) const;
+    void setProgram (int bank, int slot, const juce::Array<juce::uint8>& record);
+    juce::Array<juce::uint8> getEditBuffer() const;
+    juce::Array<juce::uint8> getGlobals() const;
+    void setGlobal (int index, juce::uint8 value);
+    int getCurrentBank() const;
+    int getCurrentProgram() const;
+    int getRepliesSent() const;
+
+    // The instrument's own codec of its dumps.
+    static juce::Array<juce::uint8> makeProgramDump (int bank, int slot, const juce::Array<juce::uint8>& record);
+    static juce::Array<juce::uint8> makeEditBufferDump (const juce::Array<juce::uint8>& record);
+    static juce::Array<juce::uint8> unpackRecord (const juce::uint8* packed);
+
+private:
+    class Output;
+    class Input;
+    friend class Output;
+    friend class Input;
+
+    void deliver (const juce::MidiMessage& message, double dueMs, bool timed);
+    void parse (juce::uint8 byte);
+    void handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data);
+    void handleController (int controller, int value);
+    void handleSysex (const juce::Array<juce::uint8>& message);
+    void reply (const juce::Array<juce::uint8>& bytes);
+    void selectProgram (int program);
+
+    mutable juce::CriticalSection lock;
+    juce::WaitableEvent receivedSignal;
+    std::vector<Received> received;
+    int outputThreadStops = 0;
+
+    juce::String portName { defaultPortName };
+    bool connected = true, paced = false;
+    int replyPieceSize = 0, receiveChannel = 1;
+    Input* openInputDevice = nullptr;
+
+    // Byte-stream parser state.
+    juce::uint8 runningStatus = 0;
+    juce::Array<juce::uint8> pendingData, sysex;
+    bool inSysex = false;
+
+    // Memory and performance state.
+    juce::Array<juce::uint8> banks, editBuffer, globals;
+    int currentBank = 0, currentProgram = 0, repliesSent = 0;
+    int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+};
