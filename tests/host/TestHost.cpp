@@ -1,33 +1,39 @@
+#include "DisplayErrors.h"
+#include "EditorWindow.h"
 #include "HostChecks.h"
 
 #include <iostream>
 
 namespace
 {
+// Time the editor's window gets to appear and paint before it is reported as shown.
+constexpr int editorPaintMs = 1500;
+
 int usage()
 {
     std::cerr << "usage: tavrin_test_host (--describe | --check) MODULE...\n"
+                 "       tavrin_test_host --editor MODULE SECONDS\n"
                  "  --describe  print what a host sees of each module\n"
-                 "  --check     run the host checks on each module; exit 1 when one fails\n";
+                 "  --check     run the host checks on each module; exit 1 when one fails\n"
+                 "  --editor    show the module's editor in a window for SECONDS, then close it;\n"
+                 "              prints \"editor shown\" once it has had time to paint\n";
     return 2;
 }
-} // namespace
 
-int main (int argc, char* argv[])
+juce::String absolutePath (const juce::String& path)
 {
-    juce::ScopedJuceInitialiser_GUI juce;
-    juce::StringArray args (argv + 1, argc - 1);
-    if (args.size() < 2 || (args[0] != "--describe" && args[0] != "--check"))
-        return usage();
+    return juce::File::getCurrentWorkingDirectory().getChildFile (path).getFullPathName();
+}
 
-    const bool checking = args[0] == "--check";
+int checkModules (const juce::StringArray& paths, bool checking)
+{
     juce::AudioPluginFormatManager formats;
     formats.addDefaultFormats();
 
     CheckReport report;
-    for (int i = 1; i < args.size(); ++i)
+    for (const auto& arg : paths)
     {
-        const auto path = juce::File::getCurrentWorkingDirectory().getChildFile (args[i]).getFullPathName();
+        const auto path = absolutePath (arg);
         juce::String error;
         auto module = loadModule (formats, path, error);
         describeModule (module);
@@ -42,4 +48,54 @@ int main (int argc, char* argv[])
         return 0;
     report.printSummary();
     return report.allPassed() ? 0 : 1;
+}
+
+// Runs the message loop with the editor on screen until the time is up or the window is closed.
+void showEditorFor (juce::AudioProcessor& plugin, int seconds, CheckReport& report)
+{
+    EditorWindow window (plugin);
+    auto* editor = window.getEditor();
+    report.expect (editor != nullptr, "editor created");
+    if (editor == nullptr)
+        return;
+    report.expect (! editor->getBounds().isEmpty(), "editor size " + juce::String (editor->getWidth()) + " x " + juce::String (editor->getHeight()));
+    report.expect (window.isShowing(), "window on screen");
+
+    juce::Timer::callAfterDelay (editorPaintMs, [] { std::cout << "editor shown" << std::endl; });
+    juce::Timer::callAfterDelay (seconds * 1000, [] { juce::MessageManager::getInstance()->stopDispatchLoop(); });
+    juce::MessageManager::getInstance()->runDispatchLoop();
+}
+
+int showEditor (const juce::String& arg, int seconds)
+{
+    ignoreDisplayErrors();
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    const auto path = absolutePath (arg);
+    juce::String error;
+    auto module = loadModule (formats, path, error);
+
+    CheckReport report;
+    report.expect (module.instance != nullptr, "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
+    if (module.instance != nullptr)
+        showEditorFor (*module.instance, seconds, report);
+
+    report.printSummary();
+    return report.allPassed() ? 0 : 1;
+}
+} // namespace
+
+int main (int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    juce::StringArray args (argv + 1, argc - 1);
+
+    if (args.size() == 3 && args[0] == "--editor" && args[2].getIntValue() > 0)
+        return showEditor (args[1], args[2].getIntValue());
+
+    if (args.size() >= 2 && (args[0] == "--describe" || args[0] == "--check"))
+        return checkModules (juce::StringArray (args.begin() + 1, args.size() - 1), args[0] == "--check");
+
+    return usage();
 }

@@ -1,0 +1,103 @@
+#!/bin/sh
+# Checks the cross-built Windows modules (tools/windows/build.sh): what they export and
+# import, the test host's checks under Wine, and each editor on a virtual screen (pictures
+# in BUILD_DIR/test-output). Ends with "N passed, M failed"; exits 1 when a check fails.
+# Usage: tools/windows/test.sh [BUILD_DIR]   (default: build/win)
+set -u
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath -m "${1:-$repo/build/win}")
+artefacts=$build/plugin/tavrin_artefacts/Release
+vst3="$artefacts/VST3/Pro 2 Tavrin.vst3/Contents/x86_64-win/Pro 2 Tavrin.vst3"
+vst2="$artefacts/VST/Pro 2 Tavrin.dll"
+host=$build/tests/host/tavrin_test_host_artefacts/Release/tavrin_test_host.exe
+output=$build/test-output
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+objdump=x86_64-w64-mingw32-objdump
+
+# Wine and the plug-in keep their files in a prefix and a home of their own, in the build tree.
+export WINEPREFIX="$build/wine" WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export HOME="$build/home" XDG_CONFIG_HOME="$build/home/.config"
+mkdir -p "$HOME" "$output"
+
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
+# check NAME COMMAND...: runs COMMAND, counts it, shows its output when it fails.
+check() {
+    name=$1
+    shift
+    if "$@" > "$log" 2>&1; then
+        passed=$((passed + 1))
+        echo "  ok    $name"
+    else
+        failed=$((failed + 1))
+        echo "  FAIL  $name"
+        sed 's/^/        /' "$log"
+    fi
+}
+
+windows_path() {
+    printf 'Z:%s' "$1" | tr / '\\'
+}
+
+exports_all() {
+    module=$1
+    shift
+    table=$($objdump -p "$module") || return 1
+    for symbol in "$@"; do
+        echo "$table" | grep -Eq "^[[:space:]]+\[ *[0-9]+\] $symbol\$" || { echo "missing export $symbol"; return 1; }
+    done
+}
+
+# Every DLL a module imports must be one Windows ships (Wine's system folder holds a stand-in
+# for each) and none may be the compiler's runtime, which must be linked in statically.
+imports_system_only() {
+    dlls=$($objdump -p "$1" | sed -n 's/^[[:space:]]*DLL Name: //p') || return 1
+    echo "imports: $(echo $dlls)"
+    [ -n "$dlls" ] || return 1
+    for dll in $dlls; do
+        lower=$(echo "$dll" | tr 'A-Z' 'a-z')
+        case $lower in
+            libstdc++*|libgcc*|libwinpthread*) echo "imports the compiler runtime $dll"; return 1 ;;
+        esac
+        [ -f "$WINEPREFIX/drive_c/windows/system32/$lower" ] || { echo "not a system DLL: $dll"; return 1; }
+    done
+}
+
+# Wine's desktop process keeps the display it started with for as long as its server runs:
+# let the server of earlier runs end, so this run's virtual screen is the one Wine draws on.
+editor_screenshot() {
+    "$wineserver" -w
+    xvfb-run -a -s "-screen 0 1920x1200x24" \
+        sh "$repo/tests/host/editor-screenshot.sh" "$output/$1" "$wine" "$host" --editor "$(windows_path "$2")" 5
+}
+
+for file in "$vst3" "$vst2" "$host"; do
+    [ -f "$file" ] || { echo "missing $file: run tools/windows/build.sh first"; echo "0 passed, 1 failed"; exit 1; }
+done
+
+start=$(date +%s)
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    check "Wine prefix created" "$wine" wineboot --init
+fi
+
+echo "Module exports and imports"
+check "VST3 exports GetPluginFactory, InitDll, ExitDll" exports_all "$vst3" GetPluginFactory InitDll ExitDll
+check "VST2 exports VSTPluginMain" exports_all "$vst2" VSTPluginMain
+check "VST3 imports Windows system DLLs only" imports_system_only "$vst3"
+check "VST2 imports Windows system DLLs only" imports_system_only "$vst2"
+
+echo "Test host under Wine"
+check "VST3 host checks" "$wine" "$host" --check "$(windows_path "$vst3")"
+check "VST2 host checks" "$wine" "$host" --check "$(windows_path "$vst2")"
+check "VST3 editor (test-output/win-vst3-editor.png)" editor_screenshot win-vst3-editor.png "$vst3"
+check "VST2 editor (test-output/win-vst2-editor.png)" editor_screenshot win-vst2-editor.png "$vst2"
+
+"$wineserver" -w
+echo "Windows checks took $(($(date +%s) - start)) s"
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
