@@ -147,6 +147,7 @@ const juce::StringArray& categoryNames()
 }
 } // namespace
 
+// Shifted values are computed in 64 bits so that no int value can overflow.
 juce::String ParDes::formatParameterValue (int displayType, int value)
 {
     switch (displayType)
@@ -171,9 +172,9 @@ juce::String ParDes::formatParameterValue (int displayType, int value)
         case 17: return getModSourceName (value);
         case 18: return getNoteName (value);
         case 19: return listed (keyModes(), value);
-        case 21: return juce::String (value - 127);   // bipolar amounts
-        case 22: return juce::String (value - 50);    // fine tune
-        case 23: return juce::String (value - 64);    // shape modulation
+        case 21: return juce::String ((juce::int64) value - 127);   // bipolar amounts
+        case 22: return juce::String ((juce::int64) value - 50);    // fine tune
+        case 23: return juce::String ((juce::int64) value - 64);    // shape modulation
         case 24: return listed (gateSources(), value);
         case 25: return getSerParMixText (value);
         case 26: return listed (filterModes(), value);
@@ -210,5 +211,5 @@ juce::String ParDes::getSemitoneText (int value)
 
 juce::String ParDes::getSerParMixText (int value)
 {
-    return "S: " + juce::String (127 - value) + " P: " + juce::String (value);
+    return "S: " + juce::String (127 - (juce::int64) value) + " P: " + juce::String (value);
 }

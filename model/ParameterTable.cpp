@@ -32,10 +32,8 @@ int ParameterTable::rowOfParameter (int parameterId) const noexcept
     if (juce::isPositiveAndBelow (parameterId, firstPseudoRow))
         return parameterId;
 
-    const int pseudoRow = firstPseudoRow + (parameterId - PARAM_PROGRAM_NUMBER);
-
-    if (parameterId >= PARAM_PROGRAM_NUMBER && pseudoRow < getNumRows())
-        return pseudoRow;
+    if (parameterId >= PARAM_PROGRAM_NUMBER && parameterId - PARAM_PROGRAM_NUMBER < getNumRows() - firstPseudoRow)
+        return firstPseudoRow + (parameterId - PARAM_PROGRAM_NUMBER);
 
     return PARAM_NONE;
 }

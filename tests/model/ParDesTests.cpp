@@ -1,6 +1,7 @@
 #include "model/ParDes.h"
 #include "model/ParameterTable.h"
 #include <gtest/gtest.h>
+#include <climits>
 
 namespace
 {
@@ -29,6 +30,8 @@ const TextCase valueTexts[] =
     { 7, 149, "Sequencer Note" }, { 7, 150, "" },
     { 26, 2, " F1 + F2" },
     { 32, 0, "" }, { -1, 0, "" }, { 1000, 5, "" },
+    { 21, INT_MIN, "-2147483775" }, { 22, INT_MIN, "-2147483698" }, { 23, INT_MAX, "2147483583" },
+    { 25, INT_MIN, "S: 2147483775 P: -2147483648" }, { 13, INT_MAX, "G178956970" },
 };
 
 // Each named list: its display type, length, first and last entry.

@@ -2,6 +2,7 @@
 #include "model/HostParameterMap.h"
 #include "model/NrpnMap.h"
 #include <gtest/gtest.h>
+#include <climits>
 #include <map>
 #include <set>
 
@@ -322,7 +323,8 @@ TEST_F (ParameterTableTest, RowsOfParameterIds)
                                             { PARAM_PROGRAM_NUMBER, 1014 }, { PARAM_SLIDER_1, 1015 },
                                             { PARAM_SLIDER_2, 1016 }, { PARAM_SLIDER_PRESS, 1017 },
                                             { PARAM_SLIDER_LATCH_1, 1018 }, { PARAM_SLIDER_LATCH_2, 1019 },
-                                            { 1030, PARAM_NONE }, { -1, PARAM_NONE }, { 1 << 30, PARAM_NONE } };
+                                            { 1030, PARAM_NONE }, { -1, PARAM_NONE }, { INT_MAX, PARAM_NONE },
+                                            { INT_MIN, PARAM_NONE } };
 
     for (auto [id, row] : idToRow)
     {
