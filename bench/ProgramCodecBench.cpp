@@ -1,13 +1,15 @@
 // The program codec and the bank readers, each against a memcpy of the same bytes in the same
-// run: "ratio" is the operation's time over the copy's time (1.0 = as fast as copying). Both
-// codec directions are compared with a copy of one packed program (1171 bytes): what packing
-// writes and unpacking reads.
+// run: "ratio" is the operation's fastest time over the copy's fastest time (1.0 = as fast as
+// copying). Both codec directions are compared with a copy of one packed program (1171 bytes):
+// what packing writes and unpacking reads.
 #include "model/Bank_Program.h"
 #include "model/DSI_Program.h"
 #include "model/ProgramCodec.h"
 #include "model/ProgramFormat.h"
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <chrono>
+#include <limits>
 #include <cstring>
 
 using namespace ProgramFormat;
@@ -38,65 +40,76 @@ namespace
         return bank;
     }
 
-    // Seconds per memcpy of the given number of bytes, measured with the same loop shape.
-    double copySeconds (int bytes)
-    {
-        std::vector<char> from ((size_t) bytes, 1), to ((size_t) bytes);
-        constexpr int rounds = 20000;
-        const auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < rounds; ++i)
-        {
-            std::memcpy (to.data(), from.data(), (size_t) bytes);
-            benchmark::DoNotOptimize (to.data());
-            benchmark::ClobberMemory();
-        }
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() / rounds;
-    }
-
-    // Reports time per operation against a memcpy of the bytes it reads. The copy is timed
-    // after the operation in the same process, so a busy machine slows both alike.
-    void reportAgainstCopy (benchmark::State& state, double seconds, double operations, int bytes)
-    {
-        const double perCopy = copySeconds (bytes);
-        state.SetBytesProcessed ((int64_t) (operations * bytes));
-        state.counters["memcpy_bytes_per_second"] = benchmark::Counter (bytes / perCopy);
-        state.counters["ratio"] = (seconds / operations) / perCopy;
-    }
-
     double secondsSince (std::chrono::steady_clock::time_point start)
     {
         return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    }
+
+    // Each figure is the fastest of many timed runs: on a busy machine preemption only ever adds
+    // time, so the minimum is what the code itself costs.
+    template <typename Run>
+    double fastestSecondsPerItem (int runs, int itemsPerRun, Run&& run)
+    {
+        double fastest = std::numeric_limits<double>::max();
+        for (int i = 0; i < runs; ++i)
+            fastest = std::min (fastest, run() / itemsPerRun);
+        return fastest;
+    }
+
+    double copySeconds (int bytes)
+    {
+        std::vector<char> from ((size_t) bytes, 1), to ((size_t) bytes);
+        const int copiesPerRun = std::max (1, 256 * 1024 / bytes);
+        return fastestSecondsPerItem (500, copiesPerRun, [&] {
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < copiesPerRun; ++i)
+            {
+                std::memcpy (to.data(), from.data(), (size_t) bytes);
+                benchmark::DoNotOptimize (to.data());
+                benchmark::ClobberMemory();
+            }
+            return secondsSince (start);
+        });
+    }
+
+    void reportAgainstCopy (benchmark::State& state, int64_t operations, double secondsPerOperation, int bytes)
+    {
+        const double perCopy = copySeconds (bytes);
+        state.SetBytesProcessed (operations * bytes);
+        state.counters["bytes_per_second_fastest"] = benchmark::Counter (bytes / secondsPerOperation);
+        state.counters["memcpy_bytes_per_second"] = benchmark::Counter (bytes / perCopy);
+        state.counters["ratio"] = secondsPerOperation / perCopy;
     }
 
     // One program takes tens of nanoseconds: time runs of them so the clock's cost vanishes.
     template <typename Operation>
     void measureSmall (benchmark::State& state, int bytes, Operation&& operation)
     {
-        constexpr int run = 256;
-        double seconds = 0;
+        constexpr int operationsPerRun = 256;
+        double fastest = std::numeric_limits<double>::max();
         for (auto _ : state)
         {
             const auto start = std::chrono::steady_clock::now();
-            for (int i = 0; i < run; ++i)
+            for (int i = 0; i < operationsPerRun; ++i)
                 operation();
-            seconds += secondsSince (start);
+            fastest = std::min (fastest, secondsSince (start) / operationsPerRun);
         }
-        reportAgainstCopy (state, seconds, (double) state.iterations() * run, bytes);
+        reportAgainstCopy (state, (int64_t) state.iterations() * operationsPerRun, fastest, bytes);
     }
 
     // The bank readers consume their input: each round gets a fresh copy, made outside the timing.
     template <typename Operation>
     void measureConsuming (benchmark::State& state, const Bytes& input, Operation&& operation)
     {
-        double seconds = 0;
+        double fastest = std::numeric_limits<double>::max();
         for (auto _ : state)
         {
             auto bytes = input;
             const auto start = std::chrono::steady_clock::now();
             operation (std::move (bytes));
-            seconds += secondsSince (start);
+            fastest = std::min (fastest, secondsSince (start));
         }
-        reportAgainstCopy (state, seconds, (double) state.iterations(), input.size());
+        reportAgainstCopy (state, (int64_t) state.iterations(), fastest, input.size());
     }
 }
 
