@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The face shared by HlvBut and StBut: a picture drawn as two end caps and a stretched middle,
+    darkened while hovered or pressed, with the caption centred on it. */
+struct ButtonFace
+{
+    /** The face picture made for a button of this height. */
+    static juce::Image forHeight (int height);
+
+    juce::Image picture;
+    int faceHeight = 18;
+    juce::Colour textColour { 0xff000000 };
+    juce::Colour pressedTextColour { 0xffffffff };
+    float fontSize = 12.0f;
+
+    void paint (juce::Graphics&, int width, int height, const juce::String& caption, bool hover, bool pressed) const;
+};

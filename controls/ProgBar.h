@@ -1,0 +1,45 @@
+#pragma once
+
+#include "controls/HlvBut.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
+/** The progress box shown while programs arrive from the instrument: a layer over the whole main
+    panel with a bar that fills as programs arrive, the location of the program just received
+    under it and a CANCEL button (id 999) whose click the owner handles. The owner makes it modal
+    and always on top, and deletes it when the transfer ends or is cancelled. Message thread only.
+*/
+class ProgBar : public juce::Component
+{
+public:
+    static constexpr int cancelButtonId = 999;
+
+    ProgBar (int width, int height);
+    ~ProgBar() override;
+
+    /** Shows the index (clamped to 0-100) of the program just received and its location text. */
+    void setProgress (int newValue, const juce::String& newText);
+    void close();
+
+    int getValue() const                { return value; }
+    const juce::String& getText() const { return text; }
+
+    HlvBut* const cancelButton;
+    juce::Label* const label;
+    juce::TextButton* const track;
+    juce::TextButton* const fill;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    static constexpr int trackWidth = 384, barHeight = 24;
+    static constexpr int boxWidth = 400, boxHeight = 40;
+
+    int value = 0;
+    int minimum = 0;
+    int maximum = 100;
+    juce::String text;
+    const int boxX;
+    const int boxY;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgBar)
+};
