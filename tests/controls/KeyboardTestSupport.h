@@ -87,7 +87,7 @@ inline void press (juce::Component& c, float x, float y, juce::ModifierKeys mods
 inline void drag (juce::Component& c, float x, float y) { c.mouseDrag (mouseEvent (c, x, y)); }
 inline void release (juce::Component& c, float x, float y) { c.mouseUp (mouseEvent (c, x, y, {})); }
 
-inline void wheel (juce::Component& c, float deltaY, float y = 10.0f)
+inline void turnWheel (juce::Component& c, float deltaY, float y = 10.0f)
 {
     juce::MouseWheelDetails details {};
     details.deltaY = deltaY;
