@@ -2,19 +2,23 @@
 
 #include "engine/EngineListeners.h"
 #include "engine/EventCode.h"
+#include "controls/HlvResor.h"
+#include "engine/BankTransmitter.h"
 #include "engine/MIDI_PORTS_Control.h"
 #include "model/HostParameterMap.h"
+#include "model/NrpnAssembler.h"
 #include "model/NrpnMap.h"
 #include "model/ParameterTable.h"
 #include "model/ProgramFormat.h"
 #include "model/SettingsBlock.h"
+#include "model/SysexAssembler.h"
 #include "model/SynthBankSet.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // The engine that links the plug-in to the instrument. It owns the eight instrument banks, the
 // host-visible Program Bank with the edit buffer, the instrument's global parameters, the
-// settings block, the parameter table with its maps, the MIDI ports, the queues between threads
-// and the listener lists.
+// settings block, the parameter table with its maps, the picture store, the MIDI ports, the queues
+// between threads and the listener lists.
 //
 // Threads: the message thread (construction, panels, host state), the host's audio thread, the
 // MIDI input thread (everything from the instrument) and the MIDI output thread (inside the port
@@ -101,6 +105,45 @@ public:
     // Identifying the instrument.
     void sendIdentityRequest();
 
+    // System exclusive: requests, dumps and bank transfers.
+    static constexpr int DUMP_REQUEST_PROGRAM = 5, DUMP_REQUEST_EDIT_BUFFER = 6, DUMP_REQUEST_GLOBALS = 14, DUMP_REQUEST_NONE = 100;
+    static constexpr int TRANSFER_NONE = -1, TRANSFER_RECEIVE_BANK = 0, TRANSFER_RECEIVE_ALL = 7,
+                         TRANSFER_TRANSMIT_BANK = 100, TRANSFER_TRANSMIT_ALL = 107;
+    static constexpr int lastUserBank = SynthBankSet::numUserBanks - 1;
+    void sendDumpRequest (int type, int bank, int program);
+    // Receives (0: one bank, 7: the user banks from `bank` on) walk the bank by requests;
+    // transmits (100: one bank, 107: the user banks from `bank` on) send paced program dumps.
+    // Both report EVENT_TRANSFER_PROGRESS per program and end with EVENT_BANK_CHANGED and
+    // EVENT_TRANSFER_DONE; the panel then calls endTransfer, which also cancels.
+    void startTransfer (int op, int bank);
+    void endTransfer();
+    void storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record);
+
+    // NRPN, controllers, notes and program selection.
+    void sendParameterNrpn (int id, int value, int latencyMs, double rate);
+    void setParameter (int id, int value);  // host automation, audio thread
+    void setSliderValue (int id, int value);
+    void sendSliderController (int channel, int id, int value, bool toDevice, bool toCable);
+    void sendNrpnToDevice (int nrpn, int value);
+    void sendPitchBend (int channel, int value14);
+    void selectProgram (int index, bool toDevice, bool toHost);
+    void selectProgramFromDevice (int bank, int program);
+    // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
+    juce::Array<int> takeIncomingNrpns();
+
+    // Host MIDI (audio thread) and the to-host queue, stamped in milliseconds.
+    void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
+    bool isHostMessageForwardable (const juce::MidiMessage& message) const;
+    void handleHostMessage (const juce::MidiMessage& message);
+    void queueController (int channel, int controller, int value);
+    void queueProgramChange (int channel, int program);
+    void queueNoteOn (int channel, int note, int velocity);
+    void queueNoteOff (int channel, int note);
+    void queuePitchBend (int channel, int value14);
+    void queueNrpn (int channel, int numberMsb, int numberLsb, int dataMsb, int dataLsb);
+    void queueMessage (const juce::MidiMessage& message);
+    void clearHostQueue();
+
     // Notes played on the on-screen and computer keyboards, sent at once.
     void sendNoteOnToDevice (int channel, int note, int velocity);
     void sendNoteOffToDevice (int channel, int note);
@@ -109,6 +152,9 @@ public:
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytes, double timestamp) override;
     void handleSysex (juce::Array<juce::uint8> message);
+    void handleProgramDump (const juce::Array<juce::uint8>& message);
+    void handleController (const juce::MidiMessage& message);
+    bool isDeviceMessageForwardable (const juce::MidiMessage& message);
 
     juce::Array<CableListener*> cableListeners;
     juce::Array<stateListener*> stateListeners;
@@ -120,6 +166,7 @@ public:
     std::atomic<int> stripSent1 { 0 }, stripSentPress { 0 }, stripSent2 { 0 };
     std::atomic<int> latch1Value { 0 }, latch2Value { 0 };
     std::atomic<int> slider1Value { 0 }, sliderPressValue { 0 }, slider2Value { 0 };
+    HlvResor pictures;
     juce::Array<EventCode> eventQueue;
     std::atomic<double> sampleRate { 44100.0 };
     bool editorReady = false;
@@ -144,21 +191,31 @@ public:
     const NrpnMap nrpnMap;
     int currentBank = 0, currentProgram = 0;
     int lastNrpnParam = -1, lastNrpnMsb = 0, lastNrpnLsb = 0;
-    juce::uint8 rxNrpnLsb = 0xff, rxNrpnMsb = 0xff, rxDataLsb = 0, rxDataMsb = 0;
-    juce::uint16 rxNrpn = 0, rxValue = 0;
+    double lastNrpnDueMs = 0.0;  // when the block the running cache mirrors reaches the instrument
+    NrpnAssembler incomingNrpn;  // MIDI input thread only
     std::atomic<float> editorScale { 1.0f };
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
     std::atomic<bool> connectionCheck { false }, instrumentOnline { false };
-    juce::Array<juce::uint8> sysexBuffer;  // MIDI input thread only
+    SysexAssembler sysexBuffer;  // MIDI input thread only
     juce::CriticalSection lock;
     juce::MidiBuffer toHostQueue;
     juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
+    BankTransmitter bankTransmitter { *this };
 
 private:
     void initialise();
     void fillBanks();
     void assembleSysex (const juce::uint8* data, int size);
+    void storeGlobals (const juce::uint8* data, int size);
+    void goOnline();
+    void continueBankReceive (int bank, int program);
+    void loadEditBufferFromSlot();
+    void sendProgramSelection();
+    void addToHostQueue (const juce::MidiMessage& message);
+    void handleChannelMessage (const juce::MidiMessage& message);
+    void queueIncomingNrpn (int nrpn, int value);
+    juce::MidiBuffer nrpnBlock;  // reused under `lock`, so the audio thread allocates nothing
     bool hasPanel() const;
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
 

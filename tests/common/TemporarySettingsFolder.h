@@ -8,8 +8,7 @@ class TemporarySettingsFolder
 {
 public:
     TemporarySettingsFolder()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                      .getNonexistentChildFile ("tavrin-settings", {}, false)),
+        : folder (juce::File::createTempFile ("tavrin-settings")),
           override (folder.getChildFile ("RuzaVottings"))
     {
         folder.createDirectory();
