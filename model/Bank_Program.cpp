@@ -30,10 +30,16 @@ namespace
         return juce::String (juce::CharPointer_UTF32 (characters));
     }
 
+    // Blanks, tabs and line breaks: a fixed set, so names trim alike whatever the C locale.
+    bool isWhitespace (juce::juce_wchar character) noexcept
+    {
+        return character == ' ' || (character >= '\t' && character <= '\r');
+    }
+
     juce::String withoutTrailingWhitespace (const juce::String& text)
     {
         int end = text.length();
-        while (end > 0 && juce::String (" \t\n\r\v\f").containsChar (text[end - 1]))
+        while (end > 0 && isWhitespace (text[end - 1]))
             --end;
         return text.substring (0, end);
     }
@@ -143,6 +149,23 @@ void Bank_Program::setEditBuffer (juce::Array<juce::uint8>&& bytes)
 {
     editBuffer = std::move (bytes);
     editBuffer.resize (recordSize);
+}
+
+void Bank_Program::setEditBufferByte (int index, juce::uint8 value) noexcept
+{
+    if (juce::isPositiveAndBelow (index, editBuffer.size()))
+        editBuffer.setUnchecked (index, value);
+}
+
+// A slot outside the source's data reads as zeros, as getProgram's empty record does.
+void Bank_Program::setEditBufferFromSlot (const Bank_Program& source, int slot) noexcept
+{
+    editBuffer.resize (recordSize);
+    auto* target = editBuffer.getRawDataPointer();
+    const int available = isSlot (slot) ? juce::jlimit (0, recordSize, source.bankData.size() - slot * recordSize) : 0;
+    if (available > 0)
+        std::memcpy (target, source.bankData.begin() + slot * recordSize, (size_t) available);
+    std::memset (target + available, 0, (size_t) (recordSize - available));
 }
 
 juce::Array<juce::uint8> Bank_Program::getEditBuffer() const
