@@ -23,6 +23,14 @@ public:
     juce::MemoryBlock storeEditBuffer (int slot);
 
     void setEditBuffer (juce::Array<juce::uint8>&& bytes);
+    // In-place edits of a full edit buffer, which allocate nothing (the audio thread uses them).
+    void setEditBufferByte (int index, juce::uint8 value) noexcept;
+    // One byte of the edit buffer, 0 outside it; no copy, so the audio thread may call it.
+    juce::uint8 getEditBufferByte (int index) const noexcept
+    {
+        return juce::isPositiveAndBelow (index, editBuffer.size()) ? editBuffer.getUnchecked (index) : (juce::uint8) 0;
+    }
+    void setEditBufferFromSlot (const Bank_Program& source, int slot) noexcept;
     juce::Array<juce::uint8> getEditBuffer() const;
     juce::MemoryBlock getEditBufferBlock() const;
 
