@@ -6,11 +6,15 @@
 
 MidiCntrState::MidiCntrState()
 {
+    // Room for the queues the audio thread writes or reads, so that it need not allocate.
+    nrpnBlock.ensureSize (64);
+    toHostQueue.ensureSize (16384);
     initialise();
 }
 
 MidiCntrState::~MidiCntrState()
 {
+    bankTransmitter.cancel();
     // Nothing may arrive from the instrument once saving and tearing down begin.
     ports->closeDevice (true, ports->inputIndex);
 

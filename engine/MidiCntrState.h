@@ -15,6 +15,13 @@
 #include "model/SynthBankSet.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
+// A bank 0-7 and a slot 0-98 of the instrument's banks.
+struct ProgramLocation
+{
+    int bank = 0, program = 0;
+    int index() const noexcept { return bank * ProgramFormat::programsPerBank + program; }
+};
+
 // The engine that links the plug-in to the instrument. It owns the eight instrument banks, the
 // host-visible Program Bank with the edit buffer, the instrument's global parameters, the
 // settings block, the parameter table with its maps, the picture store, the MIDI ports, the queues
@@ -128,6 +135,7 @@ public:
     void sendPitchBend (int channel, int value14);
     void selectProgram (int index, bool toDevice, bool toHost);
     void selectProgramFromDevice (int bank, int program);
+    ProgramLocation getProgramLocation() const;
     // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
     juce::Array<int> takeIncomingNrpns();
 
@@ -197,6 +205,9 @@ public:
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
     std::atomic<bool> connectionCheck { false }, instrumentOnline { false };
+    // Stored in settings bytes 0 and 1 when the instrument answers a connection check: the
+    // maker and device bytes of the instrument that was found.
+    static constexpr juce::uint8 connectionCheckByte0 = 0x01, connectionCheckByte1 = 0x2C;
     SysexAssembler sysexBuffer;  // MIDI input thread only
     juce::CriticalSection lock;
     juce::MidiBuffer toHostQueue;
@@ -211,8 +222,9 @@ private:
     void goOnline();
     void continueBankReceive (int bank, int program);
     void loadEditBufferFromSlot();
-    void sendProgramSelection();
+    void followDeviceSelection (int index);
     void addToHostQueue (const juce::MidiMessage& message);
+    void dropAgedHostMessages (juce::uint32 nowMs);
     void handleChannelMessage (const juce::MidiMessage& message);
     void queueIncomingNrpn (int nrpn, int value);
     juce::MidiBuffer nrpnBlock;  // reused under `lock`, so the audio thread allocates nothing

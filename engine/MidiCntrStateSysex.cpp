@@ -1,77 +1,81 @@
 #include "engine/MidiCntrState.h"
-
-namespace
-{
-constexpr juce::uint8 sysexStart = 0xF0, sysexEnd = 0xF7;
-const juce::uint8 identityRequest[] = { 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 };
-
-// Longer than anything the instrument sends; a message that never ends is dropped here.
-constexpr int maximumSysexSize = 65536;
-}
+#include "model/InstrumentSysex.h"
 
 void MidiCntrState::sendIdentityRequest()
 {
     instrumentOnline = false;
     postEvent (EventCodes::EVENT_OFFLINE);
-    ports->sendSysex (juce::MemoryBlock (identityRequest, sizeof (identityRequest)));
+    ports->sendSysex (InstrumentSysex::identityRequest());
 }
 
-void MidiCntrState::sendNoteOnToDevice (int channel, int note, int velocity)
+void MidiCntrState::sendDumpRequest (int type, int bank, int program)
 {
-    if (juce::isPositiveAndBelow (note, 128))
-        ports->sendNoteOn (channel, note, velocity);
-}
+    if (! ports->outputOpen || type == DUMP_REQUEST_NONE)
+        return;
 
-void MidiCntrState::sendNoteOffToDevice (int channel, int note)
-{
-    if (juce::isPositiveAndBelow (note, 128))
-        ports->sendNoteOff (channel, note);
+    switch (type)
+    {
+        case DUMP_REQUEST_PROGRAM:     ports->sendSysex (InstrumentSysex::programRequest (bank, program)); break;
+        case DUMP_REQUEST_EDIT_BUFFER: ports->sendSysex (InstrumentSysex::editBufferRequest()); break;
+        case DUMP_REQUEST_GLOBALS:     ports->sendSysex (InstrumentSysex::globalRequest()); break;
+        default:                       ports->sendSysex (InstrumentSysex::bareHeader()); break;
+    }
 }
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
 {
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
-    const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < sysexStart;
-    if (! isChannelMessage)
+    const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < ProgramFormat::sysexStart;
+
+    if (thruInToHost && isDeviceMessageForwardable (message))
+        addToHostQueue (message);
+    else if (isChannelMessage)
+        handleChannelMessage (message);
+    else
         assembleSysex (data, size);
 }
 
 void MidiCntrState::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double)
 {
-    if (sysexBuffer.isEmpty())
-        return;
-    auto message = sysexBuffer;
-    sysexBuffer.clearQuick();
-    handleSysex (std::move (message));
+    if (sysexBuffer.flush())
+        handleSysex (sysexBuffer.getMessage());
 }
 
-// A message may arrive in pieces: a piece that starts with F0 begins a new message, any other
-// piece continues the one in progress, and the message is handled once it ends with F7.
 void MidiCntrState::assembleSysex (const juce::uint8* data, int size)
 {
-    if (size > 0 && data[0] == sysexStart)
-        sysexBuffer = juce::Array<juce::uint8> (data, size);
-    else if (size > 0 && ! sysexBuffer.isEmpty())
-        sysexBuffer.addArray (data, size);
-
-    if (sysexBuffer.size() > maximumSysexSize)
-        sysexBuffer.clear();
-
-    if (! sysexBuffer.isEmpty() && sysexBuffer.getFirst() == sysexStart && sysexBuffer.getLast() == sysexEnd)
-    {
-        auto message = sysexBuffer;
-        sysexBuffer.clearQuick();
-        handleSysex (std::move (message));
-    }
+    if (sysexBuffer.addPiece (data, size))
+        handleSysex (sysexBuffer.getMessage());
 }
 
 void MidiCntrState::handleSysex (juce::Array<juce::uint8> message)
 {
-    const bool isIdentityReply = message.size() >= 4 && message[1] == 0x7E && message[3] == 0x06;
-    if (isIdentityReply)
+    using Kind = InstrumentSysex::Kind;
+    const auto decoded = InstrumentSysex::decode (message.getRawDataPointer(), message.size());
+    switch (decoded.kind)
     {
-        instrumentOnline = true;
-        postEvent (EventCodes::EVENT_ONLINE);
+        case Kind::identityReply:  goOnline(); break;
+        case Kind::globalDump:     storeGlobals (decoded.globals, decoded.numGlobals); goOnline(); break;
+        case Kind::programDump:
+        case Kind::editBufferDump: handleProgramDump (message); break;
+        case Kind::ignored:        break;
     }
+}
+
+void MidiCntrState::storeGlobals (const juce::uint8* data, int size)
+{
+    const juce::ScopedLock sl (lock);
+    globals.copyFrom (data, 0, (size_t) juce::jmin (size, (int) globals.getSize()));
+}
+
+void MidiCntrState::goOnline()
+{
+    instrumentOnline = true;
+    if (connectionCheck)
+    {
+        settingsBlock.setByte (0, connectionCheckByte0);
+        settingsBlock.setByte (1, connectionCheckByte1);
+        loadSaveSettings (1);
+    }
+    postEvent (EventCodes::EVENT_ONLINE);
 }

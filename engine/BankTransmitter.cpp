@@ -1,0 +1,72 @@
+#include "engine/BankTransmitter.h"
+#include "engine/MidiCntrState.h"
+#include "model/InstrumentSysex.h"
+
+BankTransmitter::BankTransmitter (MidiCntrState& e) : juce::Thread ("Bank transmit"), engine (e) {}
+
+BankTransmitter::~BankTransmitter() { cancel(); }
+
+void BankTransmitter::start (int first, int last)
+{
+    cancel();
+    firstBank = juce::jlimit (0, InstrumentSysex::numBanks - 1, first);
+    lastBank = juce::jlimit (firstBank, InstrumentSysex::numBanks - 1, last);
+    startThread();
+}
+
+void BankTransmitter::cancel()
+{
+    signalThreadShouldExit();
+    notify();
+    stopThread (-1);
+}
+
+void BankTransmitter::setPacing (double bytesPerSecond, int gap)
+{
+    linkBytesPerSecond = bytesPerSecond;
+    gapMs = gap;
+}
+
+void BankTransmitter::run()
+{
+    for (int bank = firstBank; bank <= lastBank; ++bank)
+        for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
+            if (! sendProgram (bank, slot))
+                return;
+
+    engine.postEvent (EventCodes::EVENT_BANK_CHANGED);
+    engine.postEvent (EventCodes::EVENT_TRANSFER_DONE);
+}
+
+bool BankTransmitter::sendProgram (int bank, int slot)
+{
+    if (threadShouldExit() || ! engine.ports->outputOpen)
+        return false;
+
+    juce::MemoryBlock record;
+    {
+        const juce::ScopedLock sl (engine.lock);
+        record = engine.banks[bank].getProgramBlock (slot);
+    }
+    const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));
+    engine.ports->sendSysex (dump);
+    engine.postEvent (EventCodes::transferProgress (bank, slot));
+    return pause ((int) dump.getSize());
+}
+
+// Waits for the dump to cross the link and the instrument to store it; false when cancelled.
+bool BankTransmitter::pause (int bytes)
+{
+    const auto rate = linkBytesPerSecond.load();
+    const auto wireMs = rate > 0.0 ? bytes * 1000.0 / rate : 0.0;
+    const auto endMs = juce::Time::getMillisecondCounterHiRes() + wireMs + gapMs.load();
+    for (;;)
+    {
+        if (threadShouldExit())
+            return false;
+        const auto remainingMs = endMs - juce::Time::getMillisecondCounterHiRes();
+        if (remainingMs <= 0.0)
+            return true;
+        wait ((int) std::ceil (remainingMs));
+    }
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+class MidiCntrState;
+
+/** Sends banks to the instrument, one program dump at a time, on a thread of its own.
+
+    The instrument stores each program before it takes the next one, so every dump is followed
+    by its wire time (what a DIN link needs to carry it; a faster link is merely early) and a gap.
+    Each program sent is reported as EVENT_TRANSFER_PROGRESS; the end as EVENT_BANK_CHANGED and
+    EVENT_TRANSFER_DONE. While the output is closed nothing can be sent and the end is not
+    reported: the transfer waits for the user's cancel, as a receive does.
+*/
+class BankTransmitter : private juce::Thread
+{
+public:
+    // Time the instrument is given after each dump; generous, since a dropped dump is lost.
+    static constexpr int gapAfterDumpMs = 150;
+    static constexpr double wireBytesPerSecond = 3125.0;
+
+    explicit BankTransmitter (MidiCntrState& engine);
+    ~BankTransmitter() override;
+
+    // Sends banks firstBank to lastBank (each 0-7), every slot 0-98, replacing any transmit
+    // still running.
+    void start (int firstBank, int lastBank);
+    // Stops at once and waits for the thread; the rest is not sent.
+    void cancel();
+
+    // Pacing for tests: bytes per second of the link (0: no wire time) and the gap.
+    void setPacing (double bytesPerSecond, int gapMs);
+
+private:
+    void run() override;
+    bool sendProgram (int bank, int slot);
+    bool pause (int bytes);
+
+    MidiCntrState& engine;
+    int firstBank = 0, lastBank = 0;
+    std::atomic<double> linkBytesPerSecond { wireBytesPerSecond };
+    std::atomic<int> gapMs { gapAfterDumpMs };
+
+    JUCE_DECLARE_NON_COPYABLE (BankTransmitter)
+};

@@ -1,0 +1,163 @@
+#include "engine/MidiCntrState.h"
+
+namespace
+{
+constexpr juce::uint32 hostQueueAgeMs = 500;
+
+bool isNrpnController (int controller) { return controller == 6 || controller == 38 || controller == 98 || controller == 99; }
+int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
+}
+
+// Runs once per audio block with `lock` held throughout; it only copies bytes and hands
+// messages on, so the lock is never held across slow work.
+void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto latencyMs = getLatencyMs (sampleRateIndex);
+    for (const auto event : midi)
+    {
+        const auto message = event.getMessage();
+        if (thruHostToOut && isHostMessageForwardable (message))
+            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate);
+        handleHostMessage (message);
+    }
+    midi.clear();
+
+    // A block without samples has no place for them: they wait for the next block.
+    if (toHostQueue.isEmpty() || numSamples <= 0)
+        return;
+
+    // Stamps are compared as differences, which stay right across the counter's wrap.
+    const auto firstMs = (juce::uint32) toHostQueue.getFirstEventTime();
+    const auto spanMs = (juce::uint32) toHostQueue.getLastEventTime() - firstMs;
+    const auto scale = numSamples / ((double) spanMs + 1.0);
+    for (const auto event : toHostQueue)
+    {
+        const auto position = std::nearbyint (scale * ((juce::uint32) event.samplePosition - firstMs));
+        midi.addEvent (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, (int) position));
+    }
+    toHostQueue.clear();
+}
+
+bool MidiCntrState::isHostMessageForwardable (const juce::MidiMessage& m) const
+{
+    if (m.isController())
+        return ! isNrpnController (m.getControllerNumber()) && m.getControllerNumber() != 32;
+    return ! m.isProgramChange();
+}
+
+// Called with `lock` held by processHostMidi.
+void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
+{
+    const int channel = m.getChannel();
+    if (m.isController())
+    {
+        const int controller = m.getControllerNumber(), value = m.getControllerValue();
+        if (controller == 32)
+        {
+            if (value != currentBank && juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
+                selectProgram (value * ProgramFormat::programsPerBank + currentProgram, true, false);
+        }
+        else if (controller != 0)
+            postControllerEvent (channel, controller, value);
+    }
+    else if (m.isProgramChange())
+    {
+        const int program = m.getProgramChangeNumber();
+        if (program != currentProgram && juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank))
+            selectProgram (currentBank * ProgramFormat::programsPerBank + program, true, false);
+    }
+    else if (m.isNoteOn())
+        postNoteOnEvent (channel, m.getNoteNumber(), m.getVelocity());
+    else if (m.isNoteOff (true))
+        postNoteOffEvent (channel, m.getNoteNumber());
+    else if (m.isPitchWheel())
+        postPitchBendEvent (channel, m.getPitchWheelValue());
+}
+
+//==============================================================================
+void MidiCntrState::queueController (int channel, int controller, int value)
+{
+    if (channel <= 16 && juce::isPositiveAndBelow (controller, 128))
+        addToHostQueue (juce::MidiMessage::controllerEvent (statusChannel (channel), controller, value & 0x7F));
+}
+
+void MidiCntrState::queueProgramChange (int channel, int program)
+{
+    if (channel <= 16 && juce::isPositiveAndBelow (program, 128))
+        addToHostQueue (juce::MidiMessage::programChange (statusChannel (channel), program));
+}
+
+void MidiCntrState::queueNoteOn (int channel, int note, int velocity)
+{
+    if (channel <= 16)
+        addToHostQueue (juce::MidiMessage::noteOn (statusChannel (channel), note & 0x7F,
+                                                   (juce::uint8) ((velocity & 0x80) != 0 ? 127 : velocity)));
+}
+
+void MidiCntrState::queueNoteOff (int channel, int note)
+{
+    addToHostQueue (juce::MidiMessage::noteOff (statusChannel (channel), note & 0x7F, (juce::uint8) 0));
+}
+
+void MidiCntrState::queuePitchBend (int channel, int value14)
+{
+    addToHostQueue (juce::MidiMessage::pitchWheel (statusChannel (channel), value14 & 0x3FFF));
+}
+
+void MidiCntrState::queueNrpn (int channel, int numberMsb, int numberLsb, int dataMsb, int dataLsb)
+{
+    if (channel > 16)
+        return;
+    const juce::ScopedLock sl (lock);
+    const int controllers[] = { 99, 98, 6, 38 };
+    const int values[] = { numberMsb, numberLsb, dataMsb, dataLsb };
+    for (int i = 0; i < 4; ++i)
+        addToHostQueue (juce::MidiMessage::controllerEvent (statusChannel (channel), controllers[i], values[i] & 0x7F));
+}
+
+void MidiCntrState::queueMessage (const juce::MidiMessage& message) { addToHostQueue (message); }
+
+void MidiCntrState::clearHostQueue()
+{
+    const juce::ScopedLock sl (lock);
+    toHostQueue.clear();
+}
+
+// Stamped with the millisecond counter. The counter passes from the largest positive stamp to
+// negative ones every 24.8 days: what still waits then is restamped to now, so that the buffer,
+// which orders by stamp, keeps the messages in the order they came.
+void MidiCntrState::addToHostQueue (const juce::MidiMessage& message)
+{
+    const juce::ScopedLock sl (lock);
+    const auto nowMs = juce::Time::getMillisecondCounter();
+    const auto stamp = (int) nowMs;
+    dropAgedHostMessages (nowMs);
+
+    if (! toHostQueue.isEmpty() && stamp < toHostQueue.getLastEventTime())
+    {
+        juce::MidiBuffer restamped;
+        for (const auto event : toHostQueue)
+            restamped.addEvent (event.data, event.numBytes, stamp);
+        toHostQueue.swapWith (restamped);
+    }
+    toHostQueue.addEvent (message, stamp);
+}
+
+// Drops what has waited longer than 500 ms, judged by age rather than by the stamp's sign.
+void MidiCntrState::dropAgedHostMessages (juce::uint32 nowMs)
+{
+    for (const auto event : toHostQueue)
+    {
+        if (nowMs - (juce::uint32) event.samplePosition <= hostQueueAgeMs)
+        {
+            const auto first = toHostQueue.getFirstEventTime();
+            const auto length = (juce::int64) event.samplePosition - first;
+            if (length > 0)
+                toHostQueue.clear (first, (int) juce::jmin<juce::int64> (length, std::numeric_limits<int>::max()));
+            return;
+        }
+    }
+    toHostQueue.clear();
+}

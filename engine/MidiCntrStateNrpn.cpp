@@ -1,0 +1,195 @@
+#include "engine/MidiCntrState.h"
+
+using namespace EventCodes;
+
+namespace
+{
+constexpr int nrpnMsbController = 99, nrpnLsbController = 98, dataMsbController = 6, dataLsbController = 38;
+constexpr int maximumQueuedNrpns = 4096;
+constexpr int firstSliderId = 1025, lastSliderId = 1027, programNumberId = 1024, latch1Id = 1028, latch2Id = 1029;
+
+int sliderController (int id)
+{
+    static constexpr int controllers[] = { 14, 15, 17 };
+    return controllers[id - firstSliderId];
+}
+
+void addController (juce::MidiBuffer& block, int channel, int controller, int value)
+{
+    block.addEvent (juce::MidiMessage::controllerEvent (channel, controller, value & 0x7F), 0);
+}
+
+// The due time of a block on the output's clock, as the port layer computes it.
+double dueTimeMs (int latencyMs)
+{
+    return latencyMs < 1 ? (double) juce::Time::getMillisecondCounter()
+                         : juce::Time::getMillisecondCounterHiRes() + latencyMs;
+}
+}
+
+// The instrument applies controller 38 to the NRPN it last selected. The running cache mirrors
+// the block due last on the output: a block due earlier than that one (sent at once while a
+// latency-delayed block is pending) meets an instrument whose selection is unknown, so it
+// carries the full four controllers and leaves the cache alone.
+void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double rate)
+{
+    const auto nrpn = nrpnMap.nrpnOfParameter (id);
+    if (! ports->outputOpen || nrpn == PARAM_NONE)
+        return;
+
+    value = juce::jlimit (0, 0x3FFF, value);
+    const int msb = value >> 7, lsb = value & 0x7F;
+    const int channel = juce::jlimit (1, 16, midiChannel.load());
+
+    const juce::ScopedLock sl (lock);
+    const auto dueMs = dueTimeMs (latencyMs);
+    const bool cacheHolds = dueMs >= lastNrpnDueMs;
+
+    nrpnBlock.clear();
+    if (! cacheHolds || id != lastNrpnParam)
+    {
+        addController (nrpnBlock, channel, nrpnMsbController, nrpn >> 7);
+        addController (nrpnBlock, channel, nrpnLsbController, nrpn);
+        addController (nrpnBlock, channel, dataMsbController, msb);
+    }
+    else if (msb != lastNrpnMsb)
+        addController (nrpnBlock, channel, dataMsbController, msb);
+    else if (lsb == lastNrpnLsb)
+        return;
+    addController (nrpnBlock, channel, dataLsbController, lsb);
+
+    if (cacheHolds)
+    {
+        lastNrpnParam = id;
+        lastNrpnMsb = msb;
+        lastNrpnLsb = lsb;
+        lastNrpnDueMs = dueMs;
+    }
+
+    if (latencyMs < 1)
+        ports->sendBlockNow (nrpnBlock);
+    else
+        ports->sendBlockDelayed (nrpnBlock, latencyMs, rate);
+}
+
+// Selects an NRPN the cache does not know (a global parameter), so the cache is forgotten: the
+// next parameter goes out in full instead of as a bare value for the wrong NRPN.
+void MidiCntrState::sendNrpnToDevice (int nrpn, int value)
+{
+    if (! ports->outputOpen)
+        return;
+
+    const int channel = juce::jlimit (1, 16, midiChannel.load());
+    const juce::ScopedLock sl (lock);
+    nrpnBlock.clear();
+    addController (nrpnBlock, channel, nrpnMsbController, nrpn / 128);
+    addController (nrpnBlock, channel, nrpnLsbController, nrpn % 128);
+    addController (nrpnBlock, channel, dataMsbController, value / 128);
+    addController (nrpnBlock, channel, dataLsbController, value % 128);
+
+    if (const auto dueMs = dueTimeMs (0); dueMs >= lastNrpnDueMs)
+    {
+        lastNrpnParam = -1;
+        lastNrpnDueMs = dueMs;
+    }
+    ports->sendBlockNow (nrpnBlock);
+}
+
+void MidiCntrState::setParameter (int id, int value)
+{
+    if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            programBank.setEditBufferByte (id, (juce::uint8) value);
+        }
+        sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex), sampleRate);
+        postEvent (parameter (id, value & 0xFF));
+    }
+    else if (id == programNumberId)
+    {
+        setProgramLocation (value);
+        if (programChangeAutomation)
+            selectProgram (getProgramLocation().index(), true, false);
+    }
+    else if (id >= firstSliderId && id <= lastSliderId)
+        setSliderValue (id, value);
+    else if (id == latch1Id || id == latch2Id)
+    {
+        (id == latch1Id ? latch1Value : latch2Value) = value;
+        postEvent (id == latch1Id ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
+    }
+}
+
+void MidiCntrState::setSliderValue (int id, int value)
+{
+    if (id < firstSliderId || id > lastSliderId)
+        return;
+    (id == 1025 ? slider1Value : id == 1026 ? slider2Value : sliderPressValue) = value;
+    postEvent (EVENT_SLIDERS);
+    sendSliderController (midiChannel, id, value, true, false);
+}
+
+void MidiCntrState::sendSliderController (int channel, int id, int value, bool toDevice, bool toCable)
+{
+    if (id < firstSliderId || id > lastSliderId)
+        return;
+    if (toCable)
+        broadcastParameterChange (id, value);
+    if (toDevice)
+        ports->sendController (channel, sliderController (id), value);
+}
+
+//==============================================================================
+void MidiCntrState::handleController (const juce::MidiMessage& message)
+{
+    const int channel = message.getChannel();
+    const int controller = message.getControllerNumber();
+    const int value = message.getControllerValue();
+
+    switch (controller)
+    {
+        case 1:
+            postControllerEvent (channel, controller, value);
+            break;
+        case 32:
+            if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
+                followDeviceSelection (value * ProgramFormat::programsPerBank + getProgramLocation().program);
+            break;
+        case nrpnMsbController:
+        case nrpnLsbController:
+        case dataMsbController:
+        case dataLsbController:
+            if (incomingNrpn.addController (controller, value))
+                queueIncomingNrpn (incomingNrpn.getNumber(), incomingNrpn.getValue());
+            break;
+        default:
+            break;
+    }
+}
+
+// Pairs wait for the processor, which drains them on the message thread after the change
+// message. Should it fall behind, the oldest pairs give way: the newest value of a parameter
+// is the one that counts.
+void MidiCntrState::queueIncomingNrpn (int nrpn, int value)
+{
+    const auto parameter = nrpnMap.parameterOfNrpn (nrpn);
+    if (parameter == PARAM_NONE || ! IncomingNrpn::canPack (parameter, value))
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+        if (incomingNrpnQueue.size() >= maximumQueuedNrpns)
+            incomingNrpnQueue.remove (0);
+        incomingNrpnQueue.add (IncomingNrpn::pack (parameter, value));
+    }
+    sendChangeMessage();
+}
+
+juce::Array<int> MidiCntrState::takeIncomingNrpns()
+{
+    const juce::ScopedLock sl (lock);
+    juce::Array<int> pairs (incomingNrpnQueue);
+    incomingNrpnQueue.clearQuick();
+    return pairs;
+}

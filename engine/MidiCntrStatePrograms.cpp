@@ -1,0 +1,131 @@
+#include "engine/MidiCntrState.h"
+
+using namespace EventCodes;
+
+namespace
+{
+bool isBank (int bank) { return juce::isPositiveAndBelow (bank, SynthBankSet::numBanks); }
+bool isSlot (int program) { return juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank); }
+}
+
+// An index beyond the eight banks names no program: nothing is selected or sent.
+void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
+{
+    if (! juce::isPositiveAndBelow (index, numProgramLocations))
+        return;
+
+    int bank, program;
+    {
+        const juce::ScopedLock sl (lock);
+        setProgramLocation (index);
+        loadEditBufferFromSlot();
+        bank = currentBank;
+        program = currentProgram;
+    }
+
+    if (toHost)
+    {
+        if (programChangeAutomation)
+            broadcastParameterChange (1024, bank * ProgramFormat::programsPerBank + program);
+        queueController (hostMidiChannel, 32, bank);
+        queueProgramChange (hostMidiChannel, program);
+    }
+    if (toDevice)
+    {
+        ports->sendController (midiChannel, 32, bank);
+        ports->sendProgramChange (midiChannel, program);
+    }
+}
+
+// The edit buffer := the program at the current location. Call with `lock` held.
+void MidiCntrState::loadEditBufferFromSlot()
+{
+    programBank.setEditBufferFromSlot (banks[currentBank], currentProgram);
+    postEvent (EVENT_PROGRAM);
+}
+
+// Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
+void MidiCntrState::selectProgramFromDevice (int bank, int program)
+{
+    if (! isBank (bank) || ! isSlot (program))
+        return;
+    {
+        const juce::ScopedLock sl (lock);
+        if (program == currentProgram && bank == currentBank)
+            return;
+    }
+    followDeviceSelection (bank * ProgramFormat::programsPerBank + program);
+}
+
+// With program-change automation the host follows the instrument's choice; call without `lock`
+// held, since the host is told through the cable.
+void MidiCntrState::followDeviceSelection (int index)
+{
+    if (programChangeAutomation)
+    {
+        selectProgram (index, false, true);
+        return;
+    }
+    const juce::ScopedLock sl (lock);
+    setProgramLocation (index);
+    loadEditBufferFromSlot();
+}
+
+ProgramLocation MidiCntrState::getProgramLocation() const
+{
+    const juce::ScopedLock sl (lock);
+    return { currentBank, currentProgram };
+}
+
+void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
+{
+    const int channel = m.getChannel();
+    if (m.isNoteOn())
+        postNoteOnEvent (channel, m.getNoteNumber(), m.getVelocity());
+    else if (m.isNoteOff (true))
+        postNoteOffEvent (channel, m.getNoteNumber());
+    else if (m.isController())
+        handleController (m);
+    else if (m.isPitchWheel())
+        postPitchBendEvent (channel, m.getPitchWheelValue());
+    else if (m.isProgramChange())
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber());
+}
+
+// The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
+// engine; program selection is followed and passed on.
+bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
+{
+    if (m.isSysEx() || (m.getRawDataSize() > 0 && m.getRawData()[0] == ProgramFormat::sysexStart))
+        return false;
+
+    if (m.isController())
+    {
+        const int controller = m.getControllerNumber();
+        if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
+            return false;
+        if (const auto location = getProgramLocation(); controller == 32 && m.getControllerValue() != location.bank)
+            selectProgramFromDevice (m.getControllerValue(), location.program);
+    }
+    else if (m.isProgramChange())
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber());
+    return true;
+}
+
+void MidiCntrState::sendNoteOnToDevice (int channel, int note, int velocity)
+{
+    if (juce::isPositiveAndBelow (note, 128))
+        ports->sendNoteOn (channel, note, velocity);
+}
+
+void MidiCntrState::sendNoteOffToDevice (int channel, int note)
+{
+    if (juce::isPositiveAndBelow (note, 128))
+        ports->sendNoteOff (channel, note);
+}
+
+void MidiCntrState::sendPitchBend (int channel, int value14)
+{
+    queuePitchBend (channel, value14);
+    ports->sendPitchBend (channel, value14);
+}
