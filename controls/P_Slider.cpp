@@ -61,6 +61,8 @@ void P_Slider::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawImage (stripPicture, 0, 0, (int) (36 * s), (int) (130 * s), 0, 0, stripPicture.getWidth(), stripPicture.getHeight());
 
+    // Both columns scale with the strip, so the pressure lamps stay in their sockets (and on the
+    // strip) at every panel scale.
     StripLamps::paintColumn (g, 21.0f * s, s, position().load(), juce::Colour (0xff800000));
-    StripLamps::paintColumn (g, 21.0f * s - 15.0f, s, state.stripSentPress.load(), juce::Colour (0xffa3a3a3));
+    StripLamps::paintColumn (g, 6.0f * s, s, state.stripSentPress.load(), juce::Colour (0xffa3a3a3));
 }

@@ -93,7 +93,7 @@ TEST_F (PlayerFixture, TopOctaveLeavesNotesAbove127Unplayed)
     letGo ('h');
     hold ('g');  // note 126
     letGo ('g');
-    EXPECT_EQ (describeAll (rig.receivedSettled()), juce::StringArray ({ "on 1 126 100", "off 1 126" }));
+    EXPECT_EQ (rig.receivedSettled (2), juce::StringArray ({ "on 1 126 100", "off 1 126" }));
 
     tap ('o', 20);
     EXPECT_EQ (player.baseNote, 0);

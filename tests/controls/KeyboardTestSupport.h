@@ -10,6 +10,30 @@
 // ports are a simulated instrument, and mouse events for driving components directly.
 namespace KeyboardTestSupport
 {
+// A short description of a channel message for comparing sequences: "on 1 60 100", "off 1 60",
+// "cc 1 1 64", "bend 1 8192".
+inline juce::String describe (const juce::MidiMessage& m)
+{
+    const auto ch = juce::String (m.getChannel());
+    if (m.isNoteOn (true) && m.getVelocity() > 0)
+        return "on " + ch + " " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity());
+    if (m.isNoteOff (true))
+        return "off " + ch + " " + juce::String (m.getNoteNumber());
+    if (m.isController())
+        return "cc " + ch + " " + juce::String (m.getControllerNumber()) + " " + juce::String (m.getControllerValue());
+    if (m.isPitchWheel())
+        return "bend " + ch + " " + juce::String (m.getPitchWheelValue());
+    return m.getDescription();
+}
+
+inline juce::StringArray describeAll (const std::vector<juce::MidiMessage>& messages)
+{
+    juce::StringArray texts;
+    for (const auto& m : messages)
+        texts.add (describe (m));
+    return texts;
+}
+
 // The engine with the simulated instrument chosen as its input and output port.
 class EngineWithInstrument
 {
@@ -34,11 +58,13 @@ public:
         return messages;
     }
 
-    // Everything received so far, once the output has been quiet for a moment.
-    std::vector<juce::MidiMessage> receivedSettled()
+    // Waits for the expected number of messages, then a moment longer so that any extra message
+    // shows up too, and returns everything received.
+    juce::StringArray receivedSettled (int expectedCount)
     {
-        juce::Thread::sleep (60);
-        return receivedAfter (0);
+        instrument.waitForReceived (expectedCount, 2000);
+        juce::Thread::sleep (50);
+        return describeAll (receivedAfter (0));
     }
 
     TemporarySettingsFolder folder;
@@ -46,30 +72,6 @@ public:
     ScopedMidiDeviceBackend backend { instrument };
     std::unique_ptr<MidiCntrState> engine;
 };
-
-// A short description of a channel message for comparing sequences: "on 1 60 100", "off 1 60",
-// "cc 1 1 64", "bend 1 8192".
-inline juce::String describe (const juce::MidiMessage& m)
-{
-    const auto ch = juce::String (m.getChannel());
-    if (m.isNoteOn (true) && m.getVelocity() > 0)
-        return "on " + ch + " " + juce::String (m.getNoteNumber()) + " " + juce::String (m.getVelocity());
-    if (m.isNoteOff (true))
-        return "off " + ch + " " + juce::String (m.getNoteNumber());
-    if (m.isController())
-        return "cc " + ch + " " + juce::String (m.getControllerNumber()) + " " + juce::String (m.getControllerValue());
-    if (m.isPitchWheel())
-        return "bend " + ch + " " + juce::String (m.getPitchWheelValue());
-    return m.getDescription();
-}
-
-inline juce::StringArray describeAll (const std::vector<juce::MidiMessage>& messages)
-{
-    juce::StringArray texts;
-    for (const auto& m : messages)
-        texts.add (describe (m));
-    return texts;
-}
 
 inline juce::MouseEvent mouseEvent (juce::Component& target, float x, float y,
                                     juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)

@@ -42,7 +42,7 @@ TEST_F (PerformanceFixture, PitchWheelBendsAndSpringsBackToTheCentre)
     release (wheel, 10, 50); // already centred: nothing
 
     const juce::StringArray expected { "bend 1 8448", "bend 1 16256", "bend 1 8192" };
-    EXPECT_EQ (describeAll (rig.receivedSettled()), expected);
+    EXPECT_EQ (rig.receivedSettled (expected.size()), expected);
     EXPECT_EQ (hostQueue (*rig.engine), expected);
 }
 
@@ -56,7 +56,7 @@ TEST_F (PerformanceFixture, ModulationWheelSendsControllerOneToTheInstrumentOnly
     release (wheel, 10, 97);  // stays where it was left
     drag (wheel, 10, 150);    // a new drag without a press starts from the old press
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()), juce::StringArray ({ "cc 1 1 1", "cc 1 1 3", "cc 1 1 0" }));
+    EXPECT_EQ (rig.receivedSettled (3), juce::StringArray ({ "cc 1 1 1", "cc 1 1 3", "cc 1 1 0" }));
     EXPECT_TRUE (hostQueue (*rig.engine).isEmpty());  // the engine has no host channel
 }
 
@@ -75,7 +75,7 @@ TEST_F (PerformanceFixture, MouseWheelStepsAndLimits)
     turnWheel (wheel, -1.0f);
     EXPECT_EQ (wheel.value, 0.0f);
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()), juce::StringArray ({ "cc 1 1 127", "cc 1 1 126" }));
+    EXPECT_EQ (rig.receivedSettled (2), juce::StringArray ({ "cc 1 1 127", "cc 1 1 126" }));
 }
 
 TEST_F (PerformanceFixture, TouchStripSendsPositionAndPressureThroughTheCable)
@@ -158,4 +158,14 @@ TEST_F (PerformanceFixture, PadAtHalfScaleReadsUnscaledPixels)
     drag (pad, 22, 0);   // x 44 -> 64, y 0 -> 127
     EXPECT_EQ (pad.xValue, 64);
     EXPECT_EQ (pad.yValue, 127);
+}
+
+TEST_F (PerformanceFixture, PressureLampsStayOnTheStripAtHalfScale)
+{
+    P_Slider strip (*rig.engine, 1);
+    strip.scale = 0.5f;
+    strip.setBounds (0, 0, 18, 65);
+    strip.showValues (0, 127);
+    const auto image = snapshot (strip);
+    EXPECT_EQ (image.getPixelAt (4, 58), juce::Colour (0xffa3a3a3));   // lamp 1 at (3, 56.5)
 }

@@ -65,8 +65,7 @@ TEST_F (PianoFixture, NotesFollowTheKeyOctave)
     EXPECT_FALSE (pad->keys[64]->down);
     click (5, 120);     // note 72
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()),
-               juce::StringArray ({ "on 1 24 100", "off 1 24", "on 1 88 100", "off 1 88", "on 1 72 100", "off 1 72" }));
+    EXPECT_EQ (rig.receivedSettled (6), juce::StringArray ({ "on 1 24 100", "off 1 24", "on 1 88 100", "off 1 88", "on 1 72 100", "off 1 72" }));
 }
 
 TEST_F (PianoFixture, VelocityFromClickHeightWhenTheEngineVelocityIsLow)
@@ -92,8 +91,7 @@ TEST_F (PianoFixture, VelocityFromClickHeightWhenTheEngineVelocityIsLow)
     pad->overlay.mouseUp (mouseEvent (pad->overlay, 0, 0, {}));
     EXPECT_EQ (pad->keys[0]->lastVelocity, 0);
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()),
-               juce::StringArray ({ "on 1 24 127", "on 1 26 100", "off 1 24", "off 1 26" }));
+    EXPECT_EQ (rig.receivedSettled (4), juce::StringArray ({ "on 1 24 127", "on 1 26 100", "off 1 24", "off 1 26" }));
 }
 
 TEST_F (PianoFixture, ClickHeightIsReadAtScaleOneWhateverTheScale)
@@ -113,8 +111,7 @@ TEST_F (PianoFixture, PressingAHeldKeySendsNothingAndMouseUpReleasesAllInIndexOr
     EXPECT_FALSE (pad->keys[1]->down);
     EXPECT_FALSE (pad->keys[4]->down);
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()),
-               juce::StringArray ({ "on 1 28 100", "on 1 25 100", "off 1 25", "off 1 28" }));
+    EXPECT_EQ (rig.receivedSettled (4), juce::StringArray ({ "on 1 28 100", "on 1 25 100", "off 1 25", "off 1 28" }));
 }
 
 TEST_F (PianoFixture, GlideReleasesTheGlideKeyBeforePressingTheNext)
@@ -125,8 +122,7 @@ TEST_F (PianoFixture, GlideReleasesTheGlideKeyBeforePressingTheNext)
     drag (pad->overlay, 56, 120);   // E pressed
     release (pad->overlay, 56, 120);
 
-    EXPECT_EQ (describeAll (rig.receivedSettled()),
-               juce::StringArray ({ "on 1 24 100", "on 1 26 100", "off 1 26", "on 1 28 100", "off 1 24", "off 1 28" }));
+    EXPECT_EQ (rig.receivedSettled (6), juce::StringArray ({ "on 1 24 100", "on 1 26 100", "off 1 26", "on 1 28 100", "off 1 24", "off 1 28" }));
 }
 
 TEST_F (PianoFixture, OctaveChangeWhileHeldEndsTheNoteThatSounds)
