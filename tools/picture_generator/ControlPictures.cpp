@@ -69,7 +69,8 @@ void shapeFrame (juce::Image& img)
     g.fillRect (2, 2, 32, 17);
 }
 
-// One cycle of each wavetable shape 18-29, drawn twice with a small detune: the "super" shapes.
+// One cycle of each wavetable shape 18-29, with a dimmer copy a little out of phase behind it:
+// the "super" shapes stack several detuned oscillators.
 static float waveSample (int icon, float phase)
 {
     static const float harmonics[12][8] = {
@@ -95,7 +96,7 @@ static float waveSample (int icon, float phase)
     return sum;
 }
 
-static juce::Path wavePath (int icon, Rectangle<float> box, float detune)
+static juce::Path wavePath (int icon, Rectangle<float> box, float phaseShift)
 {
     float peak = 0.001f;
     for (int i = 0; i <= 200; ++i)
@@ -105,7 +106,7 @@ static juce::Path wavePath (int icon, Rectangle<float> box, float detune)
     for (int i = 0; i <= 60; ++i)
     {
         const float t = (float) i / 60.0f;
-        const float y = box.getCentreY() - waveSample (icon, t * detune) / peak * box.getHeight() * 0.5f;
+        const float y = box.getCentreY() - waveSample (icon, t + phaseShift) / peak * box.getHeight() * 0.5f;
         const float x = box.getX() + t * box.getWidth();
         if (i == 0)
             p.startNewSubPath (x, y);
@@ -123,9 +124,9 @@ void shapeIconStrip (juce::Image& img)
     {
         const auto box = Rectangle<float> (1.0f, 16.0f * (float) k + 2.0f, 28.0f, 11.0f);
         g.setColour (Colour (0xff7d7d7d));
-        g.strokePath (wavePath (k, box, 1.12f), juce::PathStrokeType (1.0f));
+        g.strokePath (wavePath (k, box, 0.09f), juce::PathStrokeType (1.0f));
         g.setColour (Colour (0xffe1e1e1));
-        g.strokePath (wavePath (k, box, 1.0f), juce::PathStrokeType (1.6f));
+        g.strokePath (wavePath (k, box, 0.0f), juce::PathStrokeType (1.6f));
     }
 }
 

@@ -14,14 +14,15 @@ static juce::Path keyOutline (Rectangle<float> r, float corner)
     return p;
 }
 
-// Ivory key; a pressed key shows a shorter front lip and a deeper shadow from the panel above.
+// Ivory key; a pressed key is tinted cool, shows a shorter front lip and a deeper shadow from
+// the panel above.
 static void whiteKey (juce::Image& img, bool pressed)
 {
     juce::Graphics g (img);
     const auto r = img.getBounds().toFloat();
     const auto outline = keyOutline (r, 3.0f);
-    g.setGradientFill (juce::ColourGradient::vertical (pressed ? Colour (0xffd4d4cf) : Colour (0xffe6e6e1), 0.0f,
-                                                       pressed ? Colour (0xffe8e8e3) : Colour (0xfffbfbf8), r.getBottom()));
+    g.setGradientFill (juce::ColourGradient::vertical (pressed ? Colour (0xffb9c3ca) : Colour (0xffe6e6e1), 0.0f,
+                                                       pressed ? Colour (0xffd3dce2) : Colour (0xfffbfbf8), r.getBottom()));
     g.fillPath (outline);
 
     const float lipTop = pressed ? 148.0f : 143.0f;
@@ -46,7 +47,7 @@ static void blackKey (juce::Image& img, bool pressed)
     juce::Graphics g (img);
     const auto r = img.getBounds().toFloat();
     const auto outline = keyOutline (r, 2.0f);
-    g.setColour (pressed ? Colour (0xff1a1b1d) : Colour (0xff0e0f10));
+    g.setColour (pressed ? Colour (0xff25292d) : Colour (0xff0e0f10));
     g.fillPath (outline);
 
     g.saveState();
