@@ -68,9 +68,15 @@ TEST_F (HlvContFixture, KnobFrameFollowsShownValue)
 TEST_F (HlvContFixture, ShowingTheShownValueKeepsItsText)
 {
     auto knob = make (HLVCONT_KNOB, 0, 127);
+    auto& repaints = RepaintCounter::attachTo (*knob);
     knob->showValue (5, "5");
     knob->showValue (5, "five");
     EXPECT_EQ (knob->getValueText(), "5");
+    knob->showValue (200, "127");
+    knob->showValue (127, "127!");  // the clamped value is already shown
+    EXPECT_EQ (knob->getShownValue(), 127);
+    EXPECT_EQ (knob->getValueText(), "127");
+    EXPECT_EQ (repaints.count, 2);
 
     // setup leaves 0 shown: only forgetting it lets a 0 set the text.
     auto fresh = make (HLVCONT_KNOB, 0, 127);

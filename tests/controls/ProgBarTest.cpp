@@ -71,3 +71,18 @@ TEST (ProgBar, DarkensThePanelAroundItsBox)
     EXPECT_NE (image.getPixelAt (box.track->getX() + 50, box.track->getY() + 12),
                image.getPixelAt (box.track->getX() + 300, box.track->getY() + 12));
 }
+
+TEST (ProgBar, CloseHidesTheBoxAndEndsItsModalState)
+{
+    juce::Component panel;
+    panel.setSize (800, 600);
+    ProgBar box (800, 600);
+    panel.addChildComponent (box);
+    box.enterModalState (false);
+    ASSERT_TRUE (box.isCurrentlyModal());
+    ASSERT_TRUE (box.isVisible());
+
+    box.close();
+    EXPECT_FALSE (box.isVisible());
+    EXPECT_FALSE (box.isCurrentlyModal());
+}
