@@ -1,5 +1,4 @@
 #include "controls/KeyPlayClass.h"
-#include "controls/PlayerMidi.h"
 #include "engine/MidiCntrState.h"
 
 namespace
@@ -120,7 +119,7 @@ void KeyPlayClass::noteOn (int key)
     {
         noteOnTable[(size_t) note] = 1;
         keyNotes[(size_t) key] = note;
-        PlayerMidi::noteOn (state, channel, note, velocity);
+        state.sendNoteOnToDevice (channel, note, velocity);
     }
 
     showStatus ("Play Chn: " + juce::String (channel) + " Key: " + noteName (note) + " Vel: " + juce::String (velocity));
@@ -151,7 +150,7 @@ void KeyPlayClass::endNote (int key)
         return;  // already silenced by the space bar
 
     noteOnTable[(size_t) note] = 0;
-    PlayerMidi::noteOff (state, state.midiChannel.load(), note);
+    state.sendNoteOffToDevice (state.midiChannel.load(), note);
 }
 
 void KeyPlayClass::allNotesOff()
@@ -160,7 +159,7 @@ void KeyPlayClass::allNotesOff()
     for (int note = 0; note < 128; ++note)
     {
         noteOnTable[(size_t) note] = 0;
-        PlayerMidi::noteOff (state, channel, note);
+        state.sendNoteOffToDevice (channel, note);
     }
 }
 

@@ -1,7 +1,5 @@
 #include "controls/PianoKey.h"
-#include "controls/PlayerMidi.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -13,12 +11,6 @@ constexpr int lowestPositionVelocity = 6;  // engine velocities below this come 
 PianoKey::PianoKey (MidiCntrState& engine, int index, int blackFlag)
     : state (engine), isBlack (blackFlag), keyIndex (index)
 {
-    // The image cache decodes each picture once and shares it between all keys.
-    using namespace TavrinData;
-    upPicture = isBlack == 1 ? juce::ImageCache::getFromMemory (BlackKeyUpPicture_png, BlackKeyUpPicture_pngSize)
-                             : juce::ImageCache::getFromMemory (WhiteKeyUpPicture_png, WhiteKeyUpPicture_pngSize);
-    downPicture = isBlack == 1 ? juce::ImageCache::getFromMemory (BlackKeyDownPicture_png, BlackKeyDownPicture_pngSize)
-                               : juce::ImageCache::getFromMemory (WhiteKeyDownPicture_png, WhiteKeyDownPicture_pngSize);
     setOpaque (true);
 }
 
@@ -56,7 +48,7 @@ void PianoKey::pressKey (int y)
     if (note > 127)
         return;
 
-    PlayerMidi::noteOn (state, state.midiChannel.load(), note, velocity);
+    state.sendNoteOnToDevice (state.midiChannel.load(), note, velocity);
     soundingNote = note;
     down = true;
     startTimer (pressRepaintMs);
@@ -68,7 +60,7 @@ void PianoKey::releaseKey()
         return;
 
     lastVelocity = 0;
-    PlayerMidi::noteOff (state, state.midiChannel.load(), soundingNote);
+    state.sendNoteOffToDevice (state.midiChannel.load(), soundingNote);
     soundingNote = -1;
     down = false;
     startTimer (releaseRepaintMs);
@@ -76,14 +68,13 @@ void PianoKey::releaseKey()
 
 void PianoKey::paint (juce::Graphics& g)
 {
-    if (isBlack != 0 && isBlack != 1)
+    if (isBlack == 1)
+        state.pictures.drawBlackKey (g, scale, down);
+    else if (isBlack == 0)
+        state.pictures.drawWhiteKey (g, scale, down);
+    else
         return;
 
-    const auto& picture = down ? downPicture : upPicture;
-    const int width = isBlack == 1 ? 16 : 25;
-    const int height = isBlack == 1 ? blackHeight : whiteHeight;
-    g.setColour (juce::Colours::black);
-    g.drawImage (picture, 0, 0, (int) ((float) width * scale), (int) ((float) height * scale), 0, 0, width, height);
     drawnDown = down;
 }
 

@@ -38,7 +38,6 @@ public:
 private:
     void timerCallback() override;
 
-    juce::Image upPicture, downPicture;
     int soundingNote = -1;  // the note the press sent, so an octave change cannot strand it
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PianoKey)

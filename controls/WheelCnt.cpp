@@ -1,7 +1,11 @@
 #include "controls/WheelCnt.h"
-#include "controls/PlayerMidi.h"
 #include "engine/MidiCntrState.h"
 #include "TavrinData.h"
+
+namespace
+{
+constexpr int modulationController = 1;
+}
 
 WheelCnt::WheelCnt (MidiCntrState& engine, int initialValue, bool pitchWheel)
     : state (engine), isPitch (pitchWheel)
@@ -27,10 +31,14 @@ void WheelCnt::setValue (int newValue, bool send)
 
 void WheelCnt::sendValue (int v)
 {
+    const int channel = state.midiChannel.load();
     if (isPitch)
-        PlayerMidi::pitchBend (state, state.midiChannel.load(), v * 128);
-    else
-        PlayerMidi::modulation (state, v);
+    {
+        state.sendPitchBend (channel, v * 128);
+        return;
+    }
+    state.queueController (state.hostMidiChannel.load(), modulationController, v);
+    state.ports->sendController (channel, modulationController, v);
 }
 
 void WheelCnt::mouseDown (const juce::MouseEvent& e)
