@@ -20,3 +20,6 @@ cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DTAVRIN_WIN_DEPS="$deps/prefix" \
     -DTAVRIN_TESTS=ON -DTAVRIN_BENCH=OFF
 cmake --build "$build" --target tavrin_VST3 tavrin_VST tavrin_test_host
+
+echo "Windows modules: $build/plugin/tavrin_artefacts/Release/VST3/Pro 2 Tavrin.vst3 (copy the whole folder)"
+echo "                 $build/plugin/tavrin_artefacts/Release/VST/Pro 2 Tavrin.dll"

@@ -72,7 +72,7 @@ imports_system_only() {
 # let the server of earlier runs end, so this run's virtual screen is the one Wine draws on.
 editor_screenshot() {
     "$wineserver" -w
-    xvfb-run -a -s "-screen 0 1920x1200x24" \
+    timeout 180 xvfb-run -a -s "-screen 0 1920x1200x24" \
         sh "$repo/tests/host/editor-screenshot.sh" "$output/$1" "$wine" "$host" --editor "$(windows_path "$2")" 5
 }
 
@@ -82,7 +82,7 @@ done
 
 start=$(date +%s)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    check "Wine prefix created" "$wine" wineboot --init
+    check "Wine prefix created" timeout 120 "$wine" wineboot --init
 fi
 
 echo "Module exports and imports"
@@ -92,8 +92,8 @@ check "VST3 imports Windows system DLLs only" imports_system_only "$vst3"
 check "VST2 imports Windows system DLLs only" imports_system_only "$vst2"
 
 echo "Test host under Wine"
-check "VST3 host checks" "$wine" "$host" --check "$(windows_path "$vst3")"
-check "VST2 host checks" "$wine" "$host" --check "$(windows_path "$vst2")"
+check "VST3 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst3")"
+check "VST2 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst2")"
 check "VST3 editor (test-output/win-vst3-editor.png)" editor_screenshot win-vst3-editor.png "$vst3"
 check "VST2 editor (test-output/win-vst2-editor.png)" editor_screenshot win-vst2-editor.png "$vst2"
 
