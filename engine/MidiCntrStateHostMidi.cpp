@@ -148,16 +148,11 @@ void MidiCntrState::addToHostQueue (const juce::MidiMessage& message)
 // Drops what has waited longer than 500 ms, judged by age rather than by the stamp's sign.
 void MidiCntrState::dropAgedHostMessages (juce::uint32 nowMs)
 {
-    for (const auto event : toHostQueue)
+    while (! toHostQueue.isEmpty())
     {
-        if (nowMs - (juce::uint32) event.samplePosition <= hostQueueAgeMs)
-        {
-            const auto first = toHostQueue.getFirstEventTime();
-            const auto length = (juce::int64) event.samplePosition - first;
-            if (length > 0)
-                toHostQueue.clear (first, (int) juce::jmin<juce::int64> (length, std::numeric_limits<int>::max()));
+        const auto first = toHostQueue.getFirstEventTime();
+        if (nowMs - (juce::uint32) first <= hostQueueAgeMs)
             return;
-        }
+        toHostQueue.clear (first, 1);
     }
-    toHostQueue.clear();
 }
