@@ -230,25 +230,11 @@ void gridPanel (juce::Image& img)
     Drawing::bevel (g, r, 6.0f, Colour (0xffe0e6ea), Colour (0xff1a1d20));
 }
 
-static void pillThumb (juce::Image& img, int grips)
+void gridThumb (juce::Image& img)
 {
     juce::Graphics g (img);
-    const auto r = img.getBounds().toFloat().reduced (1.0f);
-    const float corner = r.getWidth() * 0.45f;
-    Drawing::fillVertical (g, r, Palette::metalLight, Palette::metalDark, corner);
-    g.setColour (Colour (0xff2b2e31));
-    g.drawRoundedRectangle (r, corner, 1.0f);
-    for (int i = 0; i < grips; ++i)
-    {
-        const float y = r.getCentreY() + 3.0f * ((float) i - (float) (grips - 1) * 0.5f);
-        g.setColour (juce::Colours::black.withAlpha (0.45f));
-        g.fillRect (r.getX() + 3.0f, y, r.getWidth() - 6.0f, 1.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.fillRect (r.getX() + 3.0f, y + 1.0f, r.getWidth() - 6.0f, 1.0f);
-    }
+    Drawing::scrollThumb (g, img.getBounds().toFloat().reduced (1.0f), 3.0f);
 }
-
-void gridThumb (juce::Image& img) { pillThumb (img, 3); }
 
 // Program display: a dark LCD window; slot and category on the top line, the name below.
 void displayPanel (juce::Image& img)

@@ -56,6 +56,23 @@ void roundLed (juce::Graphics& g, juce::Point<float> centre, float radius, juce:
     g.fillEllipse (lens);
 }
 
+void scrollThumb (juce::Graphics& g, juce::Rectangle<float> r, float gripSpacing)
+{
+    const float corner = juce::jmin (6.0f, r.getWidth() * 0.45f);
+    fillVertical (g, r, Palette::metalLight, Palette::metalDark, corner);
+    g.setColour (juce::Colour (0xff2b2e31));
+    g.drawRoundedRectangle (r, corner, 1.0f);
+    for (int i = -1; i <= 1; ++i)
+    {
+        const float y = std::floor (r.getCentreY() + gripSpacing * (float) i);
+        const auto grip = juce::Rectangle<float> (r.getX() + 3.0f, y, r.getWidth() - 6.0f, 1.0f);
+        g.setColour (juce::Colours::black.withAlpha (0.45f));
+        g.fillRect (grip);
+        g.setColour (juce::Colours::white.withAlpha (0.5f));
+        g.fillRect (grip.translated (0.0f, 1.0f));
+    }
+}
+
 void ellipseShadow (juce::Graphics& g, juce::Rectangle<float> r, float spread, float opacity)
 {
     const int layers = 6;

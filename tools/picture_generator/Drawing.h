@@ -6,7 +6,6 @@
 namespace Palette
 {
     const juce::Colour panelDark   { 0xff17191b };
-    const juce::Colour panelMid    { 0xff2a2d30 };
     const juce::Colour edgeLight   { 0xff4d5257 };
     const juce::Colour edgeDark    { 0xff07080a };
     const juce::Colour metalLight  { 0xffd9dcdf };
@@ -35,6 +34,9 @@ namespace Drawing
 
     // A round LED of the given radius; level as for lamp.
     void roundLed (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour colour, float level);
+
+    // A rounded metal scroll thumb with three grip lines the given distance apart.
+    void scrollThumb (juce::Graphics& g, juce::Rectangle<float> r, float gripSpacing);
 
     // Soft drop shadow under an ellipse, built from stacked translucent discs.
     void ellipseShadow (juce::Graphics& g, juce::Rectangle<float> r, float spread, float opacity);

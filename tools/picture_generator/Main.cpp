@@ -5,15 +5,15 @@
 
 #include <iostream>
 
-static juce::Image draw (const PictureSpec& spec)
+static juce::Image draw (const PictureRecipe& recipe)
 {
-    juce::Image image (juce::Image::ARGB, spec.width, spec.height, true, juce::SoftwareImageType());
-    spec.paint (image);
-    if (! spec.opaque)
+    juce::Image image (juce::Image::ARGB, recipe.width, recipe.height, true, juce::SoftwareImageType());
+    recipe.paint (image);
+    if (! recipe.opaque)
         return image;
 
     // Opaque pictures are stored as RGB; anything the painter left transparent becomes black.
-    juce::Image rgb (juce::Image::RGB, spec.width, spec.height, true, juce::SoftwareImageType());
+    juce::Image rgb (juce::Image::RGB, recipe.width, recipe.height, true, juce::SoftwareImageType());
     juce::Graphics g (rgb);
     g.fillAll (juce::Colours::black);
     g.drawImageAt (image, 0, 0);
@@ -62,10 +62,10 @@ int main (int argc, char* argv[])
         folder.createDirectory();
 
     int failures = 0;
-    for (const auto& spec : allPictures())
+    for (const auto& recipe : allPictures())
     {
-        const auto file = folder.getChildFile (juce::String (spec.name) + ".png");
-        const auto image = draw (spec);
+        const auto file = folder.getChildFile (juce::String (recipe.name) + ".png");
+        const auto image = draw (recipe);
         const bool ok = check ? samePixels (juce::ImageFileFormat::loadFrom (file), roundTrip (image))
                               : write (image, file);
         if (! ok)

@@ -172,18 +172,7 @@ void listBackground (juce::Image& img)
 void listThumb (juce::Image& img)
 {
     juce::Graphics g (img);
-    const auto r = img.getBounds().toFloat().reduced (1.0f);
-    Drawing::fillVertical (g, r, Palette::metalLight, Palette::metalDark, 6.0f);
-    g.setColour (Colour (0xff2b2e31));
-    g.drawRoundedRectangle (r, 6.0f, 1.0f);
-    for (int i = -1; i <= 1; ++i)
-    {
-        const float y = r.getCentreY() + 4.0f * (float) i;
-        g.setColour (juce::Colours::black.withAlpha (0.45f));
-        g.fillRect (6.0f, y, 13.0f, 1.0f);
-        g.setColour (juce::Colours::white.withAlpha (0.5f));
-        g.fillRect (6.0f, y + 1.0f, 13.0f, 1.0f);
-    }
+    Drawing::scrollThumb (g, img.getBounds().toFloat().reduced (1.0f), 4.0f);
 }
 
 // Librarian button, drawn at half size: a flat face with a one-pixel bevel at picture scale.

@@ -1,12 +1,12 @@
 #include "PictureList.h"
 
-const std::vector<PictureSpec>& allPictures()
+const std::vector<PictureRecipe>& allPictures()
 {
     using namespace ControlPictures;
     using namespace KeyboardPictures;
     using namespace PanelPictures;
 
-    static const std::vector<PictureSpec> pictures {
+    static const std::vector<PictureRecipe> pictures {
         { "KnobStripPicture",          3188,  56, false, knobStrip },
         { "PanelTilePicture",           100, 100, true,  panelTile },
         { "EnvelopeGridPicture",        214,  80, true,  envelopeGrid },

@@ -3,7 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 // One picture the generator draws: its file name (without .png), its pixel size and its painter.
-struct PictureSpec
+struct PictureRecipe
 {
     const char* name;
     int width;
@@ -13,7 +13,7 @@ struct PictureSpec
 };
 
 // Every picture of the catalogue, in catalogue order.
-const std::vector<PictureSpec>& allPictures();
+const std::vector<PictureRecipe>& allPictures();
 
 // Painters, grouped by where the pictures are used.
 namespace ControlPictures
