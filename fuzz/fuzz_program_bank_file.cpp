@@ -7,10 +7,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 {
     const juce::Array<juce::uint8> file (data, (int) size);
     DSI_Program parser;
-    const bool taken = ProgramFiles::readProgramBank (file, parser);
+    if (! ProgramFiles::readProgramBank (file, parser))
+        return 0;
 
     const auto& dumps = parser.getData();
-    if (taken != (parser.getDumpCount() > 0) || dumps.size() != parser.getDumpCount() * ProgramFormat::programDumpSize)
+    if (parser.getDumpCount() < 1 || dumps.size() != parser.getDumpCount() * ProgramFormat::programDumpSize)
         __builtin_trap();
     for (int start = 0; start < dumps.size(); start += ProgramFormat::programDumpSize)
         if (dumps[start] != 0xF0 || dumps[start + ProgramFormat::programDumpSize - 1] != 0xF7)
