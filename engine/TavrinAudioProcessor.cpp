@@ -1,5 +1,15 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "editor/TavrinAudioProcessorEditor.h"
+#include "model/ParDes.h"
+
+// The index-based parameter API is deprecated in JUCE 7 but is what this processor presents.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int numHostPrograms = ProgramFormat::programsPerBank;
+constexpr int numUserBanks = SynthBankSet::numUserBanks;
+}
 
 TavrinAudioProcessor::BusesProperties TavrinAudioProcessor::stereoInOut()
 {
@@ -8,20 +18,32 @@ TavrinAudioProcessor::BusesProperties TavrinAudioProcessor::stereoInOut()
         .withOutput ("Output", juce::AudioChannelSet::stereo(), true);
 }
 
-TavrinAudioProcessor::TavrinAudioProcessor() : juce::AudioProcessor (stereoInOut()) {}
+TavrinAudioProcessor::TavrinAudioProcessor()
+    : juce::AudioProcessor (stereoInOut()),
+      playPosition (defaultPosition()),
+      numHostParameters (midiState.hostParameterMap.getNumHostParameters())
+{
+    midiState.addCableListener (this);
+    midiState.addChangeListener (this);
+    pendingGestureEnds.ensureStorageAllocated (HOST_INDEX_NONE);
+    clockBuffer.ensureSize (2048);
+    setLatencySamples (0);
+}
 
-TavrinAudioProcessor::~TavrinAudioProcessor() = default;
-
-void TavrinAudioProcessor::prepareToPlay (double, int) {}
-void TavrinAudioProcessor::releaseResources() {}
+TavrinAudioProcessor::~TavrinAudioProcessor()
+{
+    stopTimer();
+    for (int h = 0; h < numHostParameters; ++h)
+        endHostGesture (h);
+    midiState.removeChangeListener (this);
+    midiState.removeCableListener (this);
+}
 
 bool TavrinAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     return layouts.getMainInputChannelSet() == juce::AudioChannelSet::stereo()
         && layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
 }
-
-void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
 
 juce::AudioProcessorEditor* TavrinAudioProcessor::createEditor() { return new TavrinAudioProcessorEditor (*this); }
 bool TavrinAudioProcessor::hasEditor() const { return true; }
@@ -32,11 +54,253 @@ bool TavrinAudioProcessor::producesMidi() const { return true; }
 bool TavrinAudioProcessor::isMidiEffect() const { return false; }
 double TavrinAudioProcessor::getTailLengthSeconds() const { return 0.0; }
 
-int TavrinAudioProcessor::getNumPrograms() { return 1; }
-int TavrinAudioProcessor::getCurrentProgram() { return 0; }
-void TavrinAudioProcessor::setCurrentProgram (int) {}
-const juce::String TavrinAudioProcessor::getProgramName (int) { return {}; }
-void TavrinAudioProcessor::changeProgramName (int, const juce::String&) {}
+//==============================================================================
+// Host programs
 
-void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock&) {}
-void TavrinAudioProcessor::setStateInformation (const void*, int) {}
+int TavrinAudioProcessor::getNumPrograms() { return numHostPrograms; }
+
+int TavrinAudioProcessor::getCurrentProgram()
+{
+    if (midiState.hostProgram < 0)
+        midiState.hostProgram = 0;
+    return midiState.hostProgram;
+}
+
+void TavrinAudioProcessor::setCurrentProgram (int index)
+{
+    if (index >= numHostPrograms)
+        return;
+    loadHostProgram (juce::jmax (0, index));
+}
+
+void TavrinAudioProcessor::loadHostProgram (int index)
+{
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        midiState.hostProgram = index;
+        midiState.programBank.setEditBuffer (midiState.programBank.getProgram (index));
+    }
+    midiState.postEvent (EventCodes::EVENT_PROGRAM);
+}
+
+const juce::String TavrinAudioProcessor::getProgramName (int index)
+{
+    const juce::ScopedLock sl (midiState.lock);
+    return midiState.programBank.getProgramName (index);
+}
+
+void TavrinAudioProcessor::changeProgramName (int index, const juce::String& newName)
+{
+    if (! juce::isPositiveAndBelow (index, numHostPrograms))
+        return;
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        midiState.programBank.setProgramName (index, newName);
+    }
+    loadHostProgram (index);
+}
+
+//==============================================================================
+// Host parameters: host index h stands for parameter id hostToParam[h]; its host value is the
+// current value divided by the maximum of the id's row.
+
+int TavrinAudioProcessor::getNumParameters() { return numHostParameters; }
+
+int TavrinAudioProcessor::hostIndexOf (int parameterId) const
+{
+    return midiState.hostParameterMap.hostIndexOfRow (midiState.parameterTable.rowOfParameter (parameterId));
+}
+
+int TavrinAudioProcessor::maximumOf (int parameterId) const
+{
+    return midiState.parameterTable.getMaximum (midiState.parameterTable.rowOfParameter (parameterId));
+}
+
+int TavrinAudioProcessor::currentValueOf (int parameterId) const
+{
+    switch (parameterId)
+    {
+        case PARAM_PROGRAM_NUMBER: return midiState.getProgramLocation().index();
+        case PARAM_SLIDER_1:       return midiState.slider1Value;
+        case PARAM_SLIDER_2:       return midiState.slider2Value;
+        case PARAM_SLIDER_PRESS:   return midiState.sliderPressValue;
+        case PARAM_SLIDER_LATCH_1: return midiState.latch1Value;
+        case PARAM_SLIDER_LATCH_2: return midiState.latch2Value;
+        default: break;
+    }
+    const juce::ScopedLock sl (midiState.lock);
+    return midiState.programBank.getEditBufferByte (parameterId);
+}
+
+const juce::String TavrinAudioProcessor::getParameterName (int hostIndex)
+{
+    const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
+    return midiState.parameterTable.getName (midiState.parameterTable.rowOfParameter (id));
+}
+
+float TavrinAudioProcessor::getParameter (int hostIndex)
+{
+    const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
+    const auto maximum = maximumOf (id);
+    if (id == PARAM_NONE || maximum == 0)
+        return 0.0f;
+    return (float) currentValueOf (id) / (float) maximum;
+}
+
+juce::String TavrinAudioProcessor::formatProgramCode (int location)
+{
+    const auto bank = location / numHostPrograms;
+    const auto program = juce::String (location % numHostPrograms + 1);
+    return bank < numUserBanks ? "U" + juce::String (bank + 1) + ":" + program
+                               : "F" + juce::String (bank - numUserBanks + 1) + ":" + program;
+}
+
+juce::String TavrinAudioProcessor::programNumberText() const
+{
+    if (! midiState.programChangeAutomation)
+        return "Disabled";
+    const auto location = midiState.getProgramLocation().index();
+    return location <= maximumOf (PARAM_PROGRAM_NUMBER) ? formatProgramCode (location) : juce::String();
+}
+
+const juce::String TavrinAudioProcessor::getParameterText (int hostIndex)
+{
+    const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
+    switch (id)
+    {
+        case PARAM_NONE:           return {};
+        case PARAM_PROGRAM_NUMBER: return programNumberText();
+        case PARAM_SLIDER_1:
+        case PARAM_SLIDER_2:
+        case PARAM_SLIDER_PRESS:   return juce::String (currentValueOf (id));
+        case PARAM_SLIDER_LATCH_1:
+        case PARAM_SLIDER_LATCH_2: return currentValueOf (id) != 0 ? "ON" : "OFF";
+        default: break;
+    }
+    return ParDes::formatParameterValue (midiState.parameterTable.getDisplayType (id), currentValueOf (id));
+}
+
+// The host value times the row's maximum, halves to even, kept within the row's range: a host
+// value outside 0 to 1 must not put a byte into the program that the instrument cannot take.
+int TavrinAudioProcessor::automationValue (int parameterId, float hostValue) const
+{
+    const auto row = midiState.parameterTable.rowOfParameter (parameterId);
+    const auto value = (int) std::nearbyint ((float) midiState.parameterTable.getMaximum (row) * juce::jlimit (0.0f, 1.0f, hostValue));
+    return juce::jlimit (midiState.parameterTable.getMinimum (row), midiState.parameterTable.getMaximum (row), value);
+}
+
+void TavrinAudioProcessor::setParameter (int hostIndex, float newValue)
+{
+    const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
+    if (id == PARAM_NONE || ! std::isfinite (newValue))
+        return;
+
+    const auto value = automationValue (id, newValue);
+    if (value == currentValueOf (id))
+        return;
+    if (id == PARAM_PROGRAM_NUMBER && ! midiState.programChangeAutomation)
+        return;
+    midiState.setParameter (id, value);
+}
+
+//==============================================================================
+// Changes through the cable, and the host's change gestures
+
+void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool endGestureNow, bool sendNrpn, bool postEvent)
+{
+    if (parameterId < 0 || parameterId > PARAM_SLIDER_LATCH_2)
+        return;
+
+    const auto h = hostIndexOf (parameterId);
+    const auto maximum = maximumOf (parameterId);
+    const auto hostValue = maximum != 0 ? (float) value / (float) maximum : 0.0f;
+    const bool isProgramByte = parameterId < ProgramFormat::recordSize;
+
+    if (isProgramByte)
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        midiState.programBank.setEditBufferByte (parameterId, (juce::uint8) value);
+    }
+
+    if (juce::isPositiveAndBelow (h, numHostParameters))
+    {
+        openGesture (h);
+        setParameterNotifyingHost (h, hostValue);
+    }
+
+    if (sendNrpn && isProgramByte)
+        midiState.sendParameterNrpn (parameterId, value, 0, midiState.sampleRate);
+
+    // The program number (0-791) does not fit the event's 8-bit value: its selection has
+    // already posted EVENT_PROGRAM, and the panel reads the location from the engine.
+    if (postEvent && parameterId != PARAM_PROGRAM_NUMBER)
+        midiState.postEvent (EventCodes::parameter (parameterId, value & 0xFF));
+
+    if (endGestureNow)
+        endHostGesture (h);
+    else
+        scheduleGestureEnd (h);
+    startTimer (gestureDelayMs);
+}
+
+void TavrinAudioProcessor::openGesture (int hostIndex)
+{
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        if (gestureOpen[(size_t) hostIndex])
+            return;
+        gestureOpen[(size_t) hostIndex] = true;
+    }
+    beginParameterChangeGesture (hostIndex);
+}
+
+void TavrinAudioProcessor::scheduleGestureEnd (int hostIndex)
+{
+    if (! juce::isPositiveAndBelow (hostIndex, numHostParameters))
+        return;
+    const juce::SpinLock::ScopedLockType sl (gestureLock);
+    if (gestureOpen[(size_t) hostIndex] && ! gestureEndPending[(size_t) hostIndex])
+    {
+        gestureEndPending[(size_t) hostIndex] = true;
+        pendingGestureEnds.add ((juce::uint16) hostIndex);
+    }
+}
+
+void TavrinAudioProcessor::endHostGesture (int hostIndex)
+{
+    if (! juce::isPositiveAndBelow (hostIndex, numHostParameters))
+        return;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        if (! gestureOpen[(size_t) hostIndex])
+            return;
+        gestureOpen[(size_t) hostIndex] = false;
+    }
+    endParameterChangeGesture (hostIndex);
+}
+
+void TavrinAudioProcessor::timerCallback()
+{
+    std::array<juce::uint16, HOST_INDEX_NONE> ending;
+    size_t numEnding = 0;
+    {
+        const juce::SpinLock::ScopedLockType sl (gestureLock);
+        for (auto h : pendingGestureEnds)
+        {
+            ending[numEnding++] = h;
+            gestureEndPending[h] = false;
+        }
+        pendingGestureEnds.clearQuick();
+    }
+    for (size_t i = 0; i < numEnding; ++i)
+        endHostGesture (ending[i]);
+}
+
+// Pairs from the instrument go into the edit buffer and to the host, and not back out.
+void TavrinAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    for (auto entry : midiState.takeIncomingNrpns())
+        cableValueChanged (IncomingNrpn::parameterOf (entry), IncomingNrpn::valueOf (entry), false, false, true);
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,0 +1,68 @@
+#include "model/HostStateBlock.h"
+
+namespace
+{
+constexpr const char* bankTagName = "Dod2TavrinBank";
+constexpr const char* programTagName = "Dod2TavrinSettings";
+constexpr const char* versionText = "Version100";
+}
+
+juce::String HostStateBlock::makeBankStateHeader()    { return juce::String (bankTagName) + versionText; }
+juce::String HostStateBlock::makeProgramStateHeader() { return juce::String (programTagName) + versionText; }
+
+void HostStateBlock::appendStringBytes (const juce::String& text, juce::MemoryBlock& block)
+{
+    for (auto character : text)
+    {
+        const auto byte = (juce::uint8) character;  // the tags are plain ASCII
+        block.append (&byte, 1);
+    }
+}
+
+void HostStateBlock::appendRecord (juce::MemoryBlock& block, const juce::uint8* bytes, int available)
+{
+    const auto taken = (size_t) juce::jlimit (0, programSize, available);
+    const auto start = block.getSize();
+    block.setSize (start + programSize, true);
+    if (taken > 0)
+        block.copyFrom (bytes, (int) start, taken);
+}
+
+void HostStateBlock::writeBankState (juce::MemoryBlock& block, const juce::Array<juce::uint8>& bankData,
+                                     const juce::Array<juce::uint8>& currentProgram, int programNumber)
+{
+    appendStringBytes (makeBankStateHeader(), block);
+    for (int slot = 0; slot < numPrograms; ++slot)
+        appendRecord (block, bankData.begin() + slot * programSize, bankData.size() - slot * programSize);
+    appendRecord (block, currentProgram.begin(), currentProgram.size());
+    const auto number = (juce::uint8) (programNumber & 0xFF);
+    block.append (&number, 1);
+}
+
+void HostStateBlock::writeProgramState (juce::MemoryBlock& block, const juce::Array<juce::uint8>& program)
+{
+    appendStringBytes (makeProgramStateHeader(), block);
+    appendRecord (block, program.begin(), program.size());
+}
+
+bool HostStateBlock::startsWithTagName (const void* data, int size, const char* name, int blockSize)
+{
+    const auto nameLength = std::strlen (name);
+    return data != nullptr && size >= blockSize && std::memcmp (data, name, nameLength) == 0;
+}
+
+std::optional<juce::Array<juce::uint8>> HostStateBlock::readBankState (const void* data, int size)
+{
+    // The current program and its number at the end are not read: a block cut after the 99
+    // programs is still a whole bank.
+    if (! startsWithTagName (data, size, bankTagName, bankTagSize + bankProgramsSize))
+        return std::nullopt;
+    return juce::Array<juce::uint8> (static_cast<const juce::uint8*> (data) + bankTagSize, bankProgramsSize);
+}
+
+std::optional<juce::Array<juce::uint8>> HostStateBlock::readProgramState (const void* data, int size)
+{
+    if (! startsWithTagName (data, size, programTagName, programBlockSize))
+        return std::nullopt;
+    return juce::Array<juce::uint8> (static_cast<const juce::uint8*> (data) + programTagSize, programSize);
+}

@@ -1,0 +1,206 @@
+#include "tests/plugin/ProcessorTestSupport.h"
+#include "model/ParDes.h"
+
+using namespace EventCodes;
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr int programNumberIndex = 873, slider1Index = 874, latch1Index = 877;
+constexpr int bpmId = 276;
+
+bool isController (const juce::MidiMessage& m, int number, int value) { return m.isControllerOfType (number) && m.getControllerValue() == value; }
+}
+
+class ProcessorParametersTest : public ProcessorFixture {};
+
+TEST_F (ProcessorParametersTest, NamesValuesAndTextsOfTheHostParameters)
+{
+    auto& p = start();
+    const auto& table = engine().parameterTable;
+    ASSERT_EQ (p.getNumParameters(), 879);
+
+    for (int h = 0; h < 873; ++h)
+    {
+        const auto id = engine().hostParameterMap.parameterOfHostIndex (h);
+        ASSERT_LT (id, 1024);
+        EXPECT_EQ (p.getParameterName (h), table.getName (id));
+        EXPECT_FLOAT_EQ (p.getParameter (h), (float) editByte (id) / (float) table.getMaximum (id));
+        EXPECT_EQ (p.getParameterText (h), ParDes::formatParameterValue (table.getDisplayType (id), editByte (id)));
+    }
+
+    const char* extraNames[] = { "Program No.", "Slider 1", "Slider 2", "Slider Press", "SlidLatch 1", "SlidLatch 2" };
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (p.getParameterName (873 + i), extraNames[i]);
+
+    EXPECT_EQ (p.getParameterName (879), "");
+    EXPECT_EQ (p.getParameterText (879), "");
+    EXPECT_EQ (p.getParameter (879), 0.0f);
+}
+
+TEST_F (ProcessorParametersTest, ProgramNumberTextFollowsTheAutomationOption)
+{
+    auto& p = start();
+    engine().programChangeAutomation = false;
+    EXPECT_EQ (p.getParameterText (programNumberIndex), "Disabled");
+
+    engine().programChangeAutomation = true;
+    engine().setProgramLocation (-1, 4, 0);
+    EXPECT_EQ (p.getParameterText (programNumberIndex), "F1:1");
+    EXPECT_FLOAT_EQ (p.getParameter (programNumberIndex), 396.0f / 791.0f);
+
+    const std::pair<int, const char*> codes[] = { { 0, "U1:1" }, { 98, "U1:99" }, { 99, "U2:1" }, { 396, "F1:1" }, { 791, "F4:99" } };
+    for (auto [location, text] : codes)
+        EXPECT_EQ (TavrinAudioProcessor::formatProgramCode (location), text);
+}
+
+TEST_F (ProcessorParametersTest, LatchesReadOnOrOff)
+{
+    auto& p = start();
+    EXPECT_EQ (p.getParameterText (latch1Index), "OFF");
+    EXPECT_EQ (p.getParameter (latch1Index), 0.0f);
+    p.setParameter (latch1Index, 1.0f);
+    EXPECT_EQ (p.getParameterText (latch1Index), "ON");
+    EXPECT_EQ (p.getParameter (latch1Index), 1.0f);
+}
+
+TEST_F (ProcessorParametersTest, AutomatingTheProgramNumberSelectsOnlyWithTheOption)
+{
+    auto& p = start();
+    engine().programChangeAutomation = false;
+    p.setParameter (programNumberIndex, 0.5f);
+    EXPECT_EQ (engine().getProgramLocation().index(), 0);
+
+    engine().programChangeAutomation = true;
+    p.setParameter (programNumberIndex, 0.5f);  // 395.5 rounds half to even
+    EXPECT_EQ (engine().getProgramLocation().index(), 396);
+}
+
+TEST_F (ProcessorParametersTest, AutomationWritesTheEditBufferAndSendsTheNrpnOnlyOnChange)
+{
+    connectInstrument();
+    auto& p = start();
+    const int id = engine().hostParameterMap.parameterOfHostIndex (10);
+    const int maximum = engine().parameterTable.getMaximum (id);
+    const int value = (editByte (id) + 1) % (maximum + 1);
+    instrument.clearReceived();
+
+    p.setParameter (10, (float) value / (float) maximum);
+    EXPECT_EQ (editByte (id), value);
+    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
+    const auto sent = instrument.getReceived().size();
+
+    p.setParameter (10, (float) value / (float) maximum);
+    juce::Thread::sleep (100);
+    EXPECT_EQ (instrument.getReceived().size(), sent) << "an unchanged value sends nothing";
+}
+
+// Host values outside 0 to 1 (or not numbers at all) must not put out-of-range bytes into the
+// program: the value is kept within the parameter's range.
+TEST_F (ProcessorParametersTest, AutomationOutsideZeroToOneStaysWithinTheParameterRange)
+{
+    auto& p = start();
+    const auto& table = engine().parameterTable;
+    const int bpmIndex = engine().hostParameterMap.hostIndexOfRow (bpmId);
+    ASSERT_EQ (table.getName (bpmId), "BPM");
+
+    const std::pair<float, int> cases[] = { { 1.5f, 250 }, { 100.0f, 250 }, { -0.5f, 30 }, { 0.0f, 30 }, { 0.48f, 120 } };
+    for (auto [hostValue, expected] : cases)
+    {
+        p.setParameter (bpmIndex, hostValue);
+        EXPECT_EQ (editByte (bpmId), expected) << "host value " << hostValue;
+    }
+    p.setParameter (bpmIndex, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ (editByte (bpmId), 120);
+
+    p.setParameter (slider1Index, 3.0f);
+    EXPECT_EQ (engine().slider1Value, 127);
+    engine().programChangeAutomation = true;
+    p.setParameter (programNumberIndex, 2.0f);
+    EXPECT_EQ (engine().getProgramLocation().index(), 791);
+}
+
+TEST_F (ProcessorParametersTest, PanelMovesWithinTheDelayShareOneGesture)
+{
+    connectInstrument();
+    auto& p = start();
+    const int id = engine().hostParameterMap.parameterOfHostIndex (20);
+    const int maximum = engine().parameterTable.getMaximum (id);
+    EventRecorder panel (engine());
+
+    for (int value : { 1, 2, 3 })
+        p.cableValueChanged (id, value, false, true, true);
+
+    EXPECT_EQ (host.begins, std::vector<int> { 20 });
+    ASSERT_EQ (host.changes.size(), 3u);
+    EXPECT_FLOAT_EQ (host.changes[2].value, 3.0f / (float) maximum);
+    EXPECT_EQ (editByte (id), 3);
+    EXPECT_TRUE (host.ends.empty());
+    EXPECT_TRUE (panel.waitFor (parameter (id, 3)));
+
+    pumpMessages (TavrinAudioProcessor::gestureDelayMs + 150);
+    EXPECT_EQ (host.ends, std::vector<int> { 20 });
+
+    p.cableValueChanged (id, 4, true, true, true);
+    EXPECT_EQ (host.begins.size(), 2u);
+    EXPECT_EQ (host.ends.size(), 2u) << "the end-of-drag flag ends the gesture at once";
+    pumpMessages (TavrinAudioProcessor::gestureDelayMs + 100);
+    EXPECT_EQ (host.ends.size(), 2u);
+}
+
+TEST_F (ProcessorParametersTest, ByteThatIsNoHostParameterChangesTheEditBufferButNotTheHost)
+{
+    auto& p = start();
+    int id = 0;
+    while (engine().parameterTable.isNamed (id))
+        ++id;
+    p.cableValueChanged (id, 9, false, false, true);
+    EXPECT_EQ (editByte (id), 9);
+    EXPECT_TRUE (host.changes.empty());
+    EXPECT_TRUE (host.begins.empty());
+}
+
+TEST_F (ProcessorParametersTest, TouchStripReachesTheHostAndTheInstrumentOnce)
+{
+    connectInstrument();
+    auto& p = start();
+    instrument.clearReceived();
+
+    engine().broadcastParameterChange (PARAM_SLIDER_1, 90);
+    ASSERT_EQ (host.changes.size(), 1u);
+    EXPECT_EQ (host.changes[0].index, slider1Index);
+    EXPECT_FLOAT_EQ (host.changes[0].value, 90.0f / 127.0f);
+    EXPECT_FLOAT_EQ (p.getParameter (slider1Index), 90.0f / 127.0f);
+
+    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
+    juce::Thread::sleep (50);
+    const auto received = instrument.getReceived();
+    ASSERT_EQ (received.size(), 1u);
+    EXPECT_TRUE (isController (received[0].message, 14, 90));
+}
+
+TEST_F (ProcessorParametersTest, NrpnFromTheInstrumentReachesEditBufferHostAndPanelButIsNotSentBack)
+{
+    connectInstrument();
+    auto& p = start();
+    EventRecorder panel (engine());
+    const int id = 10;
+    const int h = engine().hostParameterMap.hostIndexOfRow (id);
+    const int nrpn = engine().nrpnMap.nrpnOfParameter (id);
+    instrument.clearReceived();
+
+    for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 0 }, { 38, 64 } })
+        instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
+
+    for (int i = 0; i < 100 && editByte (id) != 64; ++i)
+        pumpMessages (10);
+    EXPECT_EQ (editByte (id), 64);
+    ASSERT_FALSE (host.changes.empty());
+    EXPECT_EQ (host.changes.back().index, h);
+    EXPECT_FLOAT_EQ (p.getParameter (h), 64.0f / (float) engine().parameterTable.getMaximum (id));
+    EXPECT_TRUE (panel.waitFor (parameter (id, 64)));
+    EXPECT_TRUE (instrument.getReceived().empty());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE

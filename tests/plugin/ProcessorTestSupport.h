@@ -1,0 +1,74 @@
+#pragma once
+
+#include "engine/TavrinAudioProcessor.h"
+#include "model/PortSettingsFile.h"
+#include "tests/common/EngineFixture.h"
+#include "tests/common/SimulatedInstrument.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include <gtest/gtest.h>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+/** Runs the message loop (timers, change messages) for about the given time. */
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+}
+
+/** What a host is told through its AudioProcessorListener. */
+class HostRecorder : public juce::AudioProcessorListener
+{
+public:
+    struct Change { int index; float value; };
+
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { changes.push_back ({ index, value }); }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    void audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index) override { begins.push_back (index); }
+    void audioProcessorParameterChangeGestureEnd (juce::AudioProcessor*, int index) override { ends.push_back (index); }
+
+    std::vector<Change> changes;
+    std::vector<int> begins, ends;
+};
+
+/** A processor started in a temporary settings folder, with the simulated instrument as the
+    only MIDI devices (connected when the test asks for it before starting). */
+class ProcessorFixture : public ::testing::Test
+{
+protected:
+    void connectInstrument()
+    {
+        folder.write ("dod2plports.dat", PortSettingsFile::build ({ SimulatedInstrument::defaultPortName,
+                                                                     SimulatedInstrument::defaultPortName, "NONE", "0" }));
+    }
+
+    TavrinAudioProcessor& start()
+    {
+        processor = std::make_unique<TavrinAudioProcessor>();
+        processor->addListener (&host);
+        return *processor;
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+            processor->removeListener (&host);
+        processor.reset();
+    }
+
+    MidiCntrState& engine() { return processor->midiState; }
+
+    juce::uint8 editByte (int id)
+    {
+        const juce::ScopedLock sl (engine().lock);
+        return engine().programBank.getEditBufferByte (id);
+    }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    HostRecorder host;
+};
