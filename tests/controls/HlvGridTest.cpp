@@ -37,7 +37,7 @@ struct GridFixture : ::testing::Test
     }
 
     EngineWithInstrument rig;
-    HlvGrid grid { rig.engine.get() };
+    HlvGrid grid { rig.engine };
     ChangeCounter changes;
 };
 }

@@ -49,7 +49,7 @@ TEST_F (GalleryFixture, ProgramGrid)
         rig.engine->banks[0].setProgramName (2, "Glass Choir");
     }
 
-    HlvGrid grid (rig.engine.get());
+    HlvGrid grid (rig.engine);
     grid.setColumns ({ 50, 140, 100, 0 });
     grid.setDefaultMetrics();
     grid.setDefaultColours();

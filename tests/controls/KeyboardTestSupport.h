@@ -2,12 +2,19 @@
 
 #include "../common/SimulatedInstrument.h"
 #include "../common/TemporarySettingsFolder.h"
-#include "engine/MidiCntrState.h"
+#include "engine/TavrinAudioProcessor.h"
 #include "model/PortSettingsFile.h"
 #include <gtest/gtest.h>
 
-// Support for the keyboard and program-grid tests: an engine on its real threads whose MIDI
-// ports are a simulated instrument, and mouse events for driving components directly.
+namespace juce
+{
+// Readable test failures for lists of texts.
+inline void PrintTo (const StringArray& texts, std::ostream* os) { *os << "[" << texts.joinIntoString (" | ") << "]"; }
+}
+
+// Support for the keyboard and program-grid tests: the processor with its engine on their real
+// threads, whose MIDI ports are a simulated instrument, and mouse events for driving components
+// directly.
 namespace KeyboardTestSupport
 {
 // A short description of a channel message for comparing sequences: "on 1 60 100", "off 1 60",
@@ -34,7 +41,7 @@ inline juce::StringArray describeAll (const std::vector<juce::MidiMessage>& mess
     return texts;
 }
 
-// The engine with the simulated instrument chosen as its input and output port.
+// The processor and its engine with the simulated instrument chosen as input and output port.
 class EngineWithInstrument
 {
 public:
@@ -45,7 +52,8 @@ public:
         ports.set (PortSettingsFile::inputName, SimulatedInstrument::defaultPortName);
         ports.set (PortSettingsFile::outputName, SimulatedInstrument::defaultPortName);
         folder.write ("dod2plports.dat", PortSettingsFile::build (ports));
-        engine = std::make_unique<MidiCntrState>();
+        processor = std::make_unique<TavrinAudioProcessor>();
+        engine = &processor->midiState;
     }
 
     // Waits until `count` messages have left the engine's output and returns them all.
@@ -70,7 +78,8 @@ public:
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
-    std::unique_ptr<MidiCntrState> engine;
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    MidiCntrState* engine = nullptr;  // the processor's
 };
 
 inline juce::MouseEvent mouseEvent (juce::Component& target, float x, float y,

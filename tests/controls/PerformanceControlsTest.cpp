@@ -169,3 +169,42 @@ TEST_F (PerformanceFixture, PressureLampsStayOnTheStripAtHalfScale)
     const auto image = snapshot (strip);
     EXPECT_EQ (image.getPixelAt (4, 58), juce::Colour (0xffa3a3a3));   // lamp 1 at (3, 56.5)
 }
+
+namespace
+{
+// What the host hears of parameter changes.
+struct HostSide : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+    {
+        changes.add (juce::String (index) + "=" + juce::String (value, 4));
+    }
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    juce::StringArray changes;
+};
+}
+
+TEST_F (PerformanceFixture, StripAndPadReachTheHostAndTheInstrumentThroughTheProcessor)
+{
+    HostSide host;
+    rig.processor->addListener (&host);
+    const int slider1Index = rig.processor->numHostParameters - 5;   // "Slider 1"
+    ASSERT_EQ (rig.processor->getParameterName (slider1Index), "Slider 1");
+
+    P_Slider strip (*rig.engine, 1);
+    strip.setBounds (0, 0, 36, 130);
+    drag (strip, 30, 37);   // position 90, pressure 0 as before
+
+    P_Pad pad (*rig.engine);
+    pad.setBounds (0, 0, 90, 90);
+    drag (pad, 44, 22);     // "Slider 1" 96, "Slider 2" 64
+
+    EXPECT_EQ (rig.receivedSettled (3), juce::StringArray ({ "cc 1 14 90", "cc 1 14 96", "cc 1 15 64" }));
+    const auto hostValue = [] (int index, float value) { return juce::String (index) + "=" + juce::String (value, 4); };
+    juce::StringArray expectedHost;
+    expectedHost.add (hostValue (slider1Index, 90.0f / 127.0f));
+    expectedHost.add (hostValue (slider1Index, 96.0f / 127.0f));
+    expectedHost.add (hostValue (slider1Index + 1, 64.0f / 127.0f));
+    EXPECT_EQ (host.changes, expectedHost);
+    rig.processor->removeListener (&host);
+}
