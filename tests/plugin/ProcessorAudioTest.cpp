@@ -1,0 +1,150 @@
+#include "tests/plugin/ProcessorTestSupport.h"
+
+using namespace EventCodes;
+
+namespace
+{
+constexpr double rate = 44100.0;
+constexpr int blockSize = 512;
+
+/** A host transport that plays from a given position at 120 bpm, advanced block by block. */
+class PlayingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (playing);
+        info.setPpqPosition (startQuarter + (double) samplesPlayed * 120.0 / (60.0 * rate));
+        return info;
+    }
+
+    bool playing = true;
+    double startQuarter = 0.0;
+    juce::int64 samplesPlayed = 0;
+};
+
+int countStatus (const std::vector<SimulatedInstrument::Received>& received, juce::uint8 status)
+{
+    return (int) std::count_if (received.begin(), received.end(),
+                                [status] (const auto& r) { return r.message.getRawData()[0] == status; });
+}
+}
+
+class ProcessorAudioTest : public ProcessorFixture
+{
+protected:
+    TavrinAudioProcessor& prepare (bool clockOption = false)
+    {
+        auto& p = start();
+        engine().clockEnabled = clockOption;
+        p.setRateAndBufferSizeDetails (rate, blockSize);
+        p.prepareToPlay (rate, blockSize);
+        return p;
+    }
+
+    void runBlocks (TavrinAudioProcessor& p, int count, PlayingHead* head = nullptr)
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        for (int i = 0; i < count; ++i)
+        {
+            audio.clear();
+            p.processBlock (audio, midi);
+            if (head != nullptr && head->playing)
+                head->samplesPlayed += blockSize;
+        }
+    }
+};
+
+TEST_F (ProcessorAudioTest, AudioPassesAndHostMidiIsReplacedByTheToHostQueue)
+{
+    auto& p = prepare();
+    juce::AudioBuffer<float> audio (2, blockSize);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            audio.setSample (ch, i, std::sin ((float) i * 0.01f + (float) ch));
+    const juce::AudioBuffer<float> original (audio);
+
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 90), 20);
+    engine().queueMessage (juce::MidiMessage::controllerEvent (3, 74, 33));
+
+    p.processBlock (audio, midi);
+
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < blockSize; ++i)
+            ASSERT_EQ (audio.getSample (ch, i), original.getSample (ch, i));
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    const auto out = (*midi.begin()).getMessage();
+    EXPECT_TRUE (out.isControllerOfType (74));
+    EXPECT_EQ (out.getChannel(), 3);
+    EXPECT_EQ ((*midi.begin()).samplePosition, 0);
+}
+
+TEST_F (ProcessorAudioTest, HostNotesReachTheInstrumentAndThePanel)
+{
+    connectInstrument();
+    auto& p = prepare();
+    EventRecorder panel (engine());
+    instrument.clearReceived();
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    p.processBlock (audio, midi);
+
+    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
+    EXPECT_TRUE (instrument.getReceived()[0].message.isNoteOn());
+    EXPECT_TRUE (panel.waitFor (noteOn (1, 60, 100)));
+}
+
+TEST_F (ProcessorAudioTest, ClockFollowsTheHostTransport)
+{
+    connectInstrument();
+    auto& p = prepare (true);
+    PlayingHead head;
+    p.setPlayHead (&head);
+    instrument.clearReceived();
+
+    // Two seconds at 120 bpm: four quarter notes, 96 clocks.
+    const int blocks = (int) (2 * rate / blockSize);
+    runBlocks (p, blocks, &head);
+    head.playing = false;
+    runBlocks (p, 2, &head);
+    p.setPlayHead (nullptr);
+
+    instrument.waitForReceived (100, 3000);
+    const auto received = instrument.getReceived();
+    EXPECT_NEAR (countStatus (received, 0xF8), 96, 3);
+    EXPECT_EQ (countStatus (received, 0xFB), 1);
+    EXPECT_GE (countStatus (received, 0xFC), 1);
+}
+
+TEST_F (ProcessorAudioTest, ClockOptionOffSendsNoClock)
+{
+    connectInstrument();
+    auto& p = prepare (false);
+    PlayingHead head;
+    p.setPlayHead (&head);
+    instrument.clearReceived();
+    runBlocks (p, 100, &head);
+    p.setPlayHead (nullptr);
+
+    juce::Thread::sleep (100);
+    EXPECT_TRUE (instrument.getReceived().empty());
+}
+
+TEST_F (ProcessorAudioTest, SampleRateIndexFollowsTheRate)
+{
+    auto& p = start();
+    const std::pair<int, int> rates[] = { { 44100, 0 }, { 48000, 1 }, { 88200, 2 }, { 96000, 3 }, { 176400, 4 }, { 192000, 5 }, { 22050, 0 } };
+    for (auto [r, index] : rates)
+    {
+        p.updateSampleRate (r);
+        EXPECT_EQ (engine().sampleRateIndex, index) << r;
+        EXPECT_EQ (engine().sampleRate, (double) r);
+    }
+}
