@@ -1,6 +1,6 @@
 #include "controls/HlvCont.h"
 #include "controls/HlvResor.h"
-#include "engine/EngineListeners.h"
+#include "engine/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
 #include "TavrinData.h"
 #include <cmath>
@@ -15,6 +15,11 @@ juce::Image fetch (const char* data, int size)
     return juce::ImageCache::getFromMemory (data, size);
 }
 } // namespace
+
+HlvCont::HlvCont (TavrinAudioProcessor& owner)
+    : HlvCont (owner, owner.midiState.pictures)
+{
+}
 
 HlvCont::HlvCont (CableListener& cableToUse, HlvResor& picturesToUse)
     : cable (cableToUse), pictures (picturesToUse)

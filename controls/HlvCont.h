@@ -6,6 +6,7 @@
 
 class CableListener;
 class HlvResor;
+class TavrinAudioProcessor;
 
 /** The widget behind almost every editable parameter: a value menu, lamp toggle, knob,
     three-position switch or push-button toggle, chosen by its kind at setup.
@@ -17,6 +18,8 @@ class HlvResor;
 class HlvCont : public juce::Component
 {
 public:
+    /** Reports to the processor and draws with its engine's picture store. */
+    explicit HlvCont (TavrinAudioProcessor& owner);
     HlvCont (CableListener& cable, HlvResor& pictures);
 
     void setup (int parameterId, const juce::String& caption, int x, int y, int w, int h,
