@@ -258,25 +258,40 @@ void HlvGrid::paint (juce::Graphics& g)
     paintScrollBar (g);
 }
 
+// The texts of the visible rows are read under the engine lock, which the MIDI input thread
+// also takes while dumps arrive, and drawn after it is released.
+juce::Array<HlvGrid::RowTexts> HlvGrid::readVisibleRows() const
+{
+    juce::Array<RowTexts> rows;
+    const int n = juce::jmin (rowCount, getVisibleRows());
+
+    const juce::ScopedLock sl (state->lock);
+    for (int entry = firstVisibleRow; entry < firstVisibleRow + n; ++entry)
+    {
+        const int slot = entryPrograms[entry];
+        const auto& bank = state->banks[entryBanks[entry]];
+        rows.add ({ getSlotLabel (entry), bank.getProgramName (slot),
+                    ParDes::getCategoryName (bank.getProgramCategory (slot)),
+                    bank.getSeqLengthTag (slot), bank.getArpOnTag (slot) });
+    }
+    return rows;
+}
+
 void HlvGrid::paintRows (juce::Graphics& g)
 {
-    const int n = juce::jmin (rowCount, getVisibleRows());
     const int fillWidth = columnWidths[0] + columnWidths[1] + columnWidths[2] + 4;
     const juce::Font regular ("Arial", "Regular", (float) fontHeight);
     const juce::Font bold ("Arial", "Bold", (float) fontHeight);
     const juce::Font small ("Arial", "Regular", (float) (fontHeight - 2));
 
-    const juce::ScopedLock sl (state->lock);
-    for (int i = 0; i < n; ++i)
+    const auto rows = readVisibleRows();
+    for (int i = 0; i < rows.size(); ++i)
     {
+        const auto& row = rows.getReference (i);
         const int y = i * rowHeight;
-        const int entry = firstVisibleRow + i;
-        const int slot = entryPrograms[entry];
-        const auto& bank = state->banks[entryBanks[entry]];
         const int base = y + fontHeight + 4;
-        const bool isSelected = entry == selectedRow;
+        const bool isSelected = firstVisibleRow + i == selectedRow;
 
-        g.setFont (isSelected ? bold : regular);
         const auto fill = isSelected ? selectedFill : background;
         if (fill.getARGB() != 0)
         {
@@ -287,18 +302,20 @@ void HlvGrid::paintRows (juce::Graphics& g)
                 g.fillRect (0, y, fillWidth, rowHeight - 1);
         }
 
+        g.setFont (isSelected ? bold : regular);
         g.setColour (isSelected ? selectedSlotText : slotText);
-        g.drawSingleLineText (getSlotLabel (entry), textX, base);
+        g.drawSingleLineText (row.slotLabel, textX, base);
         g.setColour (isSelected ? selectedNameText : nameText);
-        g.drawSingleLineText (bank.getProgramName (slot), textX, base + secondLineOffset);
+        g.drawSingleLineText (row.name, textX, base + secondLineOffset);
 
+        // The selected row pulls its two marks to the left.
         g.setFont (small);
         g.setColour (isSelected ? selectedCategoryText : categoryText);
-        g.drawSingleLineText (ParDes::getCategoryName (bank.getProgramCategory (slot)), categoryX, base + secondLineOffset);
+        g.drawSingleLineText (row.category, categoryX, base + secondLineOffset);
         g.setColour (seqTagColour);
-        g.drawSingleLineText (bank.getSeqLengthTag (slot), isSelected ? 170 : 230, base);
+        g.drawSingleLineText (row.seqTag, isSelected ? 170 : 230, base);
         g.setColour (arpTagColour);
-        g.drawSingleLineText (bank.getArpOnTag (slot), isSelected ? 216 : 258, base);
+        g.drawSingleLineText (row.arpTag, isSelected ? 216 : 258, base);
     }
 }
 

@@ -71,6 +71,12 @@ public:
     bool listDrag = false, barDrag = false;
 
 private:
+    struct RowTexts
+    {
+        juce::String slotLabel, name, category, seqTag, arpTag;
+    };
+
+    juce::Array<RowTexts> readVisibleRows() const;
     int clampTopRow (int row) const;
     int menuCodeAt (int x) const;
     void selectEntry (int row);

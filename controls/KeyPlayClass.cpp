@@ -66,12 +66,12 @@ bool KeyPlayClass::keyPressed (const juce::KeyPress& key)
         return true;
 
     if (code >= '0' && code <= '9')
-        return isDigitConsumed (code - '0');
+        return handleDigit (code - '0');
 
     return false;
 }
 
-bool KeyPlayClass::isDigitConsumed (int digit)
+bool KeyPlayClass::handleDigit (int digit)
 {
     if (mode == modeStrip)
     {

@@ -60,7 +60,7 @@ private:
     void timerCallback() override;
     void allNotesOff();
     void endNote (int key);
-    bool isDigitConsumed (int digit);
+    bool handleDigit (int digit);
     void notifyListeners (const juce::MouseEvent& e, Notify what);
 
     juce::Array<KeyPlayListener*> listeners;
