@@ -9,6 +9,7 @@ int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
 MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
     : backend (MidiDeviceBackend::current()), callback (inputCallback)
 {
+    atSampleBlock.ensureSize (256);
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
@@ -193,11 +194,14 @@ void MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int l
 
 void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
 {
-    // An event at position 0 goes out now, without the latency.
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, samplePosition);
+    // An event at position 0 goes out now, without the latency. The audio thread calls this for
+    // every host message it passes on: the one-event block is reused, so a short message costs
+    // no allocation here.
+    const juce::SpinLock::ScopedLockType sl (atSampleLock);
+    atSampleBlock.clear();
+    atSampleBlock.addEvent (message, samplePosition);
     const auto start = juce::Time::getMillisecondCounter() + (samplePosition >= 1 ? latencyMs : 0);
-    send (buffer, start, sampleRate > 0.0 ? sampleRate : 44100.0);
+    send (atSampleBlock, start, sampleRate > 0.0 ? sampleRate : 44100.0);
 }
 
 void MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)

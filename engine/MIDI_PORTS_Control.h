@@ -81,6 +81,8 @@ private:
     mutable juce::SpinLock activeOutputLock;
     std::shared_ptr<MidiOutputDevice> activeOutput;
     juce::CriticalSection chunkedSendLock;
+    juce::SpinLock atSampleLock;
+    juce::MidiBuffer atSampleBlock;  // reused by sendMessageAtSample
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };
