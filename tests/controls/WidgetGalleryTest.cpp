@@ -30,9 +30,11 @@ class GallerySheet
 public:
     explicit GallerySheet (int width) : sheetWidth (width) {}
 
-    void add (juce::Component& widget, const juce::String& caption)
+    /** Adds the widget as it paints itself, magnified by `zoom` (a display scale, for the
+        widgets that have no panel scale of their own). */
+    void add (juce::Component& widget, const juce::String& caption, float zoom = 1.0f)
     {
-        const auto picture = render (widget);
+        const auto picture = zoom == 1.0f ? render (widget) : renderZoomed (widget, zoom);
         if (x + picture.getWidth() > sheetWidth - margin && x > margin)
             newRow();
 
@@ -83,6 +85,16 @@ public:
     }
 
 private:
+    static juce::Image renderZoomed (juce::Component& widget, float zoom)
+    {
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, (int) ((float) widget.getWidth() * zoom)),
+                           juce::jmax (1, (int) ((float) widget.getHeight() * zoom)), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (zoom));
+        widget.paintEntireComponent (g, true);
+        return image;
+    }
+
     struct Entry { juce::Image picture; juce::String caption; int x, y; };
     struct Heading { juce::String text; int y; };
     static constexpr int margin = 12, captionHeight = 16;
@@ -126,7 +138,7 @@ void addParameterControls (GallerySheet& sheet, HlvResor& pictures, CableListene
     }
 }
 
-void addEnvelopesAndShapes (GallerySheet& sheet, HlvResor& pictures, float scale)
+void addEnvelopesShapesAndDisplay (GallerySheet& sheet, HlvResor& pictures, float scale)
 {
     const int envelopes[][4] = { { 30, 30, 30, 30 }, { 0, 20, 127, 10 }, { 127, 127, 127, 127 } };
     for (const auto& v : envelopes)
@@ -147,97 +159,102 @@ void addEnvelopesAndShapes (GallerySheet& sheet, HlvResor& pictures, float scale
         shape.setShape (s[0], s[1]);
         sheet.add (shape, juce::String::formatted ("shape %d/%d", s[0], s[1]));
     }
+
+    LCD_Comp display;
+    display.setPosition (0, scale);
+    display.setProgram (0, 7, 2, "Warm Strings", "Strings", "S-32", "(A)");
+    sheet.add (display, "program display");
 }
 
-void addFixedSizeWidgets (GallerySheet& sheet)
+void addFixedSizeWidgets (GallerySheet& sheet, float zoom)
 {
     for (int value : { 0, 250, 1000 })
     {
         RateSlider slider;
         slider.showValue (value);
-        sheet.add (slider, "rate " + juce::String (value));
+        sheet.add (slider, "rate " + juce::String (value), zoom);
     }
     RateSlider pressed;
     MouseDriver (pressed).down (5, 5);
-    sheet.add (pressed, "rate, minus held");
+    sheet.add (pressed, "rate, minus held", zoom);
 
     sheet.newRow();
     LCD_Comp display;
     display.setProgram (4, 11, 3, "Glass Harmonics", "Keys", "S-16", "(A)");
-    sheet.add (display, "program display");
+    sheet.add (display, "program display", zoom);
 
     RenameCnt rename (0, 0, "Glass Harmonics");
-    sheet.add (rename, "rename box");
+    sheet.add (rename, "rename box", zoom);
 
     HlvLabel label;
     label.setup ("FILTER 1", "Arial", 13.0f);
     label.setBackground (juce::Colour (0xff000000), juce::Colour (0xff9f9f9f));
     label.setSize (90, 18);
-    sheet.add (label, "label, boxed");
+    sheet.add (label, "label, boxed", zoom);
 
     SimpleLabel simple (16.0f, juce::Colour (0xff303030), juce::Font::bold, juce::Justification::centredLeft);
     simple.setText ("Category");
-    sheet.add (simple, "simple label");
+    sheet.add (simple, "simple label", zoom);
 
     sheet.newRow();
     for (int height : { 16, 18, 20, 22 })
     {
         HlvBut button ("WRITE", 1);
         button.setup (0, 0, height == 22 ? 120 : 70, height, true);
-        sheet.add (button, "button " + juce::String (height));
+        sheet.add (button, "button " + juce::String (height), zoom);
     }
     HlvBut hovered ("OK", 2);
     hovered.setup (0, 0, 70, 18, true);
     MouseDriver (hovered).enter (5, 5);
     MouseDriver (hovered).down (5, 5);
-    sheet.add (hovered, "button pressed");
+    sheet.add (hovered, "button pressed", zoom);
 
     StBut category ("Bass", 3);
     category.setup();
-    sheet.add (category, "state button");
+    sheet.add (category, "state button", zoom);
 
     sheet.newRow();
     for (bool on : { false, true })
     {
         SwitchLED led ("Use Loaded Data", 10.0f);
         led.isOn = on;
-        sheet.add (led, on ? "LED on" : "LED off");
+        sheet.add (led, on ? "LED on" : "LED off", zoom);
 
         Check_But check;
         check.setup ("Clock", 0, 40, 13.0f);
         check.setState (on);
-        sheet.add (check, on ? "check on" : "check off");
+        sheet.add (check, on ? "check on" : "check off", zoom);
     }
     Check_But held;
     held.setup ("Clock", 0, 40, 13.0f);
     MouseDriver (held).down (5, 5);
-    sheet.add (held, "check pressed");
+    sheet.add (held, "check pressed", zoom);
 
     CorButton corner;
     corner.percent = 125;
-    sheet.add (corner, "size handle");
+    sheet.add (corner, "size handle", zoom);
 
     sheet.newRow();
     WinMovCan three (true, true);
-    sheet.add (three, "window strip");
+    sheet.add (three, "window strip", zoom);
     WinMovCan hoverStrip (true, true);
     MouseDriver (hoverStrip).move (45, 5);
-    sheet.add (hoverStrip, "close hovered");
+    sheet.add (hoverStrip, "close hovered", zoom);
     WinMovCan closeOnly (false, false);
-    sheet.add (closeOnly, "close strip");
+    sheet.add (closeOnly, "close strip", zoom);
 
     for (int position : { 0, 5, 11 })
     {
         HorScrollClass bar;
         bar.setSize (400, 14);
         bar.position = position;
-        sheet.add (bar, "scroll " + juce::String (position));
+        sheet.add (bar, "scroll " + juce::String (position), zoom);
     }
 
     sheet.newRow();
     ProgBar progress (520, 120);
     progress.setProgress (60, "U2:61");
-    sheet.add (progress, "progress box");
+    sheet.add (progress, "progress box", zoom);
 }
 } // namespace
 
@@ -254,10 +271,13 @@ TEST (WidgetGallery, WritesEveryWidgetInItsStatesAtThreeScales)
         sheet.heading ("Parameter controls, envelopes and wave shapes at scale " + juce::String (scale, 1));
         addParameterControls (sheet, pictures, cable, scale);
         sheet.newRow();
-        addEnvelopesAndShapes (sheet, pictures, scale);
+        addEnvelopesShapesAndDisplay (sheet, pictures, scale);
     }
-    sheet.heading ("Fixed-size widgets");
-    addFixedSizeWidgets (sheet);
+    for (float zoom : { 0.5f, 1.0f, 2.0f })
+    {
+        sheet.heading ("Fixed-size widgets at display scale " + juce::String (zoom, 1));
+        addFixedSizeWidgets (sheet, zoom);
+    }
 
     const auto image = sheet.draw();
     PictureTestSupport::writeForViewing (image, "WidgetGallery");
