@@ -1,0 +1,53 @@
+// The processor's two state-block readers over arbitrary bytes: a block is taken only with its
+// own tag and every program byte present, what is taken is exactly the bytes after the tag, and
+// writing what was read gives a block that reads back the same.
+#include "model/HostStateBlock.h"
+
+namespace
+{
+bool hasTag (const uint8_t* data, size_t size, const juce::String& tag, size_t nameLength)
+{
+    return size >= nameLength && std::memcmp (data, tag.toRawUTF8(), nameLength) == 0;
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
+{
+    const auto intSize = (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max());
+    const auto bank = HostStateBlock::readBankState (data, intSize);
+    const auto program = HostStateBlock::readProgramState (data, intSize);
+
+    const bool bankExpected = size >= (size_t) (HostStateBlock::bankTagSize + HostStateBlock::bankProgramsSize)
+                           && hasTag (data, size, HostStateBlock::makeBankStateHeader(), 14);
+    const bool programExpected = size >= (size_t) HostStateBlock::programBlockSize
+                              && hasTag (data, size, HostStateBlock::makeProgramStateHeader(), 18);
+    if (bank.has_value() != bankExpected || program.has_value() != programExpected)
+        __builtin_trap();
+
+    if (bank.has_value())
+    {
+        if (bank->size() != HostStateBlock::bankProgramsSize
+            || std::memcmp (bank->begin(), data + HostStateBlock::bankTagSize, (size_t) bank->size()) != 0)
+            __builtin_trap();
+
+        juce::MemoryBlock rewritten;
+        HostStateBlock::writeBankState (rewritten, *bank, {}, 0);
+        const auto again = HostStateBlock::readBankState (rewritten.getData(), (int) rewritten.getSize());
+        if ((int) rewritten.getSize() != HostStateBlock::bankBlockSize || ! again.has_value() || *again != *bank)
+            __builtin_trap();
+    }
+
+    if (program.has_value())
+    {
+        if (program->size() != HostStateBlock::programSize
+            || std::memcmp (program->begin(), data + HostStateBlock::programTagSize, (size_t) program->size()) != 0)
+            __builtin_trap();
+
+        juce::MemoryBlock rewritten;
+        HostStateBlock::writeProgramState (rewritten, *program);
+        const auto again = HostStateBlock::readProgramState (rewritten.getData(), (int) rewritten.getSize());
+        if (! again.has_value() || *again != *program)
+            __builtin_trap();
+    }
+    return 0;
+}
