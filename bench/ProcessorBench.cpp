@@ -1,0 +1,204 @@
+// The processor as a host drives it. processBlock is reported as a share of the block's
+// real-time budget at 48 kHz ("budget_pct": 100 would use the whole block's time), with no MIDI,
+// with 128 host events and with the MIDI clock running. Instance creation and the state calls
+// are reported against a memcpy of the same bytes in the same run ("ratio" = operation / copy).
+// Each figure is the fastest of many runs, so a busy machine does not distort it.
+#include "engine/TavrinAudioProcessor.h"
+#include "model/AppDataFiles.h"
+#include "model/HostStateBlock.h"
+#include "model/PortSettingsFile.h"
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int bankStoreBytes = 811021;  // what a new instance reads at start-up
+
+double secondsSince (std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+double fastestCopySeconds (int bytes)
+{
+    std::vector<char> from ((size_t) bytes, 1), to ((size_t) bytes);
+    double fastest = std::numeric_limits<double>::max();
+    for (int i = 0; i < 200; ++i)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy (to.data(), from.data(), (size_t) bytes);
+        benchmark::DoNotOptimize (to.data());
+        benchmark::ClobberMemory();
+        fastest = std::min (fastest, secondsSince (start));
+    }
+    return fastest;
+}
+
+void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int bytes)
+{
+    const auto copy = fastestCopySeconds (bytes);
+    state.counters["seconds_fastest"] = fastestSeconds;
+    state.counters["memcpy_seconds"] = copy;
+    state.counters["ratio"] = fastestSeconds / copy;
+}
+
+/** An open MIDI output that takes everything at once, so the clock runs and host MIDI is passed
+    on, and what is measured is the plug-in's own work. */
+class SinkBackend : public MidiDeviceBackend
+{
+public:
+    static constexpr const char* name = "Sink";
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool) override { return { juce::MidiDeviceInfo (name, name) }; }
+
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override
+    {
+        struct Input : MidiInputDevice { void start() override {} void stop() override {} };
+        return std::make_unique<Input>();
+    }
+
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
+    {
+        struct Output : MidiOutputDevice
+        {
+            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+            void sendMessageNow (const juce::MidiMessage&) override {}
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+        };
+        return std::make_unique<Output>();
+    }
+};
+
+class RollingHead : public juce::AudioPlayHead
+{
+public:
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setBpm (120.0);
+        info.setIsPlaying (true);
+        info.setPpqPosition ((double) samples * 2.0 / rate);
+        return info;
+    }
+
+    juce::int64 samples = 0;
+};
+
+/** A settings folder of its own and the sink as the MIDI devices, for as long as it lives. */
+struct BenchSetting
+{
+    BenchSetting()
+    {
+        folder.createDirectory();
+        juce::File (getSettingsFolder()).createDirectory();
+        const auto ports = PortSettingsFile::build ({ SinkBackend::name, SinkBackend::name, "NONE", "0" });
+        getSettingsFolder().getChildFile ("dod2plports.dat").replaceWithData (ports.getData(), ports.getSize());
+    }
+
+    ~BenchSetting() { folder.deleteRecursively(); }
+
+    juce::File folder { juce::File::createTempFile ("tavrin-bench") };
+    ScopedSettingsFolderOverride override { folder.getChildFile ("RuzaVottings") };
+    SinkBackend sink;
+    ScopedMidiDeviceBackend backend { sink };
+};
+
+enum class Load { none, hostEvents, clock };
+
+void ProcessBlock (benchmark::State& state, Load load)
+{
+    const int blockSize = (int) state.range (0);
+    BenchSetting setting;
+    TavrinAudioProcessor processor;
+    RollingHead head;
+    processor.midiState.clockEnabled = load == Load::clock;
+    processor.setPlayHead (load == Load::clock ? &head : nullptr);
+    processor.setRateAndBufferSizeDetails (rate, blockSize);
+    processor.prepareToPlay (rate, blockSize);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi, hostEvents;
+    midi.ensureSize (8192);
+    if (load == Load::hostEvents)
+        for (int i = 0; i < 128; ++i)
+            hostEvents.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 90)
+                                            : juce::MidiMessage::controllerEvent (1, 7, i % 128),
+                                 i * blockSize / 128);
+
+    double fastest = std::numeric_limits<double>::max();
+    for (auto _ : state)
+    {
+        midi.clear();
+        midi.addEvents (hostEvents, 0, -1, 0);
+        const auto start = std::chrono::steady_clock::now();
+        processor.processBlock (audio, midi);
+        fastest = std::min (fastest, secondsSince (start));
+        head.samples += blockSize;
+    }
+    processor.setPlayHead (nullptr);
+    state.counters["budget_pct"] = 100.0 * fastest / (blockSize / rate);
+    state.counters["seconds_fastest"] = fastest;
+}
+
+void CreateInstance (benchmark::State& state)
+{
+    BenchSetting setting;
+    { TavrinAudioProcessor first; }  // writes the bank store that every later instance reads
+
+    double fastest = std::numeric_limits<double>::max();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto processor = std::make_unique<TavrinAudioProcessor>();
+        fastest = std::min (fastest, secondsSince (start));
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+    reportAgainstCopy (state, fastest, bankStoreBytes);
+}
+
+void GetState (benchmark::State& state)
+{
+    BenchSetting setting;
+    TavrinAudioProcessor processor;
+    processor.setCurrentProgram (3);
+    double fastest = std::numeric_limits<double>::max();
+    for (auto _ : state)
+    {
+        juce::MemoryBlock block;
+        const auto start = std::chrono::steady_clock::now();
+        processor.getStateInformation (block);
+        fastest = std::min (fastest, secondsSince (start));
+        benchmark::DoNotOptimize (block.getData());
+    }
+    reportAgainstCopy (state, fastest, HostStateBlock::bankBlockSize);
+}
+
+void SetState (benchmark::State& state)
+{
+    BenchSetting setting;
+    TavrinAudioProcessor processor;
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    double fastest = std::numeric_limits<double>::max();
+    for (auto _ : state)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        fastest = std::min (fastest, secondsSince (start));
+    }
+    reportAgainstCopy (state, fastest, HostStateBlock::bankBlockSize);
+}
+}
+
+BENCHMARK_CAPTURE (ProcessBlock, NoMidi, Load::none)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK (CreateInstance)->Unit (benchmark::kMillisecond);
+BENCHMARK (GetState)->Unit (benchmark::kMicrosecond);
+BENCHMARK (SetState)->Unit (benchmark::kMicrosecond);
