@@ -15,10 +15,11 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     const juce::ScopedLock sl (lock);
 
     const auto latencyMs = getLatencyMs (sampleRateIndex);
+    const bool passOn = thruHostToOut && ports->outputOpen;
     for (const auto event : midi)
     {
         const auto message = event.getMessage();
-        if (thruHostToOut && isHostMessageForwardable (message))
+        if (passOn && isHostMessageForwardable (message))
             ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate);
         handleHostMessage (message);
     }

@@ -136,7 +136,7 @@ void MidiCntrState::sendSliderController (int channel, int id, int value, bool t
         return;
     if (toCable)
         broadcastParameterChange (id, value);
-    if (toDevice)
+    if (toDevice && ports->outputOpen)
         ports->sendController (channel, sliderController (id), value);
 }
 

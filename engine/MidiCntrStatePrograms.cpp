@@ -30,7 +30,7 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
         queueController (hostMidiChannel, 32, bank);
         queueProgramChange (hostMidiChannel, program);
     }
-    if (toDevice)
+    if (toDevice && ports->outputOpen)
     {
         ports->sendController (midiChannel, 32, bank);
         ports->sendProgramChange (midiChannel, program);
