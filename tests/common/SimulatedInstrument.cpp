@@ -230,6 +230,8 @@ void SimulatedInstrument::setPortName (const juce::String& name) { const juce::S
 void SimulatedInstrument::setPacedAtWireRate (bool shouldPace) { const juce::ScopedLock sl (lock); paced = shouldPace; }
 void SimulatedInstrument::setReplyPieceSize (int bytes)        { const juce::ScopedLock sl (lock); replyPieceSize = bytes; }
 void SimulatedInstrument::setReceiveChannel (int channel)      { const juce::ScopedLock sl (lock); receiveChannel = channel; }
+void SimulatedInstrument::setStoreTimeMs (int milliseconds)    { const juce::ScopedLock sl (lock); storeTimeMs = milliseconds; }
+int SimulatedInstrument::getDumpsLost() const                  { const juce::ScopedLock sl (lock); return dumpsLost; }
 
 void SimulatedInstrument::sendToHost (const juce::MidiMessage& message)
 {
@@ -367,6 +369,11 @@ void SimulatedInstrument::selectProgram (int program)
 void SimulatedInstrument::handleSysex (const juce::Array<juce::uint8>& m)
 {
     const auto n = m.size();
+    if (nowMs() < busyUntilMs)
+    {
+        ++dumpsLost;
+        return;
+    }
     if (n == 6 && m[1] == 0x7e && m[3] == 0x06 && m[4] == 0x01)
     {
         reply ({ 0xf0, 0x7e, 0x00, 0x06, 0x02, 0x01, 0x2c, 0x01, 0x00, 0x00, 0x01, 0x05, 0x00, 0x00, 0xf7 });
@@ -396,7 +403,10 @@ void SimulatedInstrument::handleSysex (const juce::Array<juce::uint8>& m)
             break;
         case 0x02:
             if (n == 6 + packedSize + 1 && m[4] < numBanks && m[5] < programsPerBank)
+            {
                 setProgram (m[4], m[5], unpackRecord (m.getRawDataPointer() + 6));
+                busyUntilMs = nowMs() + storeTimeMs;
+            }
             break;
         case 0x03:
             if (n == 4 + packedSize + 1)

@@ -47,6 +47,10 @@ public:
     void setPacedAtWireRate (bool shouldPace);
     void setReplyPieceSize (int bytes);                 // 0: whole messages
     void setReceiveChannel (int channel);               // 1-16, 0 all
+    // Time the instrument spends storing a received program dump; a system-exclusive message
+    // that ends meanwhile is lost, as on the instrument, which is why transmits are paced.
+    void setStoreTimeMs (int milliseconds);
+    int getDumpsLost() const;
     void sendToHost (const juce::MidiMessage& message); // the instrument plays something
 
     // What arrived, in the order it left the output device.
@@ -92,6 +96,8 @@ private:
     juce::String portName { defaultPortName };
     bool connected = true, paced = false;
     int replyPieceSize = 0, receiveChannel = 1;
+    int storeTimeMs = 0, dumpsLost = 0;
+    double busyUntilMs = 0.0;
     Input* openInputDevice = nullptr;
 
     // Byte-stream parser state.

@@ -240,3 +240,24 @@ TEST_F (SysexProtocol, StoredProgramDataGoesToItsSlotOrTheEditBuffer)
     EXPECT_EQ (editBuffer(), recordOf (3));
     EXPECT_EQ (codes(), juce::Array<EventCode> (EVENT_BANK_CHANGED, EVENT_PROGRAM, EVENT_PROGRAM));
 }
+
+// The instrument takes a while to store each program: the gap after every dump lets it.
+TEST_F (SysexProtocol, TheGapAfterEachDumpLetsTheInstrumentStoreIt)
+{
+    instrument.setStoreTimeMs (4);
+    for (const auto [gapMs, allStored] : { std::pair (0, false), std::pair (10, true) })
+    {
+        const auto lostBefore = instrument.getDumpsLost();
+        e().bankTransmitter.setPacing (0.0, gapMs);
+        e().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 1);
+        ASSERT_TRUE (panel->waitFor (EVENT_TRANSFER_DONE, 10000));
+        e().endTransfer();
+        panel->codes.clear();
+        juce::Thread::sleep (10);
+
+        EXPECT_EQ (instrument.getDumpsLost() == lostBefore, allStored) << gapMs;
+        if (allStored)
+            for (int slot = 0; slot < 99; ++slot)
+                ASSERT_EQ (instrument.getProgram (1, slot), bankProgram (1, slot)) << slot;
+    }
+}
