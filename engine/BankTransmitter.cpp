@@ -9,6 +9,7 @@ BankTransmitter::~BankTransmitter() { cancel(); }
 void BankTransmitter::start (int first, int last)
 {
     cancel();
+    jassert (juce::isPositiveAndBelow (first, InstrumentSysex::numBanks) && first <= last);
     firstBank = juce::jlimit (0, InstrumentSysex::numBanks - 1, first);
     lastBank = juce::jlimit (firstBank, InstrumentSysex::numBanks - 1, last);
     startThread();

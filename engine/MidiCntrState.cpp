@@ -9,6 +9,7 @@ MidiCntrState::MidiCntrState()
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
     nrpnBlock.ensureSize (64);
     toHostQueue.ensureSize (16384);
+    eventQueue.ensureStorageAllocated (1024);
     initialise();
 }
 

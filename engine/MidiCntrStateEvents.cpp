@@ -71,11 +71,12 @@ void MidiCntrState::postPitchBendEvent (int channel, int value14)
         postEvent (EventCodes::pitchBend (channel, value14));
 }
 
+// The queue keeps its storage, so the audio thread's posts do not allocate after each drain.
 juce::Array<EventCode> MidiCntrState::takeEvents()
 {
-    juce::Array<EventCode> codes;
     const juce::ScopedLock sl (lock);
-    codes.swapWith (eventQueue);
+    juce::Array<EventCode> codes (eventQueue);
+    eventQueue.clearQuick();
     return codes;
 }
 

@@ -93,10 +93,13 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
-// engine; program selection is followed and passed on.
+// engine; program selection is followed and passed on. A system-exclusive message may arrive
+// in pieces, and only the first begins with F0: the others (data bytes, or a lone F7) stay too,
+// or a dump in pieces would never be whole.
 bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
 {
-    if (m.isSysEx() || (m.getRawDataSize() > 0 && m.getRawData()[0] == ProgramFormat::sysexStart))
+    const auto firstByte = m.getRawDataSize() > 0 ? m.getRawData()[0] : 0;
+    if (firstByte == ProgramFormat::sysexStart || firstByte == ProgramFormat::sysexEnd || firstByte < 0x80)
         return false;
 
     if (m.isController())

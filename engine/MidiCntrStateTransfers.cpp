@@ -4,10 +4,13 @@
 
 using namespace EventCodes;
 
+// A transmit of a bank beyond the eight sends nothing and waits for the cancel, as a receive
+// from such a bank does, which the instrument never answers.
 void MidiCntrState::startTransfer (int op, int bank)
 {
     transferBusy = true;
     transferOp = op;
+    const bool isBank = juce::isPositiveAndBelow (bank, SynthBankSet::numBanks);
     switch (op)
     {
         case TRANSFER_RECEIVE_BANK:
@@ -15,8 +18,8 @@ void MidiCntrState::startTransfer (int op, int bank)
             transferReceiving = true;
             sendDumpRequest (DUMP_REQUEST_PROGRAM, bank, 0);
             break;
-        case TRANSFER_TRANSMIT_BANK: bankTransmitter.start (bank, bank); break;
-        case TRANSFER_TRANSMIT_ALL:  bankTransmitter.start (bank, juce::jmax (bank, lastUserBank)); break;
+        case TRANSFER_TRANSMIT_BANK: if (isBank) bankTransmitter.start (bank, bank); break;
+        case TRANSFER_TRANSMIT_ALL:  if (isBank) bankTransmitter.start (bank, juce::jmax (bank, lastUserBank)); break;
         default: break;
     }
 }

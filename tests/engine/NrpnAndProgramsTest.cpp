@@ -183,3 +183,14 @@ TEST_F (NrpnAndPrograms, WithTheThruOnInstrumentMessagesGoToTheHostAndSelections
     EXPECT_EQ (toHost, juce::StringArray ({ "on60", "cc32=2" }));
     EXPECT_EQ (codes(), juce::Array<EventCode> (EVENT_PROGRAM));
 }
+
+TEST_F (NrpnAndPrograms, WithTheThruOnADumpInPiecesStillArrivesWhole)
+{
+    e().thruInToHost = true;
+    instrument.setReplyPieceSize (100);
+    e().sendDumpRequest (MidiCntrState::DUMP_REQUEST_EDIT_BUFFER, 0, 0);
+    ASSERT_TRUE (panel->waitFor (EVENT_PROGRAM));
+    EXPECT_EQ (editBuffer(), instrument.getEditBuffer());
+    const juce::ScopedLock sl (e().lock);
+    EXPECT_TRUE (e().toHostQueue.isEmpty());
+}
