@@ -20,10 +20,17 @@ fi
 # Debian's source packages without touching the system's apt state.
 apt_dir=$root/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/parts"
-sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$apt_dir/debian-src.sources"
+# Debian 12 images keep them in deb822 form; an installed system may have the one-line form.
+if [ -f /etc/apt/sources.list.d/debian.sources ]; then
+    source_list=$apt_dir/debian-src.sources
+    sed 's/^Types:.*/Types: deb-src/' /etc/apt/sources.list.d/debian.sources > "$source_list"
+else
+    source_list=$apt_dir/debian-src.list
+    sed -n 's/^deb /deb-src /p' /etc/apt/sources.list > "$source_list"
+fi
 apt_private() {
     apt-get -q \
-        -o Dir::Etc::SourceList="$apt_dir/debian-src.sources" \
+        -o Dir::Etc::SourceList="$source_list" \
         -o Dir::Etc::SourceParts="$apt_dir/parts" \
         -o Dir::State::Lists="$apt_dir/lists" \
         -o Dir::Cache="$apt_dir/cache" \
