@@ -1,6 +1,7 @@
 #include "DisplayErrors.h"
 #include "EditorWindow.h"
 #include "HostChecks.h"
+#include "ProcessorChecks.h"
 
 #include <iostream>
 
@@ -42,6 +43,7 @@ int checkModules (const juce::StringArray& paths, bool checking)
             continue;
         report.expect (error.isEmpty(), "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
         checkIdentity (module, report);
+        checkProcessor (formats, module, report);
     }
 
     if (! checking)
