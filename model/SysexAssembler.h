@@ -27,7 +27,6 @@ public:
     bool flush();
 
     const juce::Array<juce::uint8>& getMessage() const noexcept { return message; }
-    bool isAssembling() const noexcept { return assembling; }
 
 private:
     juce::Array<juce::uint8> message;
