@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
-# host and in Ardour's scanners, fuzz seed replays, benchmark smoke run), the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, a bounded libFuzzer run of every fuzz target,
-# and the Windows modules under Wine.
+# host and in Ardour, fuzz seed replays, benchmark smoke run), the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer,
+# a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -15,9 +15,17 @@ run_step() {
     if "$@"; then results+=("passed: $name"); else results+=("FAILED: $name"); fi
 }
 
+# Tests run on a virtual screen, with the user's folders pointed into the build tree so that
+# nothing touches the real settings, banks or Ardour configuration.
+headless() {
+    local home="$ROOT/build/test-home"
+    mkdir -p "$home/.config"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 1920x1200x24" "$@"
+}
+
 release_suite() {
     configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
-    (cd "$ROOT/build/release" && ctest --output-on-failure -j "$JOBS")
+    headless ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
 }
 
 sanitizer_suite() {
@@ -28,8 +36,20 @@ sanitizer_suite() {
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
     # Ardour's scanners are not built with the sanitizers and cannot load sanitized modules.
-    (cd "$ROOT/build/asan" && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        ctest --output-on-failure -j "$JOBS" -LE ardour)
+    ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+        headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
+}
+
+# The engine's tests meet the MIDI input, output, audio and message threads.
+thread_sanitizer_suite() {
+    local flags="-fsanitize=thread"
+    cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
+        -DCMAKE_MODULE_LINKER_FLAGS="$flags"
+    ninja -C "$ROOT/build/tsan" -j "$JOBS" tavrin_engine_tests
+    TSAN_OPTIONS=halt_on_error=1 \
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L engine
 }
 
 fuzz_run() {
@@ -46,6 +66,7 @@ windows_suite() {
 
 run_step "Release build and tests" release_suite
 run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
+run_step "ThreadSanitizer build and engine tests" thread_sanitizer_suite
 run_step "fuzz targets" fuzz_run
 if [ -x "$ROOT/tools/windows/build.sh" ]; then
     run_step "Windows modules under Wine" windows_suite
