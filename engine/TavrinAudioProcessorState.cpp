@@ -9,9 +9,10 @@ juce::Array<juce::uint8> bytesOf (const juce::MemoryBlock& block)
 }
 }
 
-// The 99 host programs, the current program and its number. Until the host has chosen a program
-// the edit buffer stands for the current program and the bank is left as it is: saving a project
-// must never change a program slot, or reopening and saving again would overwrite slot 0.
+// The 99 host programs, the current program and its number. The current program is the edit
+// buffer, so that the edits a project was saved with come back with it: hosts keep a plug-in's
+// parameters only in this block. Saving never changes a program slot (storing the edit buffer
+// into slot 0 while no host program was chosen would overwrite it at every save).
 void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     juce::Array<juce::uint8> bankData, current;
@@ -19,29 +20,35 @@ void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         const juce::ScopedLock sl (midiState.lock);
         bankData = midiState.programBank.getBankData();
-        const int hostProgram = midiState.hostProgram;
-        current = hostProgram < 0 ? midiState.programBank.getEditBuffer()
-                                  : midiState.programBank.getProgram (hostProgram);
-        number = juce::jmax (0, hostProgram);
+        current = midiState.programBank.getEditBuffer();
+        number = juce::jmax (0, midiState.hostProgram.load());
     }
     HostStateBlock::writeBankState (destData, bankData, current, number);
 }
 
-// Replaces the 99 programs; the host program, the edit buffer and the panel stay as they are.
+// Replaces the 99 programs and, when the block holds them, the edit buffer and the host program,
+// so the panel shows what the project was saved with; nothing is sent to the instrument.
 // Anything that is not a whole bank block changes nothing.
 void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto programs = HostStateBlock::readBankState (data, sizeInBytes);
-    if (! programs.has_value())
+    const auto block = HostStateBlock::readBankState (data, sizeInBytes);
+    if (! block.has_value())
         return;
 
     juce::Array<juce::Array<juce::uint8>> records;
     for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
-        records.add ({ programs->begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
+        records.add ({ block->programs.begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
 
-    const juce::ScopedLock sl (midiState.lock);
-    for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
-        midiState.programBank.setProgram (slot, std::move (records.getReference (slot)));
+    {
+        const juce::ScopedLock sl (midiState.lock);
+        for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
+            midiState.programBank.setProgram (slot, std::move (records.getReference (slot)));
+        if (! block->hasCurrentProgram)
+            return;
+        midiState.programBank.setEditBuffer (juce::Array<juce::uint8> (block->currentProgram));
+        midiState.hostProgram = block->programNumber;
+    }
+    midiState.postEvent (EventCodes::EVENT_PROGRAM);
 }
 
 // The current program; asking for it also stores the current edit into the host program's slot.

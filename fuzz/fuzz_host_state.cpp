@@ -1,6 +1,7 @@
 // The processor's two state-block readers over arbitrary bytes: a block is taken only with its
-// own tag and every program byte present, what is taken is exactly the bytes after the tag, and
-// writing what was read gives a block that reads back the same.
+// own tag and every program byte present, what is taken is exactly the bytes after the tag (a
+// bank's current program only with its whole trailer and a number 0-98), and writing what was
+// read gives a block that reads back the same.
 #include "model/HostStateBlock.h"
 
 namespace
@@ -26,14 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     if (bank.has_value())
     {
-        if (bank->size() != HostStateBlock::bankProgramsSize
-            || std::memcmp (bank->begin(), data + HostStateBlock::bankTagSize, (size_t) bank->size()) != 0)
+        const auto& programs = bank->programs;
+        if (programs.size() != HostStateBlock::bankProgramsSize
+            || std::memcmp (programs.begin(), data + HostStateBlock::bankTagSize, (size_t) programs.size()) != 0)
+            __builtin_trap();
+        const bool trailerExpected = size >= (size_t) HostStateBlock::bankBlockSize
+                                  && data[HostStateBlock::bankBlockSize - 1] < HostStateBlock::numPrograms;
+        if (bank->hasCurrentProgram != trailerExpected
+            || (trailerExpected && (bank->currentProgram.size() != HostStateBlock::programSize
+                                    || bank->programNumber != data[HostStateBlock::bankBlockSize - 1])))
             __builtin_trap();
 
         juce::MemoryBlock rewritten;
-        HostStateBlock::writeBankState (rewritten, *bank, {}, 0);
+        HostStateBlock::writeBankState (rewritten, programs, bank->currentProgram, bank->programNumber);
         const auto again = HostStateBlock::readBankState (rewritten.getData(), (int) rewritten.getSize());
-        if ((int) rewritten.getSize() != HostStateBlock::bankBlockSize || ! again.has_value() || *again != *bank)
+        if ((int) rewritten.getSize() != HostStateBlock::bankBlockSize || ! again.has_value()
+            || again->programs != programs || ! again->hasCurrentProgram || again->programNumber != bank->programNumber)
             __builtin_trap();
     }
 

@@ -51,13 +51,22 @@ bool HostStateBlock::startsWithTagName (const void* data, int size, const char* 
     return data != nullptr && size >= blockSize && std::memcmp (data, name, nameLength) == 0;
 }
 
-std::optional<juce::Array<juce::uint8>> HostStateBlock::readBankState (const void* data, int size)
+std::optional<HostStateBlock::BankState> HostStateBlock::readBankState (const void* data, int size)
 {
-    // The current program and its number at the end are not read: a block cut after the 99
-    // programs is still a whole bank.
     if (! startsWithTagName (data, size, bankTagName, bankTagSize + bankProgramsSize))
         return std::nullopt;
-    return juce::Array<juce::uint8> (static_cast<const juce::uint8*> (data) + bankTagSize, bankProgramsSize);
+
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    BankState state;
+    state.programs = juce::Array<juce::uint8> (bytes + bankTagSize, bankProgramsSize);
+    const auto currentAt = bankTagSize + bankProgramsSize;
+    if (size >= bankBlockSize && bytes[currentAt + programSize] < numPrograms)
+    {
+        state.hasCurrentProgram = true;
+        state.currentProgram = juce::Array<juce::uint8> (bytes + currentAt, programSize);
+        state.programNumber = bytes[currentAt + programSize];
+    }
+    return state;
 }
 
 std::optional<juce::Array<juce::uint8>> HostStateBlock::readProgramState (const void* data, int size)

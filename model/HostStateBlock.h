@@ -34,8 +34,17 @@ public:
     // Appends a whole program block (a short program is completed with zero bytes).
     static void writeProgramState (juce::MemoryBlock& block, const juce::Array<juce::uint8>& program);
 
-    // The 99 programs of a bank block (99 × 1024 bytes), or nothing when it is no bank block.
-    static std::optional<juce::Array<juce::uint8>> readBankState (const void* data, int size);
+    struct BankState
+    {
+        juce::Array<juce::uint8> programs;        // 99 × 1024 bytes
+        bool hasCurrentProgram = false;           // the block ends with a current program and a number 0-98
+        juce::Array<juce::uint8> currentProgram;  // 1024 bytes when present
+        int programNumber = 0;
+    };
+
+    // What a bank block holds, or nothing when it is no bank block. A block cut after its 99
+    // programs is still a bank block, without a current program.
+    static std::optional<BankState> readBankState (const void* data, int size);
     // The program of a program block (1024 bytes), or nothing when it is no program block.
     static std::optional<juce::Array<juce::uint8>> readProgramState (const void* data, int size);
 

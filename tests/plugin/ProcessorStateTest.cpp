@@ -43,11 +43,13 @@ void setEditBuffer (MidiCntrState& engine, juce::uint8 fill)
 
 class ProcessorStateTest : public ProcessorFixture {};
 
-TEST_F (ProcessorStateTest, BankBlockHoldsTheProgramsTheCurrentProgramAndItsNumber)
+// The current program is the edit buffer, edits included: hosts keep a plug-in's parameters only
+// in this block.
+TEST_F (ProcessorStateTest, BankBlockHoldsTheProgramsTheEditBufferAndTheProgramNumber)
 {
     auto& p = start();
     p.setCurrentProgram (7);
-    setEditBuffer (engine(), 0x11);  // an edit not stored into its slot is not part of the block
+    setEditBuffer (engine(), 0x11);
 
     juce::MemoryBlock block;
     p.getStateInformation (block);
@@ -55,8 +57,9 @@ TEST_F (ProcessorStateTest, BankBlockHoldsTheProgramsTheCurrentProgramAndItsNumb
     ASSERT_EQ ((int) block.getSize(), 24 + 99 * 1024 + 1024 + 1);
     EXPECT_EQ (slice (block, 0, 24), slice (juce::MemoryBlock ("Dod2TavrinBankVersion100", 24), 0, 24));
     EXPECT_EQ (slice (block, 24, 99 * 1024), bankData (engine()));
-    EXPECT_EQ (slice (block, 24 + 99 * 1024, 1024), slice (block, 24 + 7 * 1024, 1024));
+    EXPECT_EQ (slice (block, 24 + 99 * 1024, 1024), record (0x11));
     EXPECT_EQ (block[(int) block.getSize() - 1], 7);
+    EXPECT_NE (slice (bankData (engine()), 7 * 1024, 1024), record (0x11)) << "saving stores no edit into a slot";
 }
 
 // Saving before any host program was chosen must leave the bank alone; otherwise reopening a
@@ -82,7 +85,7 @@ TEST_F (ProcessorStateTest, SavingWithNoProgramChosenChangesNoSlot)
     EXPECT_EQ (slice (programBlock, 28, 1024), record (0x22));
 }
 
-TEST_F (ProcessorStateTest, BankBlockRoundTripsBetweenTwoInstancesAndLeavesProgramAndEditBuffer)
+TEST_F (ProcessorStateTest, BankBlockRoundTripsBetweenTwoInstancesWithTheEditAndTheProgramNumber)
 {
     auto& first = start();
     {
@@ -91,19 +94,20 @@ TEST_F (ProcessorStateTest, BankBlockRoundTripsBetweenTwoInstancesAndLeavesProgr
             engine().programBank.setProgram (slot, record ((juce::uint8) slot));
     }
     first.setCurrentProgram (7);
+    first.setParameter (0, 1.0f);
     juce::MemoryBlock block;
     first.getStateInformation (block);
 
     TavrinAudioProcessor second;
     second.setCurrentProgram (3);
-    const auto editBefore = editBuffer (second.midiState);
     EventRecorder panel (second.midiState);
     second.setStateInformation (block.getData(), (int) block.getSize());
 
     EXPECT_EQ (bankData (second.midiState), bankData (engine()));
-    EXPECT_EQ (second.getCurrentProgram(), 3) << "the stored number is not restored";
-    EXPECT_EQ (editBuffer (second.midiState), editBefore);
-    EXPECT_TRUE (second.midiState.takeEvents().isEmpty());
+    EXPECT_EQ (second.getCurrentProgram(), 7);
+    EXPECT_EQ (editBuffer (second.midiState), editBuffer (engine()));
+    EXPECT_EQ (second.getParameter (0), 1.0f);
+    EXPECT_TRUE (panel.waitFor (EVENT_PROGRAM));
 }
 
 TEST_F (ProcessorStateTest, ProgramBlockStoresTheEditIntoItsSlotAndRestoresIntoTheCurrentProgram)
@@ -167,14 +171,26 @@ TEST_F (ProcessorStateTest, ReadersRefuseBlocksThatAreNotTheirOwn)
     EXPECT_EQ (p.getCurrentProgram(), 4);
 }
 
-TEST_F (ProcessorStateTest, ABankBlockWithoutItsTrailerIsStillRead)
+// A block cut after its 99 programs, or with a program number beyond the bank, still gives the
+// programs; the edit buffer and the host program stay.
+TEST_F (ProcessorStateTest, ABankBlockWithoutAUsableTrailerGivesItsProgramsOnly)
 {
     auto& p = start();
+    p.setCurrentProgram (4);
+    const auto editBefore = editBuffer (engine());
+
     juce::MemoryBlock block;
     HostStateBlock::appendStringBytes (HostStateBlock::makeBankStateHeader(), block);
     for (int slot = 0; slot < 99; ++slot)
         block.append (record (0x55).begin(), 1024);
-
     p.setStateInformation (block.getData(), (int) block.getSize());
     EXPECT_EQ (slice (bankData (engine()), 98 * 1024, 1024), record (0x55));
+
+    block.append (record (0x66).begin(), 1024);
+    const juce::uint8 beyondTheBank = 99;
+    block.append (&beyondTheBank, 1);
+    p.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_EQ (editBuffer (engine()), editBefore);
+    EXPECT_EQ (p.getCurrentProgram(), 4);
 }

@@ -1,0 +1,15 @@
+-- Second process: the saved session reopened; the two parameters read back; saved again, so the
+-- plug-in hands its state back to the session file.
+AudioEngine:set_backend("None (Dummy)", "", "")
+AudioEngine:start(false)
+local s = load_session(os.getenv("TAVRIN_SESSION"), "tavrin")
+assert(s, "session not loaded")
+local route = s:route_by_name("Synth")
+assert(not route:isnil(), "track missing")
+local p = route:nth_plugin(0)
+assert(not p:isnil(), "plug-in missing")
+print("plugin " .. p:display_name())
+print("read 10 " .. ARDOUR.LuaAPI.get_processor_param(p, 10, true))
+print("read 3 " .. ARDOUR.LuaAPI.get_processor_param(p, 3, true))
+s:save_state("", false, false, false, false, false)
+close_session()
