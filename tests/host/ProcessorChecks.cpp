@@ -1,5 +1,8 @@
 #include "ProcessorChecks.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace
 {
 constexpr int numHostParameters = 879;
