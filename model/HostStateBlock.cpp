@@ -19,13 +19,14 @@ void HostStateBlock::appendStringBytes (const juce::String& text, juce::MemoryBl
     }
 }
 
-void HostStateBlock::appendRecord (juce::MemoryBlock& block, const juce::uint8* bytes, int available)
+// Appends the 1024 bytes from `offset` on, completed with zero bytes where the source ends.
+void HostStateBlock::appendRecord (juce::MemoryBlock& block, const juce::Array<juce::uint8>& source, int offset)
 {
-    const auto taken = (size_t) juce::jlimit (0, programSize, available);
+    const auto taken = juce::jlimit (0, programSize, source.size() - offset);
     const auto start = block.getSize();
     block.setSize (start + programSize, true);
     if (taken > 0)
-        block.copyFrom (bytes, (int) start, taken);
+        block.copyFrom (source.begin() + offset, (int) start, (size_t) taken);
 }
 
 void HostStateBlock::writeBankState (juce::MemoryBlock& block, const juce::Array<juce::uint8>& bankData,
@@ -33,8 +34,8 @@ void HostStateBlock::writeBankState (juce::MemoryBlock& block, const juce::Array
 {
     appendStringBytes (makeBankStateHeader(), block);
     for (int slot = 0; slot < numPrograms; ++slot)
-        appendRecord (block, bankData.begin() + slot * programSize, bankData.size() - slot * programSize);
-    appendRecord (block, currentProgram.begin(), currentProgram.size());
+        appendRecord (block, bankData, slot * programSize);
+    appendRecord (block, currentProgram, 0);
     const auto number = (juce::uint8) (programNumber & 0xFF);
     block.append (&number, 1);
 }
@@ -42,7 +43,7 @@ void HostStateBlock::writeBankState (juce::MemoryBlock& block, const juce::Array
 void HostStateBlock::writeProgramState (juce::MemoryBlock& block, const juce::Array<juce::uint8>& program)
 {
     appendStringBytes (makeProgramStateHeader(), block);
-    appendRecord (block, program.begin(), program.size());
+    appendRecord (block, program, 0);
 }
 
 bool HostStateBlock::startsWithTagName (const void* data, int size, const char* name, int blockSize)

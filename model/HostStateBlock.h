@@ -50,5 +50,5 @@ public:
 
 private:
     static bool startsWithTagName (const void* data, int size, const char* name, int blockSize);
-    static void appendRecord (juce::MemoryBlock& block, const juce::uint8* bytes, int available);
+    static void appendRecord (juce::MemoryBlock& block, const juce::Array<juce::uint8>& source, int offset);
 };
