@@ -138,11 +138,16 @@ juce::String nameInState (juce::AudioPluginInstance& p, bool vst3, int slot)
     return juce::String (name, (size_t) nameLength).trimEnd();
 }
 
-// The bank state of one instance, with one program renamed inside it, restores into a second.
+// The bank state of one instance, with an edited parameter and one program renamed inside it,
+// restores into a second.
 void checkStateRoundTrip (juce::AudioPluginFormatManager& formats, const LoadedModule& module, CheckReport& report)
 {
     auto& first = *module.instance;
     const bool vst3 = isVst3 (module);
+    auto* edited = parameter (first, 10);
+    if (edited == nullptr)
+        return;
+    edited->setValueNotifyingHost (0.3f);
     juce::MemoryBlock state;
     first.getStateInformation (state);
 
@@ -165,6 +170,10 @@ void checkStateRoundTrip (juce::AudioPluginFormatManager& formats, const LoadedM
     second->setStateInformation (changed.getData(), (int) changed.getSize());
     report.expectEquals (nameInState (*second, vst3, 42), "Round Trip 42", "program 42 in the second instance's state");
     report.expectEquals (nameInState (*second, vst3, 7), nameInState (first, vst3, 7), "program 7 in the second instance's state");
+    // The edit travels with the state, and the plug-in reports it to the host.
+    // 0.3 of "Level 3" (0-127) is 38 in the program, which the plug-in reports as 38 / 127.
+    const auto restored = parameter (*second, 10)->getValue();
+    report.expect (std::abs (restored - 38.0f / 127.0f) < 1.0e-6f, edited->getName (64) + " in the second instance reads " + juce::String (restored));
     // A VST3 host keeps the program names it read when the plug-in was loaded.
     if (! vst3)
         report.expectEquals (second->getProgramName (42), "Round Trip 42", "program 42 as the host lists it");
