@@ -10,7 +10,7 @@ packages=(
     # windows, pictures and screenshots without a screen
     xvfb xauth x11-apps imagemagick
     # a real host
-    ardour
+    ardour python3
     # Windows x64 modules: cross compiler, Wine, and Debian's sources of libpng and libjpeg-turbo
     g++-mingw-w64-x86-64-posix mingw-w64-tools wine64 libz-mingw-w64-dev dpkg-dev
 )
