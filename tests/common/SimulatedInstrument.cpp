@@ -1,6 +1,9 @@
 #include "tests/common/SimulatedInstrument.h"
 #include "model/NrpnMap.h"
 
+#include <deque>
+#include <map>
+
 namespace
 {
 const char* const inputIdentifier = "simulated-pro2-midi-out";   // the engine reads from it
@@ -34,9 +37,7 @@ public:
             for (const auto metadata : buffer)
             {
                 const auto due = startMs + 1000.0 * metadata.samplePosition / samplesPerSecond;
-                auto position = std::upper_bound (pending.begin(), pending.end(), due,
-                                                  [] (double t, const Pending& p) { return t < p.dueMs; });
-                pending.insert (position, { due, metadata.getMessage() });
+                pending.emplace (due, metadata.getMessage());  // after any message due at the same time
             }
         }
         notify();
@@ -69,11 +70,12 @@ private:
                 const juce::ScopedLock sl (queueLock);
                 if (! pending.empty())
                 {
-                    waitMs = pending.front().dueMs - nowMs();
+                    const auto first = pending.begin();
+                    waitMs = first->first - nowMs();
                     if (waitMs <= 0.0)
                     {
-                        next = pending.front();
-                        pending.erase (pending.begin());
+                        next = Pending { first->first, first->second };
+                        pending.erase (first);
                     }
                 }
             }
@@ -86,7 +88,10 @@ private:
 
     SimulatedInstrument& instrument;
     juce::CriticalSection queueLock;
-    std::vector<Pending> pending;
+
+    // Containers that never move-assign a message: JUCE's MidiMessage move assignment loses the
+    // target's own heap data, so shifting messages inside a vector leaks long ones.
+    std::multimap<double, juce::MidiMessage> pending;
 };
 
 //==============================================================================
@@ -146,7 +151,7 @@ private:
                 if (! queue.empty())
                 {
                     next = queue.front();
-                    queue.erase (queue.begin());
+                    queue.pop_front();
                 }
             }
             if (! next.hasValue())
@@ -173,7 +178,7 @@ private:
     juce::MidiInputCallback* callback;
     std::atomic<bool> started { false };
     juce::CriticalSection queueLock, deliveryLock;
-    std::vector<Queued> queue;
+    std::deque<Queued> queue;  // pops without moving messages (see Output)
 };
 
 //==============================================================================
