@@ -4,9 +4,9 @@
 // are reported against a memcpy of the same bytes in the same run ("ratio" = operation / copy).
 // Each figure is the fastest of many runs, so a busy machine does not distort it.
 #include "engine/TavrinAudioProcessor.h"
-#include "model/AppDataFiles.h"
 #include "model/HostStateBlock.h"
-#include "model/PortSettingsFile.h"
+#include "tests/common/RollingPlayHead.h"
+#include "tests/common/SinkMidiBackend.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -45,76 +45,14 @@ void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int byte
     state.counters["ratio"] = fastestSeconds / copy;
 }
 
-/** An open MIDI output that takes everything at once, so the clock runs and host MIDI is passed
-    on, and what is measured is the plug-in's own work. */
-class SinkBackend : public MidiDeviceBackend
-{
-public:
-    static constexpr const char* name = "Sink";
-
-    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool) override { return { juce::MidiDeviceInfo (name, name) }; }
-
-    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        struct Input : MidiInputDevice { void start() override {} void stop() override {} };
-        return std::make_unique<Input>();
-    }
-
-    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
-    {
-        struct Output : MidiOutputDevice
-        {
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-            void sendMessageNow (const juce::MidiMessage&) override {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-        };
-        return std::make_unique<Output>();
-    }
-};
-
-class RollingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (true);
-        info.setPpqPosition ((double) samples * 2.0 / rate);
-        return info;
-    }
-
-    juce::int64 samples = 0;
-};
-
-/** A settings folder of its own and the sink as the MIDI devices, for as long as it lives. */
-struct BenchSetting
-{
-    BenchSetting()
-    {
-        folder.createDirectory();
-        juce::File (getSettingsFolder()).createDirectory();
-        const auto ports = PortSettingsFile::build ({ SinkBackend::name, SinkBackend::name, "NONE", "0" });
-        getSettingsFolder().getChildFile ("dod2plports.dat").replaceWithData (ports.getData(), ports.getSize());
-    }
-
-    ~BenchSetting() { folder.deleteRecursively(); }
-
-    juce::File folder { juce::File::createTempFile ("tavrin-bench") };
-    ScopedSettingsFolderOverride override { folder.getChildFile ("RuzaVottings") };
-    SinkBackend sink;
-    ScopedMidiDeviceBackend backend { sink };
-};
-
 enum class Load { none, hostEvents, clock };
 
 void ProcessBlock (benchmark::State& state, Load load)
 {
     const int blockSize = (int) state.range (0);
-    BenchSetting setting;
+    SinkMidiSetting setting;
     TavrinAudioProcessor processor;
-    RollingHead head;
+    RollingPlayHead head (120.0, rate);
     processor.midiState.clockEnabled = load == Load::clock;
     processor.setPlayHead (load == Load::clock ? &head : nullptr);
     processor.setRateAndBufferSizeDetails (rate, blockSize);
@@ -137,7 +75,7 @@ void ProcessBlock (benchmark::State& state, Load load)
         const auto start = std::chrono::steady_clock::now();
         processor.processBlock (audio, midi);
         fastest = std::min (fastest, secondsSince (start));
-        head.samples += blockSize;
+        head.samplesPlayed += blockSize;
     }
     processor.setPlayHead (nullptr);
     state.counters["budget_pct"] = 100.0 * fastest / (blockSize / rate);
@@ -146,7 +84,7 @@ void ProcessBlock (benchmark::State& state, Load load)
 
 void CreateInstance (benchmark::State& state)
 {
-    BenchSetting setting;
+    SinkMidiSetting setting;
     { TavrinAudioProcessor first; }  // writes the bank store that every later instance reads
 
     double fastest = std::numeric_limits<double>::max();
@@ -164,7 +102,7 @@ void CreateInstance (benchmark::State& state)
 
 void GetState (benchmark::State& state)
 {
-    BenchSetting setting;
+    SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     processor.setCurrentProgram (3);
     double fastest = std::numeric_limits<double>::max();
@@ -181,7 +119,7 @@ void GetState (benchmark::State& state)
 
 void SetState (benchmark::State& state)
 {
-    BenchSetting setting;
+    SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     juce::MemoryBlock block;
     processor.getStateInformation (block);

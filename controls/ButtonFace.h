@@ -2,7 +2,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-/** The face shared by HlvBut and StBut: a picture drawn as two end caps and a stretched middle,
+/** The face of every FaceButton: a picture drawn as two end caps and a stretched middle,
     darkened while hovered or pressed, with the caption centred on it. */
 struct ButtonFace
 {

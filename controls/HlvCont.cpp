@@ -119,23 +119,14 @@ void HlvCont::toggleValue()
 
 void HlvCont::addListener (HlvContListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 void HlvCont::notifyListeners()
 {
-    // A listener may delete this control (closing its section): walk a copy and stop once gone.
-    const auto toCall = listeners;
+    // A listener may delete this control (closing its section): the code is read before any call.
     const int clickCode = parameterId;
-    juce::Component::SafePointer<HlvCont> alive (this);
-
-    for (int i = toCall.size(); --i >= 0;)
-    {
-        toCall.getUnchecked (i)->hlvContClicked (clickCode);
-        if (alive == nullptr)
-            return;
-    }
+    listeners.callFrom (*this, [clickCode] (HlvContListener& l) { l.hlvContClicked (clickCode); });
 }
 
 void HlvCont::mouseDown (const juce::MouseEvent& e)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ClickListeners.h"
 #include "controls/HlvContKind.h"
 #include "controls/HlvContListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -72,8 +73,7 @@ private:
 
     CableListener& cable;
     HlvResor& pictures;
-    juce::CriticalSection listenerLock;
-    juce::Array<HlvContListener*> listeners;
+    ClickListeners<HlvContListener> listeners;
     int displayType = 0;
     int shownValue = -1;
     int parameterId = 0;

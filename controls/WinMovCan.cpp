@@ -10,22 +10,12 @@ WinMovCan::WinMovCan (bool three, bool maximise)
 
 void WinMovCan::addListener (winToolListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 void WinMovCan::notifyListeners (int code)
 {
-    // A listener may delete this strip (closing its window): walk a copy, stop once gone.
-    const auto toCall = listeners;
-    juce::Component::SafePointer<WinMovCan> alive (this);
-
-    for (int i = toCall.size(); --i >= 0;)
-    {
-        toCall.getUnchecked (i)->winToolClicked (this, code);
-        if (alive == nullptr)
-            return;
-    }
+    listeners.callFrom (*this, [this, code] (winToolListener& l) { l.winToolClicked (this, code); });
 }
 
 int WinMovCan::zoneCode (int x) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ClickListeners.h"
 #include "controls/winToolListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,8 +40,7 @@ private:
     int zoneCode (int x) const;
     void highlight (int code);
 
-    juce::Array<winToolListener*> listeners;
-    juce::CriticalSection listenerLock;
+    ClickListeners<winToolListener> listeners;
     int releaseCode = 0;
     int pressCode = 0;
     juce::Image buttonsPicture;

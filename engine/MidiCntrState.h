@@ -223,6 +223,7 @@ private:
     void continueBankReceive (int bank, int program);
     void loadEditBufferFromSlot();
     void followDeviceSelection (int index);
+    void selectPort (bool isInput, int number);
     void addToHostQueue (const juce::MidiMessage& message);
     void dropAgedHostMessages (juce::uint32 nowMs);
     void handleChannelMessage (const juce::MidiMessage& message);

@@ -61,37 +61,26 @@ void MidiCntrState::savePortSettings()
     replaceFileWithData (getMidiPortsFile(), PortSettingsFile::build (portSettings));
 }
 
-void MidiCntrState::selectInputPort (int number)
-{
-    if (number == 0)
-        portSettings.set (PortSettingsFile::inputName, "NONE");
-    else if (juce::isPositiveAndNotGreaterThan (number, ports->inputNames.size()))
-        portSettings.set (PortSettingsFile::inputName, ports->inputNames[number - 1]);
+void MidiCntrState::selectInputPort (int number) { selectPort (true, number); }
+void MidiCntrState::selectOutputPort (int number) { selectPort (false, number); }
 
-    if (ports->inputIndex >= 0)
-        ports->closeDevice (true, ports->inputIndex);
+void MidiCntrState::selectPort (bool isInput, int number)
+{
+    const auto& names = isInput ? ports->inputNames : ports->outputNames;
+    const auto setting = isInput ? PortSettingsFile::inputName : PortSettingsFile::outputName;
+    if (number == 0)
+        portSettings.set (setting, "NONE");
+    else if (juce::isPositiveAndNotGreaterThan (number, names.size()))
+        portSettings.set (setting, names[number - 1]);
+
+    // The port in use is closed first: choosing none stops it at once.
+    const auto inUse = isInput ? ports->inputIndex : ports->outputIndex;
+    if (inUse >= 0)
+        ports->closeDevice (isInput, inUse);
 
     if (number >= 1)
     {
-        ports->updateDeviceList (true);
-        ports->openPort (true, number - 1);
-    }
-}
-
-void MidiCntrState::selectOutputPort (int number)
-{
-    if (number == 0)
-        portSettings.set (PortSettingsFile::outputName, "NONE");
-    else if (juce::isPositiveAndNotGreaterThan (number, ports->outputNames.size()))
-        portSettings.set (PortSettingsFile::outputName, ports->outputNames[number - 1]);
-
-    // Like the input, the output in use is closed first: choosing none stops sending at once.
-    if (ports->outputIndex >= 0)
-        ports->closeDevice (false, ports->outputIndex);
-
-    if (number >= 1)
-    {
-        ports->updateDeviceList (false);
-        ports->openPort (false, number - 1);
+        ports->updateDeviceList (isInput);
+        ports->openPort (isInput, number - 1);
     }
 }

@@ -5,18 +5,13 @@ using namespace KeyboardTestSupport;
 
 namespace
 {
-// A grid set up the way the bank view sets up its own, 322 pixels high (7 rows).
+// A grid as the bank view has it, whose change messages are counted.
 struct GridFixture : ::testing::Test
 {
     GridFixture()
     {
         grid.addChangeListener (&changes);
-        grid.setColumns ({ 50, 140, 100, 0 });
-        grid.setDefaultMetrics();
-        grid.setDefaultColours();
-        grid.scrollBarWidth = 32;
-        grid.setMode (HlvGrid::GRID_MODE_BANK, 0);
-        grid.setBounds (0, 0, 360, 322);
+        setUpAsBankGrid (grid, 360);
     }
 
     int deliveredChanges()

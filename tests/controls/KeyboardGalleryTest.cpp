@@ -50,12 +50,7 @@ TEST_F (GalleryFixture, ProgramGrid)
     }
 
     HlvGrid grid (rig.engine);
-    grid.setColumns ({ 50, 140, 100, 0 });
-    grid.setDefaultMetrics();
-    grid.setDefaultColours();
-    grid.scrollBarWidth = 32;
-    grid.setMode (HlvGrid::GRID_MODE_BANK, 0);
-    grid.setBounds (0, 0, 340, 322);
+    setUpAsBankGrid (grid, 340);
     grid.setSelectedRow (2);
     grid.setTopRow (0);
     grid.setScrollRow (0);

@@ -2,6 +2,8 @@
 
 #include "../common/SimulatedInstrument.h"
 #include "../common/TemporarySettingsFolder.h"
+#include "PictureTestSupport.h"
+#include "controls/HlvGrid.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/PortSettingsFile.h"
 #include <gtest/gtest.h>
@@ -128,13 +130,16 @@ inline juce::Image snapshot (juce::Component& c, float scale = 1.0f)
     return c.createComponentSnapshot (c.getLocalBounds(), false, scale);
 }
 
-inline void writeForViewing (const juce::Image& image, const juce::String& name)
+using PictureTestSupport::writeForViewing;
+
+// A grid set up the way the bank view sets up its own, 322 pixels high (7 rows).
+inline void setUpAsBankGrid (HlvGrid& grid, int width)
 {
-    const juce::File folder (TAVRIN_TEST_OUTPUT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream out (file);
-    juce::PNGImageFormat().writeImageToStream (image, out);
+    grid.setColumns ({ 50, 140, 100, 0 });
+    grid.setDefaultMetrics();
+    grid.setDefaultColours();
+    grid.scrollBarWidth = 32;
+    grid.setMode (HlvGrid::GRID_MODE_BANK, 0);
+    grid.setBounds (0, 0, width, 322);
 }
 }

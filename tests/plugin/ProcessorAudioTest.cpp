@@ -1,3 +1,4 @@
+#include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 
 using namespace EventCodes;
@@ -6,24 +7,6 @@ namespace
 {
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
-
-/** A host transport that plays from a given position at 120 bpm, advanced block by block. */
-class PlayingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (120.0);
-        info.setIsPlaying (playing);
-        info.setPpqPosition (startQuarter + (double) samplesPlayed * 120.0 / (60.0 * rate));
-        return info;
-    }
-
-    bool playing = true;
-    double startQuarter = 0.0;
-    juce::int64 samplesPlayed = 0;
-};
 
 int countStatus (const std::vector<SimulatedInstrument::Received>& received, juce::uint8 status)
 {
@@ -44,7 +27,7 @@ protected:
         return p;
     }
 
-    void runBlocks (TavrinAudioProcessor& p, int count, PlayingHead* head = nullptr)
+    void runBlocks (TavrinAudioProcessor& p, int count, RollingPlayHead* head = nullptr)
     {
         juce::AudioBuffer<float> audio (2, blockSize);
         juce::MidiBuffer midi;
@@ -105,7 +88,7 @@ TEST_F (ProcessorAudioTest, ClockFollowsTheHostTransport)
 {
     connectInstrument();
     auto& p = prepare (true);
-    PlayingHead head;
+    RollingPlayHead head (120.0, rate);
     p.setPlayHead (&head);
     instrument.clearReceived();
 
@@ -127,7 +110,7 @@ TEST_F (ProcessorAudioTest, ClockOptionOffSendsNoClock)
 {
     connectInstrument();
     auto& p = prepare (false);
-    PlayingHead head;
+    RollingPlayHead head (120.0, rate);
     p.setPlayHead (&head);
     instrument.clearReceived();
     runBlocks (p, 100, &head);

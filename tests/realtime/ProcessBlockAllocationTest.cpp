@@ -2,8 +2,8 @@
 // counting thread runs a block. Replacing the global operators is why this test has a program
 // of its own.
 #include "engine/TavrinAudioProcessor.h"
-#include "model/PortSettingsFile.h"
-#include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/RollingPlayHead.h"
+#include "tests/common/SinkMidiBackend.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include <new>
@@ -53,55 +53,11 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
 
-/** An open MIDI port pair that takes everything at once: what is measured is the plug-in's own
-    work up to the device, not a device driver's. */
-class SinkBackend : public MidiDeviceBackend
-{
-public:
-    static constexpr const char* name = "Sink";
-
-    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool) override { return { juce::MidiDeviceInfo (name, name) }; }
-
-    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override
-    {
-        struct Input : MidiInputDevice { void start() override {} void stop() override {} };
-        return std::make_unique<Input>();
-    }
-
-    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
-    {
-        struct Output : MidiOutputDevice
-        {
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
-            void sendMessageNow (const juce::MidiMessage&) override {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
-        };
-        return std::make_unique<Output>();
-    }
-};
-
-class RollingHead : public juce::AudioPlayHead
-{
-public:
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setBpm (133.0);
-        info.setIsPlaying (true);
-        info.setPpqPosition ((double) samples * 133.0 / (60.0 * rate));
-        return info;
-    }
-
-    juce::int64 samples = 0;
-};
-
 class ProcessBlockAllocationTest : public ::testing::Test
 {
 protected:
     ProcessBlockAllocationTest()
     {
-        folder.write ("dod2plports.dat", PortSettingsFile::build ({ SinkBackend::name, SinkBackend::name, "NONE", "0" }));
         processor = std::make_unique<TavrinAudioProcessor>();
         midi.ensureSize (8192);
     }
@@ -124,7 +80,7 @@ protected:
             countingThisThread = true;
             processor->processBlock (audio, midi);
             countingThisThread = false;
-            head.samples += blockSize;
+            head.samplesPlayed += blockSize;
         }
         return allocations;
     }
@@ -141,11 +97,9 @@ protected:
         }
     }
 
-    TemporarySettingsFolder folder;
-    SinkBackend sink;
-    ScopedMidiDeviceBackend backend { sink };
+    SinkMidiSetting setting;
     std::unique_ptr<TavrinAudioProcessor> processor;
-    RollingHead head;
+    RollingPlayHead head { 133.0, rate };
     juce::AudioBuffer<float> audio { 2, blockSize };
     juce::MidiBuffer midi;
 };

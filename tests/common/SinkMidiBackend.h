@@ -1,0 +1,45 @@
+#pragma once
+
+#include "engine/MidiDeviceBackend.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include "model/PortSettingsFile.h"
+
+/** One open MIDI port pair that takes everything at once and never delivers, so the clock runs
+    and host MIDI is passed on, and what is measured is the plug-in's own work up to the device,
+    not a device driver's. */
+class SinkMidiBackend : public MidiDeviceBackend
+{
+public:
+    static constexpr const char* name = "Sink";
+
+    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool) override { return { juce::MidiDeviceInfo (name, name) }; }
+
+    std::unique_ptr<MidiInputDevice> openInput (const juce::String&, juce::MidiInputCallback*) override
+    {
+        struct Input : MidiInputDevice { void start() override {} void stop() override {} };
+        return std::make_unique<Input>();
+    }
+
+    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String&) override
+    {
+        struct Output : MidiOutputDevice
+        {
+            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
+            void sendMessageNow (const juce::MidiMessage&) override {}
+            void startBackgroundThread() override {}
+            void stopBackgroundThread() override {}
+        };
+        return std::make_unique<Output>();
+    }
+};
+
+/** A temporary settings folder whose port choice is the sink for input and output, and the sink
+    as the only MIDI devices, for as long as it lives: a processor made meanwhile opens the sink. */
+struct SinkMidiSetting
+{
+    SinkMidiSetting() { folder.write ("dod2plports.dat", PortSettingsFile::build ({ SinkMidiBackend::name, SinkMidiBackend::name, "NONE", "0" })); }
+
+    TemporarySettingsFolder folder;
+    SinkMidiBackend sink;
+    ScopedMidiDeviceBackend backend { sink };
+};
