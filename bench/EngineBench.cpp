@@ -4,6 +4,7 @@
 #include "engine/MidiCntrState.h"
 #include "model/AppDataFiles.h"
 #include "model/BankLibraryImage.h"
+#include "tests/common/TemporarySettingsFolder.h"
 #include <benchmark/benchmark.h>
 
 namespace
@@ -19,11 +20,7 @@ public:
 
 struct BenchFolder
 {
-    BenchFolder() { root.createDirectory(); }
-    ~BenchFolder() { root.deleteRecursively(); }
-
-    juce::File root { juce::File::createTempFile ("tavrin-bench") };
-    ScopedSettingsFolderOverride folder { root.getChildFile ("RuzaVottings") };
+    TemporarySettingsFolder folder;
     NoMidiDevices devices;
     ScopedMidiDeviceBackend backend { devices };
 };
@@ -76,7 +73,7 @@ void BM_WriteBankStore (benchmark::State& state)
     BenchFolder bench;
     MidiCntrState engine;
     const auto image = engine.buildBankLibraryImage();
-    const auto plainFile = bench.root.getChildFile ("plain.dat");
+    const auto plainFile = bench.folder.file ("plain.dat");
 
     double measuredUs = 0.0, boundUs = 0.0;
     for (auto _ : state)

@@ -7,7 +7,6 @@
 #include "engine/MidiCntrState.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
-#include "model/PortSettingsFile.h"
 #include <benchmark/benchmark.h>
 
 namespace
@@ -20,8 +19,7 @@ struct LinkedEngine
 {
     LinkedEngine()
     {
-        folder.write ("dod2plports.dat", PortSettingsFile::build ({ SimulatedInstrument::defaultPortName,
-                                                                    SimulatedInstrument::defaultPortName, "NONE", "0" }));
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
         engine = std::make_unique<MidiCntrState>();
     }
 

@@ -195,30 +195,40 @@ void MidiCntrState::setPanelScaleSetting (float scale)
     settingsBlock.setInt (SettingsBlock::panelScale, (int) (scale * 1000.0f));
 }
 
-int MidiCntrState::getEditorHeightSetting() const
+namespace
 {
-    const auto stored = settingsBlock.getInt (SettingsBlock::editorHeight);
-    const auto available = displayArea.getHeight();
-    if (stored > 298 && stored < available)
+// How one editor dimension is chosen: the stored size while it is above the least and fits the
+// display, else the size preferred for the layout if it fits, else a last resort.
+struct EditorDimensionRule
+{
+    int leastStored;
+    int preferredCompact, preferredWide;     // layout byte not 0, and 0
+    int lastResortLayoutAboveOne, lastResort;   // layout byte above 1, and otherwise
+};
+
+constexpr EditorDimensionRule heightRule { 298, 902, 882, 882, 700 };
+constexpr EditorDimensionRule widthRule { 454, 1190, 2426, 2426, 1000 };
+
+int chooseEditorDimension (const EditorDimensionRule& rule, int stored, int available, int layout)
+{
+    if (stored > rule.leastStored && stored < available)
         return stored;
 
-    const auto layout = getLayoutByte();
-    const auto preferred = layout != 0 ? 902 : 882;
+    const auto preferred = layout != 0 ? rule.preferredCompact : rule.preferredWide;
     if (preferred < available)
         return preferred;
-    return layout > 1 ? 882 : 700;
+    return layout > 1 ? rule.lastResortLayoutAboveOne : rule.lastResort;
+}
+}
+
+int MidiCntrState::getEditorHeightSetting() const
+{
+    return chooseEditorDimension (heightRule, settingsBlock.getInt (SettingsBlock::editorHeight),
+                                  displayArea.getHeight(), getLayoutByte());
 }
 
 int MidiCntrState::getEditorWidthSetting() const
 {
-    const auto stored = settingsBlock.getInt (SettingsBlock::editorWidth);
-    const auto available = displayArea.getWidth();
-    if (stored > 454 && stored < available)
-        return stored;
-
-    const auto layout = getLayoutByte();
-    const auto preferred = layout != 0 ? 1190 : 2426;
-    if (preferred < available)
-        return preferred;
-    return layout > 1 ? 2426 : 1000;
+    return chooseEditorDimension (widthRule, settingsBlock.getInt (SettingsBlock::editorWidth),
+                                  displayArea.getWidth(), getLayoutByte());
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/MidiCntrState.h"
-#include "model/PortSettingsFile.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include <gtest/gtest.h>
@@ -13,7 +12,7 @@ class EngineFixture : public ::testing::Test
 protected:
     void writePortChoice (const juce::String& input, const juce::String& output, const juce::String& option = "0")
     {
-        folder.write ("dod2plports.dat", PortSettingsFile::build ({ input, output, "NONE", option }));
+        folder.writePortChoice (input, output, option);
     }
 
     void writePortChoiceForInstrument() { writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName); }

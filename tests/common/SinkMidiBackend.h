@@ -2,7 +2,6 @@
 
 #include "engine/MidiDeviceBackend.h"
 #include "tests/common/TemporarySettingsFolder.h"
-#include "model/PortSettingsFile.h"
 
 /** One open MIDI port pair that takes everything at once and never delivers, so the clock runs
     and host MIDI is passed on, and what is measured is the plug-in's own work up to the device,
@@ -37,7 +36,7 @@ public:
     as the only MIDI devices, for as long as it lives: a processor made meanwhile opens the sink. */
 struct SinkMidiSetting
 {
-    SinkMidiSetting() { folder.write ("dod2plports.dat", PortSettingsFile::build ({ SinkMidiBackend::name, SinkMidiBackend::name, "NONE", "0" })); }
+    SinkMidiSetting() { folder.writePortChoice (SinkMidiBackend::name, SinkMidiBackend::name); }
 
     TemporarySettingsFolder folder;
     SinkMidiBackend sink;

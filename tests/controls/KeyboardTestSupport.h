@@ -5,7 +5,6 @@
 #include "PictureTestSupport.h"
 #include "controls/HlvGrid.h"
 #include "engine/TavrinAudioProcessor.h"
-#include "model/PortSettingsFile.h"
 #include <gtest/gtest.h>
 
 namespace juce
@@ -49,11 +48,7 @@ class EngineWithInstrument
 public:
     EngineWithInstrument()
     {
-        juce::StringArray ports;
-        PortSettingsFile::appendDefaults (ports);
-        ports.set (PortSettingsFile::inputName, SimulatedInstrument::defaultPortName);
-        ports.set (PortSettingsFile::outputName, SimulatedInstrument::defaultPortName);
-        folder.write ("dod2plports.dat", PortSettingsFile::build (ports));
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
         processor = std::make_unique<TavrinAudioProcessor>();
         engine = &processor->midiState;
     }

@@ -158,7 +158,7 @@ TEST_F (EngineMidi, ShutDownWhileTheInstrumentKeepsSendingIsSafe)
 TEST (EngineWithoutDevices, StartsAndStopsWithThePortsClosed)
 {
     TemporarySettingsFolder folder;
-    folder.write ("dod2plports.dat", PortSettingsFile::build ({ "Pro 2", "Pro 2", "NONE", "0" }));
+    folder.writePortChoice ("Pro 2", "Pro 2");
     MidiCntrState engine;
     EXPECT_FALSE (engine.ports->inputOpen);
     EXPECT_FALSE (engine.ports->outputOpen);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/TavrinAudioProcessor.h"
-#include "model/PortSettingsFile.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
@@ -40,8 +39,7 @@ class ProcessorFixture : public ::testing::Test
 protected:
     void connectInstrument()
     {
-        folder.write ("dod2plports.dat", PortSettingsFile::build ({ SimulatedInstrument::defaultPortName,
-                                                                     SimulatedInstrument::defaultPortName, "NONE", "0" }));
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
     }
 
     TavrinAudioProcessor& start()
