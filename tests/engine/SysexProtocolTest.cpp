@@ -245,7 +245,7 @@ TEST_F (SysexProtocol, StoredProgramDataGoesToItsSlotOrTheEditBuffer)
 TEST_F (SysexProtocol, TheGapAfterEachDumpLetsTheInstrumentStoreIt)
 {
     instrument.setStoreTimeMs (4);
-    for (const auto [gapMs, allStored] : { std::pair (0, false), std::pair (10, true) })
+    for (const auto& [gapMs, allStored] : { std::pair (0, false), std::pair (10, true) })
     {
         const auto lostBefore = instrument.getDumpsLost();
         e().bankTransmitter.setPacing (0.0, gapMs);
@@ -257,7 +257,9 @@ TEST_F (SysexProtocol, TheGapAfterEachDumpLetsTheInstrumentStoreIt)
 
         EXPECT_EQ (instrument.getDumpsLost() == lostBefore, allStored) << gapMs;
         if (allStored)
+        {
             for (int slot = 0; slot < 99; ++slot)
                 ASSERT_EQ (instrument.getProgram (1, slot), bankProgram (1, slot)) << slot;
+        }
     }
 }
