@@ -109,7 +109,9 @@ TEST (ProgramFilesReading, SingleProgramFilesNeedAProgramMessageFirst)
         Bytes message;
         EXPECT_EQ (ProgramFiles::readSingleProgram (c.file, message, parser), c.accepted);
         if (c.accepted)
+        {
             EXPECT_EQ (parser.getData(), c.expectedRecord);
+        }
     }
 }
 
