@@ -59,7 +59,6 @@ public:
 
     int outputIndex = -1;
     int inputIndex = -1;
-    int thirdIndex = -1;
     juce::ReferenceCountedArray<MidiDeviceListEntry> inputDevices, outputDevices;
     juce::StringArray inputNames, outputNames;
     std::atomic<bool> inputOpen { false }, outputOpen { false };

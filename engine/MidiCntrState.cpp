@@ -159,7 +159,6 @@ void MidiCntrState::storeSyncSettings (int range, const juce::Array<int>& delays
 
 void MidiCntrState::loadSyncSettings()
 {
-    syncMode = 0;
     if (settingsBlock.getInt (SettingsBlock::latencyMarker) != latencyMarkerValue)
     {
         settingsBlock.setInt (SettingsBlock::latencyMarker, latencyMarkerValue);
@@ -172,7 +171,8 @@ void MidiCntrState::loadSyncSettings()
     latencyDelaysMs.clearQuick();
     for (int i = 0; i < numLatencyDelays; ++i)
         latencyDelaysMs.add (settingsBlock.getInt (latencyDelayPosition (i)));
-    bufferRange = syncMode == 1 ? settingsBlock.getInt (SettingsBlock::bufferRange) : 0;
+    // Loading always leaves the buffer range off; only storeSyncSettings sets one.
+    bufferRange = 0;
 }
 
 int MidiCntrState::getLatencyMs (int index) const

@@ -177,12 +177,10 @@ public:
     HlvResor pictures;
     juce::Array<EventCode> eventQueue;
     std::atomic<double> sampleRate { 44100.0 };
-    bool editorReady = false;
     std::atomic<int> bufferRange { 0 };
     juce::Array<int> latencyDelaysMs;
     std::atomic<int> sampleRateIndex { 0 };
     bool settingsWereReset = false;
-    int syncMode = 0;
     std::atomic<bool> clockEnabled { false };
     std::atomic<int> midiChannel { 1 };
     std::atomic<int> hostMidiChannel { noHostMidiChannel };
@@ -192,7 +190,6 @@ public:
     std::atomic<int> hostProgram { -1 };
     int keyOctave = 2;
     int keyVelocity = 100;
-    bool useLoadedData = false;
     SettingsBlock settingsBlock;
     const ParameterTable parameterTable;
     const HostParameterMap hostParameterMap { parameterTable };
@@ -201,7 +198,6 @@ public:
     int lastNrpnParam = -1, lastNrpnMsb = 0, lastNrpnLsb = 0;
     double lastNrpnDueMs = 0.0;  // when the block the running cache mirrors reaches the instrument
     NrpnAssembler incomingNrpn;  // MIDI input thread only
-    std::atomic<float> editorScale { 1.0f };
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
     std::atomic<bool> connectionCheck { false }, instrumentOnline { false };
