@@ -1,6 +1,5 @@
 #include "engine/MidiCntrState.h"
 #include "model/AppDataFiles.h"
-#include "model/BankFolder.h"
 #include "model/BankLibraryImage.h"
 #include "model/ui/PopupMenuPresenter.h"
 
@@ -54,8 +53,7 @@ void MidiCntrState::fillBanks()
         }
     }
 
-    programBank.loadFactoryBank (0);
-    programBank.setEditBuffer (BankFolder().getInitProgram());
+    programBank.initialise (true);
 }
 
 void MidiCntrState::setProgramLocation (int index, int bank, int slot)
