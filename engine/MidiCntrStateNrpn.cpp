@@ -6,12 +6,11 @@ namespace
 {
 constexpr int nrpnMsbController = 99, nrpnLsbController = 98, dataMsbController = 6, dataLsbController = 38;
 constexpr int maximumQueuedNrpns = 4096;
-constexpr int firstSliderId = 1025, lastSliderId = 1027, programNumberId = 1024, latch1Id = 1028, latch2Id = 1029;
 
 int sliderController (int id)
 {
     static constexpr int controllers[] = { 14, 15, 17 };
-    return controllers[id - firstSliderId];
+    return controllers[id - PARAM_SLIDER_1];
 }
 
 void addController (juce::MidiBuffer& block, int channel, int controller, int value)
@@ -106,33 +105,33 @@ void MidiCntrState::setParameter (int id, int value)
         sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex), sampleRate);
         postEvent (parameter (id, value & 0xFF));
     }
-    else if (id == programNumberId)
+    else if (id == PARAM_PROGRAM_NUMBER)
     {
         setProgramLocation (value);
         if (programChangeAutomation)
             selectProgram (getProgramLocation().index(), true, false);
     }
-    else if (id >= firstSliderId && id <= lastSliderId)
+    else if (id >= PARAM_SLIDER_1 && id <= PARAM_SLIDER_PRESS)
         setSliderValue (id, value);
-    else if (id == latch1Id || id == latch2Id)
+    else if (id == PARAM_SLIDER_LATCH_1 || id == PARAM_SLIDER_LATCH_2)
     {
-        (id == latch1Id ? latch1Value : latch2Value) = value;
-        postEvent (id == latch1Id ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
+        (id == PARAM_SLIDER_LATCH_1 ? latch1Value : latch2Value) = value;
+        postEvent (id == PARAM_SLIDER_LATCH_1 ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
     }
 }
 
 void MidiCntrState::setSliderValue (int id, int value)
 {
-    if (id < firstSliderId || id > lastSliderId)
+    if (id < PARAM_SLIDER_1 || id > PARAM_SLIDER_PRESS)
         return;
-    (id == 1025 ? slider1Value : id == 1026 ? slider2Value : sliderPressValue) = value;
+    (id == PARAM_SLIDER_1 ? slider1Value : id == PARAM_SLIDER_2 ? slider2Value : sliderPressValue) = value;
     postEvent (EVENT_SLIDERS);
     sendSliderController (midiChannel, id, value, true, false);
 }
 
 void MidiCntrState::sendSliderController (int channel, int id, int value, bool toDevice, bool toCable)
 {
-    if (id < firstSliderId || id > lastSliderId)
+    if (id < PARAM_SLIDER_1 || id > PARAM_SLIDER_PRESS)
         return;
     if (toCable)
         broadcastParameterChange (id, value);

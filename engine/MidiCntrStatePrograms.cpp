@@ -26,7 +26,7 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
     if (toHost)
     {
         if (programChangeAutomation)
-            broadcastParameterChange (1024, bank * ProgramFormat::programsPerBank + program);
+            broadcastParameterChange (PARAM_PROGRAM_NUMBER, bank * ProgramFormat::programsPerBank + program);
         queueController (hostMidiChannel, 32, bank);
         queueProgramChange (hostMidiChannel, program);
     }
