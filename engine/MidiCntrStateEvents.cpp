@@ -92,7 +92,7 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
     const juce::ScopedLock sl (lock);
     midiCntrStateListeners.removeFirstMatchingValue (listener);
     if (! hasPanel())
-        eventQueue.clear();
+        eventQueue.clearQuick();
 }
 
 void MidiCntrState::addStateListener (stateListener* listener)
@@ -106,7 +106,7 @@ void MidiCntrState::removeStateListener (stateListener* listener)
     const juce::ScopedLock sl (lock);
     stateListeners.removeFirstMatchingValue (listener);
     if (! hasPanel())
-        eventQueue.clear();
+        eventQueue.clearQuick();
 }
 
 void MidiCntrState::addCableListener (CableListener* listener)
