@@ -74,10 +74,9 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
 
 int MIDI_PORTS_Control::findPort (const juce::String& name, bool isInput) const
 {
-    const auto names = namesOf (backend.getAvailableDevices (isInput));
     if (name.length() <= 2)
         return 0;
-    return names.indexOf (name) + 1;
+    return namesOf (backend.getAvailableDevices (isInput)).indexOf (name) + 1;
 }
 
 void MIDI_PORTS_Control::openPort (bool isInput, int index)
