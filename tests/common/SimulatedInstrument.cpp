@@ -234,7 +234,6 @@ void SimulatedInstrument::setConnected (bool shouldBeListed)   { const juce::Sco
 void SimulatedInstrument::setPortName (const juce::String& name) { const juce::ScopedLock sl (lock); portName = name; }
 void SimulatedInstrument::setPacedAtWireRate (bool shouldPace) { const juce::ScopedLock sl (lock); paced = shouldPace; }
 void SimulatedInstrument::setReplyPieceSize (int bytes)        { const juce::ScopedLock sl (lock); replyPieceSize = bytes; }
-void SimulatedInstrument::setReceiveChannel (int channel)      { const juce::ScopedLock sl (lock); receiveChannel = channel; }
 void SimulatedInstrument::setStoreTimeMs (int milliseconds)    { const juce::ScopedLock sl (lock); storeTimeMs = milliseconds; }
 int SimulatedInstrument::getDumpsLost() const                  { const juce::ScopedLock sl (lock); return dumpsLost; }
 
@@ -329,7 +328,7 @@ void SimulatedInstrument::parse (juce::uint8 byte)
 
 void SimulatedInstrument::handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data)
 {
-    if (receiveChannel != 0 && (status & 0x0f) + 1 != receiveChannel)
+    if ((status & 0x0f) + 1 != receiveChannel)
         return;
 
     switch (status & 0xf0)
@@ -425,7 +424,6 @@ void SimulatedInstrument::handleSysex (const juce::Array<juce::uint8>& m)
 void SimulatedInstrument::reply (const juce::Array<juce::uint8>& bytes)
 {
     const juce::ScopedLock sl (lock);
-    ++repliesSent;
     if (openInputDevice == nullptr || bytes.isEmpty())
         return;
 
@@ -453,7 +451,6 @@ juce::Array<juce::uint8> SimulatedInstrument::getGlobals() const    { const juce
 void SimulatedInstrument::setGlobal (int index, juce::uint8 value)  { const juce::ScopedLock sl (lock); globals.set (index, value); }
 int SimulatedInstrument::getCurrentBank() const                     { const juce::ScopedLock sl (lock); return currentBank; }
 int SimulatedInstrument::getCurrentProgram() const                  { const juce::ScopedLock sl (lock); return currentProgram; }
-int SimulatedInstrument::getRepliesSent() const                     { const juce::ScopedLock sl (lock); return repliesSent; }
 
 //==============================================================================
 // Seven record bytes per group behind one byte that holds their high bits; the last group

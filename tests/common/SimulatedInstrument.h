@@ -24,6 +24,7 @@ public:
     static constexpr const char* defaultPortName = "Pro 2";
     static constexpr int numBanks = 8, programsPerBank = 99, recordSize = 1024, numGlobals = 21;
     static constexpr double wireBytesPerSecond = 3125.0;
+    static constexpr int receiveChannel = 1;             // the only channel it listens on
 
     struct Received
     {
@@ -46,7 +47,6 @@ public:
     void setPortName (const juce::String& name);
     void setPacedAtWireRate (bool shouldPace);
     void setReplyPieceSize (int bytes);                 // 0: whole messages
-    void setReceiveChannel (int channel);               // 1-16, 0 all
     // Time the instrument spends storing a received program dump; a system-exclusive message
     // that ends meanwhile is lost, as on the instrument, which is why transmits are paced.
     void setStoreTimeMs (int milliseconds);
@@ -67,7 +67,6 @@ public:
     void setGlobal (int index, juce::uint8 value);
     int getCurrentBank() const;
     int getCurrentProgram() const;
-    int getRepliesSent() const;
 
     // The instrument's own codec of its dumps.
     static juce::Array<juce::uint8> makeProgramDump (int bank, int slot, const juce::Array<juce::uint8>& record);
@@ -95,7 +94,7 @@ private:
 
     juce::String portName { defaultPortName };
     bool connected = true, paced = false;
-    int replyPieceSize = 0, receiveChannel = 1;
+    int replyPieceSize = 0;
     int storeTimeMs = 0, dumpsLost = 0;
     double busyUntilMs = 0.0;
     Input* openInputDevice = nullptr;
@@ -107,6 +106,6 @@ private:
 
     // Memory and performance state.
     juce::Array<juce::uint8> banks, editBuffer, globals;
-    int currentBank = 0, currentProgram = 0, repliesSent = 0;
+    int currentBank = 0, currentProgram = 0;
     int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
 };
