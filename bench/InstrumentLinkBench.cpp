@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr double wireBytesPerSecond = 3125.0;
 constexpr int nrpnWireBytes = 12;  // four controllers of three bytes
 
 /** An engine started in a temporary settings folder, wired to the simulated instrument. */
@@ -22,8 +21,6 @@ struct LinkedEngine
         folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
         engine = std::make_unique<MidiCntrState>();
     }
-
-    ~LinkedEngine() { engine.reset(); }
 
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
@@ -54,7 +51,7 @@ void BM_IncomingNrpnThroughput (benchmark::State& state)
     }
     state.SetItemsProcessed (count);
     // Wire seconds handled, as a rate inverted: engine time per wire second.
-    state.counters["wire_fraction"] = benchmark::Counter ((double) count * nrpnWireBytes / wireBytesPerSecond,
+    state.counters["wire_fraction"] = benchmark::Counter ((double) count * nrpnWireBytes / SimulatedInstrument::wireBytesPerSecond,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_IncomingNrpnThroughput);
@@ -78,7 +75,7 @@ void BM_ProgramDumpWork (benchmark::State& state)
         ++count;
     }
     state.SetBytesProcessed (count * bytes.size());
-    state.counters["wire_fraction"] = benchmark::Counter ((double) count * bytes.size() / wireBytesPerSecond,
+    state.counters["wire_fraction"] = benchmark::Counter ((double) count * bytes.size() / SimulatedInstrument::wireBytesPerSecond,
                                                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK (BM_ProgramDumpWork);
@@ -89,7 +86,7 @@ void BM_BankReceiveAtWireSpeed (benchmark::State& state)
     LinkedEngine link;
     link.instrument.setPacedAtWireRate (true);
     auto& engine = *link.engine;
-    const double boundSeconds = 99.0 * (1178 + 7) / wireBytesPerSecond;
+    const double boundSeconds = 99.0 * (1178 + 7) / SimulatedInstrument::wireBytesPerSecond;
 
     struct Listener : MidiCntrStateListener
     {
