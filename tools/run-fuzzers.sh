@@ -2,7 +2,7 @@
 # Runs every fuzz target of a fuzz build for a bounded time, starting from its committed seeds.
 # usage: run-fuzzers.sh FUZZ_BUILD_DIR SECONDS_PER_TARGET
 set -euo pipefail
-ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 build=$1 seconds=$2
 failed=0
 for target in "$build"/fuzz/fuzz_*; do
