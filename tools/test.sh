@@ -43,11 +43,10 @@ sanitizer_suite() {
 # The engine's tests meet the MIDI input, output, audio and message threads.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    cmake -S "$ROOT" -B "$ROOT/build/tsan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+    BUILD_TARGETS=tavrin_engine_tests configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
-    ninja -C "$ROOT/build/tsan" -j "$JOBS" tavrin_engine_tests
     TSAN_OPTIONS=halt_on_error=1 \
         headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L engine
 }
