@@ -3,6 +3,7 @@
 // the result). The panel background is rendered once per panel size; sections copy their part
 // of it and knobs are drawn in every paint.
 #include "controls/HlvResor.h"
+#include "bench/CopyBound.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -12,27 +13,6 @@
 
 namespace
 {
-    double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-    }
-
-    // Fastest of many runs: preemption on a busy machine only ever adds time.
-    double copySeconds (size_t bytes)
-    {
-        std::vector<char> from (bytes, 1), to (bytes);
-        double fastest = std::numeric_limits<double>::max();
-        for (int run = 0; run < 200; ++run)
-        {
-            const auto start = std::chrono::steady_clock::now();
-            std::memcpy (to.data(), from.data(), bytes);
-            benchmark::DoNotOptimize (to.data());
-            benchmark::ClobberMemory();
-            fastest = std::min (fastest, secondsSince (start));
-        }
-        return fastest;
-    }
-
     template <typename Operation>
     void measureAgainstCopy (benchmark::State& state, size_t bytesWritten, Operation&& operation)
     {
@@ -43,7 +23,7 @@ namespace
             operation();
             fastest = std::min (fastest, secondsSince (start));
         }
-        const double perCopy = copySeconds (bytesWritten);
+        const double perCopy = fastestCopySeconds (bytesWritten);
         state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) bytesWritten);
         state.counters["seconds_fastest"] = fastest;
         state.counters["memcpy_seconds"] = perCopy;

@@ -7,6 +7,7 @@
 #include "model/HostStateBlock.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SinkMidiBackend.h"
+#include "bench/CopyBound.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -17,29 +18,9 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int bankStoreBytes = 811021;  // what a new instance reads at start-up
 
-double secondsSince (std::chrono::steady_clock::time_point start)
-{
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-}
-
-double fastestCopySeconds (int bytes)
-{
-    std::vector<char> from ((size_t) bytes, 1), to ((size_t) bytes);
-    double fastest = std::numeric_limits<double>::max();
-    for (int i = 0; i < 200; ++i)
-    {
-        const auto start = std::chrono::steady_clock::now();
-        std::memcpy (to.data(), from.data(), (size_t) bytes);
-        benchmark::DoNotOptimize (to.data());
-        benchmark::ClobberMemory();
-        fastest = std::min (fastest, secondsSince (start));
-    }
-    return fastest;
-}
-
 void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int bytes)
 {
-    const auto copy = fastestCopySeconds (bytes);
+    const auto copy = fastestCopySeconds ((size_t) bytes);
     state.counters["seconds_fastest"] = fastestSeconds;
     state.counters["memcpy_seconds"] = copy;
     state.counters["ratio"] = fastestSeconds / copy;

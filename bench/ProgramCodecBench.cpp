@@ -6,6 +6,7 @@
 #include "model/DSI_Program.h"
 #include "model/ProgramCodec.h"
 #include "model/ProgramFormat.h"
+#include "bench/CopyBound.h"
 #include <benchmark/benchmark.h>
 #include <algorithm>
 #include <chrono>
@@ -38,11 +39,6 @@ namespace
             bank.add (sysexEnd);
         }
         return bank;
-    }
-
-    double secondsSince (std::chrono::steady_clock::time_point start)
-    {
-        return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
     }
 
     // Each figure is the fastest of many timed runs: on a busy machine preemption only ever adds
