@@ -2,8 +2,6 @@
 
 void HlvBut::setup (int x, int y, int width, int height, bool applyBounds)
 {
-    baseX = x;
-    baseY = y;
     baseWidth = width;
     baseHeight = height;
     resetFace (height);
@@ -14,8 +12,6 @@ void HlvBut::setup (int x, int y, int width, int height, bool applyBounds)
 
 void HlvBut::setPosition (int x, int y)
 {
-    baseX = x;
-    baseY = y;
     setBounds (x, y, baseWidth, baseHeight);
 }
 

@@ -25,7 +25,7 @@ private:
     void released() override;
 
     ClickListeners<hlvbutChangeListener> listeners;
-    int baseX = 0, baseY = 0, baseWidth = 0, baseHeight = 0;
+    int baseWidth = 0, baseHeight = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HlvBut)
 };
