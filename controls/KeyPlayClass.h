@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ClickListeners.h"
 #include "controls/KeyPlayListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <array>
@@ -63,8 +64,7 @@ private:
     bool handleDigit (int digit);
     void notifyListeners (const juce::MouseEvent& e, Notify what);
 
-    juce::Array<KeyPlayListener*> listeners;
-    juce::CriticalSection listenerLock;
+    ClickListeners<KeyPlayListener> listeners;
     std::array<int, numNoteKeys> keyNotes;  // note each note key started, -1 while up
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyPlayClass)

@@ -6,7 +6,6 @@ class KeyPlayListener
 {
 public:
     virtual ~KeyPlayListener() = default;
-    virtual void keyPlayChanged() {}  // never called by the player; kept for implementers' symmetry
     virtual void keyPlayMouseDown (int x, int y) = 0;
     virtual void keyPlayMouseUp (int x, int y) = 0;
     virtual void keyPlayMouseDrag (int x, int y) = 0;
