@@ -1,5 +1,6 @@
 #include "controls/HlvCont.h"
 #include "controls/HlvResor.h"
+#include "controls/ScaledBounds.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
 #include "TavrinData.h"
@@ -73,8 +74,7 @@ void HlvCont::setup (int newParameterId, const juce::String& newCaption, int x, 
 void HlvCont::setScale (float newScale)
 {
     scale = newScale;
-    setBounds ((int) (baseBounds.getX() * scale), (int) (baseBounds.getY() * scale),
-               (int) (baseBounds.getWidth() * scale), (int) (baseBounds.getHeight() * scale));
+    setBounds (scaledBounds (baseBounds, scale));
 }
 
 int HlvCont::computeKnobFrame (int value) const

@@ -1,4 +1,5 @@
 #include "controls/KeyBrd.h"
+#include "controls/ScaledBounds.h"
 #include "engine/MidiCntrState.h"
 #include "TavrinData.h"
 
@@ -7,11 +8,6 @@ namespace
 constexpr float selectorScaleFactor = 0.7f;
 constexpr float initialSelectorScaleFactor = 0.5f;  // until the first setLayout
 constexpr int wheelFrameX[] { 109, 169 };
-
-juce::Rectangle<int> scaled (juce::Rectangle<float> r, float s)
-{
-    return { (int) (r.getX() * s), (int) (r.getY() * s), (int) (r.getWidth() * s), (int) (r.getHeight() * s) };
-}
 }
 
 KeyBrd::KeyBrd (MidiCntrState& engine)
@@ -59,12 +55,12 @@ void KeyBrd::setLayout (float newScale, int, int y, int width, int height)
 void KeyBrd::layoutChildren (float selectorScale)
 {
     octaveSelector.scale = selectorScale;
-    octaveSelector.setBounds (scaled ({ 55.0f, 37.0f, 269.0f, 16.0f }, selectorScale));
+    octaveSelector.setBounds (scaledBounds ({ 55.0f, 37.0f, 269.0f, 16.0f }, selectorScale));
 
     for (auto* wheel : { &pitchWheel, &modWheel })
     {
         wheel->scale = scale;
-        wheel->setBounds (scaled (wheel->baseBounds, scale));
+        wheel->setBounds (scaledBounds (wheel->baseBounds, scale));
     }
 
     pianoPad.setScale (scale);

@@ -1,4 +1,5 @@
 #include "controls/VelIndClass.h"
+#include "controls/ScaledBounds.h"
 #include "engine/MidiCntrState.h"
 #include "TavrinData.h"
 
@@ -22,8 +23,7 @@ void VelIndClass::setVelocity (int v)
 void VelIndClass::setScale (float s)
 {
     scale = s;
-    setBounds ((int) ((float) baseBounds.getX() * s), (int) ((float) baseBounds.getY() * s),
-               (int) ((float) baseBounds.getWidth() * s), (int) ((float) baseBounds.getHeight() * s));
+    setBounds (scaledBounds (baseBounds.toFloat(), s));
 }
 
 void VelIndClass::mouseDown (const juce::MouseEvent& e)
