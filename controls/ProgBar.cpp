@@ -11,23 +11,19 @@ void paintBarPart (juce::TextButton& part, juce::Colour colour, juce::Colour onC
 } // namespace
 
 ProgBar::ProgBar (int width, int height)
-    : cancelButton (new HlvBut ("CANCEL", cancelButtonId)),
-      label (new juce::Label ("-", "-")),
-      track (new juce::TextButton ("new button")),
-      fill (new juce::TextButton ("new button")),
-      boxX ((width - boxWidth) / 2),
+    : boxX ((width - boxWidth) / 2),
       boxY ((height - boxHeight) / 2)
 {
-    addAndMakeVisible (track);
+    addAndMakeVisible (*track);
     paintBarPart (*track, juce::Colour (0xff767681), juce::Colour (0xff9b9ba6));
     track->setBounds (boxX, boxY, trackWidth, barHeight);
 
-    addAndMakeVisible (fill);
+    addAndMakeVisible (*fill);
     paintBarPart (*fill, juce::Colour (0xff37a6c8), juce::Colour (0xff113f48));
     fill->setConnectedEdges (juce::Button::ConnectedOnRight);
     fill->setBounds (boxX, boxY, 0, barHeight);
 
-    addAndMakeVisible (label);
+    addAndMakeVisible (*label);
     label->setFont (juce::Font ("Arial", 18.0f, juce::Font::bold));
     label->setJustificationType (juce::Justification::centred);
     label->setEditable (false, false, false);
@@ -36,18 +32,10 @@ ProgBar::ProgBar (int width, int height)
     label->setColour (juce::TextEditor::backgroundColourId, juce::Colour (0x00000000));
     label->setBounds (boxX, boxY + 40, 88, barHeight);
 
-    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (*cancelButton);
     cancelButton->setup (boxX + 319, boxY + 40, 60, barHeight, true);
 
     setBounds (0, 0, width, height);
-}
-
-ProgBar::~ProgBar()
-{
-    delete label;
-    delete cancelButton;
-    delete fill;
-    delete track;
 }
 
 void ProgBar::setProgress (int newValue, const juce::String& newText)

@@ -14,7 +14,6 @@ public:
     static constexpr int cancelButtonId = 999;
 
     ProgBar (int width, int height);
-    ~ProgBar() override;
 
     /** Shows the index (clamped to 0-100) of the program just received and its location text. */
     void setProgress (int newValue, const juce::String& newText);
@@ -23,10 +22,10 @@ public:
     int getValue() const                { return value; }
     const juce::String& getText() const { return text; }
 
-    HlvBut* const cancelButton;
-    juce::Label* const label;
-    juce::TextButton* const track;
-    juce::TextButton* const fill;
+    const std::unique_ptr<HlvBut> cancelButton = std::make_unique<HlvBut> ("CANCEL", cancelButtonId);
+    const std::unique_ptr<juce::Label> label = std::make_unique<juce::Label> ("-", "-");
+    const std::unique_ptr<juce::TextButton> track = std::make_unique<juce::TextButton>();
+    const std::unique_ptr<juce::TextButton> fill = std::make_unique<juce::TextButton>();
 
     void paint (juce::Graphics&) override;
 
@@ -35,8 +34,7 @@ private:
     static constexpr int boxWidth = 400, boxHeight = 40;
 
     int value = 0;
-    int minimum = 0;
-    int maximum = 100;
+    static constexpr int minimum = 0, maximum = 100;
     juce::String text;
     const int boxX;
     const int boxY;
