@@ -66,16 +66,14 @@ void WinMovCan::mouseUp (const juce::MouseEvent& e)
     if (isCloseStrip())
     {
         // The lone close button closes on every release, wherever it ends.
-        releaseCode = WINMOV_CLOSE;
-        notifyListeners (releaseCode);
+        notifyListeners (WINMOV_CLOSE);
         return;
     }
 
     if (! isThreeButtonStrip() || e.x < 0 || e.x > getWidth() || e.y < 0 || e.y > getHeight())
         return;
 
-    releaseCode = zoneCode (e.x);
-    if (releaseCode == pressCode)
+    if (const int releaseCode = zoneCode (e.x); releaseCode == pressCode)
         notifyListeners (releaseCode);
 }
 

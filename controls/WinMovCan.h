@@ -40,12 +40,11 @@ private:
     int zoneCode (int x) const;
     void highlight (int code);
 
+    static constexpr int leftZoneEnd = 20, rightZoneStart = 37;
+
     ClickListeners<winToolListener> listeners;
-    int releaseCode = 0;
     int pressCode = 0;
     juce::Image buttonsPicture;
-    int rightZoneStart = 37;
-    int leftZoneEnd = 20;
     bool hover[3] = { false, false, false };
     const bool threeButtons;
     const bool withMaximise;
