@@ -1,11 +1,12 @@
 #include "controls/HlvGrid.h"
+#include "controls/LCD_Comp.h"
 #include "engine/MidiCntrState.h"
 #include "model/ParDes.h"
+#include "model/ProgramFormat.h"
 #include "TavrinData.h"
 
 namespace
 {
-constexpr int slotsPerBank = 99;
 constexpr int textX = 7;
 constexpr int secondLineOffset = 18;
 constexpr int categoryX = 170;
@@ -66,7 +67,7 @@ void HlvGrid::setMode (int newMode, int value)
 
     if (mode == GRID_MODE_BANK && juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
     {
-        for (int slot = 0; slot < slotsPerBank; ++slot)
+        for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
         {
             entryPrograms.add (slot);
             entryBanks.add (value);
@@ -76,7 +77,7 @@ void HlvGrid::setMode (int newMode, int value)
     {
         const juce::ScopedLock sl (state->lock);
         for (int bank = 0; bank < SynthBankSet::numUserBanks; ++bank)
-            for (int slot = 0; slot < slotsPerBank; ++slot)
+            for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
                 if (state->banks[bank].getProgramCategory (slot) == value)
                 {
                     entryPrograms.add (slot);
@@ -164,11 +165,7 @@ void HlvGrid::scrollToY (int y)
 
 juce::String HlvGrid::getSlotLabel (int row) const
 {
-    const int program = entryPrograms[row];
-    const int bank = entryBanks[row];
-    const bool isUser = bank < SynthBankSet::numUserBanks;
-    return juce::String (isUser ? "U" : "F") + juce::String (isUser ? bank + 1 : bank - 3)
-         + " P " + juce::String (program + 1);
+    return LCD_Comp::makeSlotText (entryBanks[row], entryPrograms[row]);
 }
 
 // The walk stops in the first column whose span (from its own start to the end of the next

@@ -1,4 +1,5 @@
 #include "controls/LCD_Comp.h"
+#include "model/SynthBankSet.h"
 #include "TavrinData.h"
 
 LCD_Comp::LCD_Comp()
@@ -9,9 +10,9 @@ LCD_Comp::LCD_Comp()
 
 juce::String LCD_Comp::makeSlotText (int bank, int program)
 {
-    // Banks 0-3 are the user banks U1-U4, the others the factory banks F1-F4.
-    const bool user = bank < 4;
-    return juce::String (user ? "U" : "F") + juce::String (user ? bank + 1 : bank - 3)
+    // The user banks U1-U4 come first, then the factory banks F1-F4.
+    const bool user = bank < SynthBankSet::numUserBanks;
+    return juce::String (user ? "U" : "F") + juce::String (user ? bank + 1 : bank - SynthBankSet::numUserBanks + 1)
          + " P " + juce::String (program + 1);
 }
 
