@@ -35,8 +35,7 @@ KeyPlayClass::~KeyPlayClass()
 
 void KeyPlayClass::addListener (KeyPlayListener* listener)
 {
-    const juce::ScopedLock sl (listenerLock);
-    listeners.addIfNotAlreadyThere (listener);
+    listeners.add (listener);
 }
 
 bool KeyPlayClass::keyPressed (const juce::KeyPress& key)
@@ -200,17 +199,13 @@ void KeyPlayClass::notifyListeners (const juce::MouseEvent& e, Notify what)
     const int x = e.x + getX();
     const int y = e.y + getY();
 
-    // The last added first; a listener may delete this player, so nothing of it is read after
-    // the last call.
-    auto snapshot = listeners;
-    for (int i = snapshot.size(); --i >= 0;)
+    listeners.callFrom (*this, [x, y, what] (KeyPlayListener& listener)
     {
-        auto* listener = snapshot.getUnchecked (i);
         switch (what)
         {
-            case Notify::down: listener->keyPlayMouseDown (x, y); break;
-            case Notify::drag: listener->keyPlayMouseDrag (x, y); break;
-            case Notify::up:   listener->keyPlayMouseUp (x, y); break;
+            case Notify::down: listener.keyPlayMouseDown (x, y); break;
+            case Notify::drag: listener.keyPlayMouseDrag (x, y); break;
+            case Notify::up:   listener.keyPlayMouseUp (x, y); break;
         }
-    }
+    });
 }
