@@ -1,5 +1,6 @@
 #include "controls/KeyPlayClass.h"
 #include "engine/MidiCntrState.h"
+#include "model/ParDes.h"
 
 namespace
 {
@@ -178,8 +179,7 @@ void KeyPlayClass::timerCallback()
 
 juce::String KeyPlayClass::noteName (int note)
 {
-    static const char* const names[] { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
-    return juce::String (names[((note % 12) + 12) % 12]) + juce::String (note / 12);
+    return ParDes::getNoteName (note);
 }
 
 void KeyPlayClass::paint (juce::Graphics& g)
