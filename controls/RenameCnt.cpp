@@ -1,16 +1,13 @@
 #include "controls/RenameCnt.h"
 
 RenameCnt::RenameCnt (int x, int y, const juce::String& text)
-    : okButton (new HlvBut ("OK", HLVBUT_OK_ID)),
-      cancelButton (new HlvBut ("Cancel", HLVBUT_CANCEL_ID)),
-      editor (new juce::TextEditor())
 {
-    addAndMakeVisible (okButton);
+    addAndMakeVisible (*okButton);
     okButton->setup (130, 26, 50, 18, true);
-    addAndMakeVisible (cancelButton);
+    addAndMakeVisible (*cancelButton);
     cancelButton->setup (0, 26, 50, 18, true);
 
-    addAndMakeVisible (editor);
+    addAndMakeVisible (*editor);
     editor->setMultiLine (false);
     editor->setReturnKeyStartsNewLine (false);
     editor->setReadOnly (false);
@@ -26,11 +23,6 @@ RenameCnt::RenameCnt (int x, int y, const juce::String& text)
     editor->setInputRestrictions (maxNameLength, getAllowedCharacters());
 
     setBounds (x, y, 180, 50);
-}
-
-RenameCnt::~RenameCnt()
-{
-    deleteAllChildren();
 }
 
 juce::String RenameCnt::getAllowedCharacters()

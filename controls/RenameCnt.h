@@ -13,14 +13,13 @@ public:
     static constexpr int maxNameLength = 16;
 
     RenameCnt (int x, int y, const juce::String& text);
-    ~RenameCnt() override;
 
     /** The characters a program name can hold and the box lets the user type. */
     static juce::String getAllowedCharacters();
 
-    HlvBut* const okButton;
-    HlvBut* const cancelButton;
-    juce::TextEditor* const editor;
+    const std::unique_ptr<HlvBut> okButton = std::make_unique<HlvBut> ("OK", HLVBUT_OK_ID);
+    const std::unique_ptr<HlvBut> cancelButton = std::make_unique<HlvBut> ("Cancel", HLVBUT_CANCEL_ID);
+    const std::unique_ptr<juce::TextEditor> editor = std::make_unique<juce::TextEditor>();
 
     void paint (juce::Graphics&) override;
 
