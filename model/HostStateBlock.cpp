@@ -1,4 +1,5 @@
 #include "model/HostStateBlock.h"
+#include "model/AppDataFiles.h"
 
 namespace
 {
@@ -12,11 +13,8 @@ juce::String HostStateBlock::makeProgramStateHeader() { return juce::String (pro
 
 void HostStateBlock::appendStringBytes (const juce::String& text, juce::MemoryBlock& block)
 {
-    for (auto character : text)
-    {
-        const auto byte = (juce::uint8) character;  // the tags are plain ASCII
-        block.append (&byte, 1);
-    }
+    const auto bytes = stringToByteBlock (text);
+    block.append (bytes.getData(), bytes.getSize());
 }
 
 // Appends the 1024 bytes from `offset` on, completed with zero bytes where the source ends.

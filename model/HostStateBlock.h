@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ProgramFormat.h"
 #include <juce_core/juce_core.h>
 #include <optional>
 
@@ -14,8 +15,8 @@
 class HostStateBlock
 {
 public:
-    static constexpr int programSize = 1024;
-    static constexpr int numPrograms = 99;
+    static constexpr int programSize = ProgramFormat::recordSize;
+    static constexpr int numPrograms = ProgramFormat::programsPerBank;
     static constexpr int bankTagSize = 24;
     static constexpr int programTagSize = 28;
     static constexpr int bankProgramsSize = numPrograms * programSize;
