@@ -12,8 +12,6 @@ juce::MemoryBlock bytes (std::initializer_list<juce::uint8> list)
 {
     return { list.begin(), list.size() };
 }
-
-bool isInstrument (juce::uint8 device) noexcept { return device == deviceId || device == deviceId + 1; }
 }
 
 juce::MemoryBlock identityRequest()   { return bytes ({ 0xF0, 0x7E, 0x7F, 0x06, 0x01, 0xF7 }); }
@@ -48,7 +46,7 @@ Decoded decode (const juce::uint8* m, int n) noexcept
         d.kind = Kind::identityReply;
         return d;
     }
-    if (n < 4 || ! isInstrument (m[2]))
+    if (n < 4 || ! isInstrumentDevice (m[2]))
         return d;
 
     switch (m[3])

@@ -26,7 +26,7 @@ bool isProgramMessage (const juce::Array<juce::uint8>& m)
                             : m.size() == ProgramFormat::editBufferDumpSize ? ProgramFormat::editBufferDumpType
                                                                             : 0;
     return expectedType != 0 && m[1] == ProgramFormat::manufacturerId
-           && (m[2] == ProgramFormat::deviceId || m[2] == ProgramFormat::deviceId + 1) && m[3] == expectedType;
+           && ProgramFormat::isInstrumentDevice (m[2]) && m[3] == expectedType;
 }
 }
 

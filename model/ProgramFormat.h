@@ -30,6 +30,8 @@ namespace ProgramFormat
     constexpr juce::uint8 sysexEnd = 0xF7;
     constexpr juce::uint8 manufacturerId = 0x01;
     constexpr juce::uint8 deviceId = 0x2C;
+    // The instrument sends 2C or 2D as its device byte.
+    constexpr bool isInstrumentDevice (juce::uint8 device) noexcept { return device == deviceId || device == deviceId + 1; }
     constexpr juce::uint8 programDumpType = 0x02;
     constexpr juce::uint8 editBufferDumpType = 0x03;
     constexpr int editBufferDataOffset = 4;  // F0 01 2C 03
