@@ -35,15 +35,11 @@ juce::Array<juce::uint8> DSI_Program::toEditBufferDump (const juce::Array<juce::
         source = padded;
     }
 
+    const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, editBufferDumpType };
+    static_assert (sizeof (header) == editBufferDataOffset);
     juce::Array<juce::uint8> dump;
     dump.resize (editBufferDumpSize);
-    auto* out = dump.getRawDataPointer();
-    out[0] = sysexStart;
-    out[1] = manufacturerId;
-    out[2] = deviceId;
-    out[3] = editBufferDumpType;
-    ProgramCodec::pack (source, out + editBufferDataOffset);
-    out[editBufferDumpSize - 1] = sysexEnd;
+    ProgramCodec::writeDump (header, editBufferDataOffset, source, dump.getRawDataPointer());
     return dump;
 }
 

@@ -27,11 +27,9 @@ juce::MemoryBlock programRequest (int bank, int program)
 juce::MemoryBlock programDump (int bank, int program, const juce::uint8* record)
 {
     juce::MemoryBlock dump ((size_t) programDumpSize, true);
-    auto* out = static_cast<juce::uint8*> (dump.getData());
     const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, programDumpType, (juce::uint8) bank, (juce::uint8) program };
-    std::memcpy (out, header, sizeof (header));
-    ProgramCodec::pack (record, out + programDumpDataOffset);
-    out[programDumpSize - 1] = sysexEnd;
+    static_assert (sizeof (header) == programDumpDataOffset);
+    ProgramCodec::writeDump (header, programDumpDataOffset, record, static_cast<juce::uint8*> (dump.getData()));
     return dump;
 }
 

@@ -128,3 +128,10 @@ void ProgramCodec::unpack (const juce::uint8* packed, juce::uint8* record) noexc
     }
     unpackLastGroup (packed, record);
 }
+
+void ProgramCodec::writeDump (const juce::uint8* header, int headerSize, const juce::uint8* record, juce::uint8* dump) noexcept
+{
+    std::memcpy (dump, header, (size_t) headerSize);
+    pack (record, dump + headerSize);
+    dump[headerSize + packedSize] = sysexEnd;
+}

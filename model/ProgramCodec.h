@@ -12,4 +12,7 @@ namespace ProgramCodec
     // packed: 1171 bytes in; record: 1024 bytes out. Packed bytes of 128 or more (malformed
     // messages) are not masked; see unpack's definition for how they enter the record.
     void unpack (const juce::uint8* packed, juce::uint8* record) noexcept;
+
+    // A whole dump: the header bytes, the packed record, F7. dump holds headerSize + 1172 bytes.
+    void writeDump (const juce::uint8* header, int headerSize, const juce::uint8* record, juce::uint8* dump) noexcept;
 }
