@@ -1,4 +1,5 @@
 #include "model/ui/FileMan.h"
+#include "model/AppDataFiles.h"
 #include "model/ProgramFiles.h"
 
 namespace
@@ -81,13 +82,10 @@ juce::String FileMan::completeSaveName (const juce::File& chosen) const
 juce::Array<juce::uint8> FileMan::readFileBytes (const juce::String& path)
 {
     fileBytes.clear();
-    if (! juce::File::isAbsolutePath (path))
+    if (! juce::File::isAbsolutePath (path) || juce::File (path).getSize() > maximumFileSize)
         return {};
 
-    const juce::File file (path);
-    juce::MemoryBlock content;
-    if (! file.existsAsFile() || file.getSize() > maximumFileSize || ! file.loadFileAsData (content))
-        return {};
+    const auto content = loadFileData (juce::File (path));
     return { static_cast<const juce::uint8*> (content.getData()), (int) content.getSize() };
 }
 
