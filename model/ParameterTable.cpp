@@ -13,8 +13,6 @@ ParameterTable::ParameterTable()
     for (int row = 0; row < NUM_ROWS; ++row)
         paramNames.add ({});
 
-    firstPseudoRow = NUM_PROGRAM_PARAMETERS;
-
     forEachNamedParameterRow ([this] (const ParameterRow& r)
     {
         jassert (juce::isPositiveAndBelow (r.row, NUM_ROWS) && paramNames[r.row].isEmpty());

@@ -56,5 +56,5 @@ private:
     std::vector<int16_t> paramMin, paramMax, paramDisplayType;
     juce::StringArray paramNames;
     std::vector<int16_t> paramSection;
-    int firstPseudoRow = 0;
+    static constexpr int firstPseudoRow = NUM_PROGRAM_PARAMETERS;
 };
