@@ -9,9 +9,8 @@ bool NrpnAssembler::addController (int controller, int v) noexcept
         case 98: numberLsb = byte; return false;
         case 6:  dataMsb = byte; return false;
         case 38:
-            dataLsb = byte;
             number = (juce::uint16) (numberMsb * 128 + numberLsb);
-            value = (juce::uint16) (dataMsb * 128 + dataLsb);
+            value = (juce::uint16) (dataMsb * 128 + byte);
             return true;
         default:
             return false;

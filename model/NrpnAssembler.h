@@ -17,7 +17,7 @@ public:
     int getValue() const noexcept { return value; }
 
 private:
-    juce::uint8 numberMsb = 0xFF, numberLsb = 0xFF, dataMsb = 0, dataLsb = 0;
+    juce::uint8 numberMsb = 0xFF, numberLsb = 0xFF, dataMsb = 0;
     juce::uint16 number = 0, value = 0;
 };
 
