@@ -62,7 +62,8 @@ TEST_F (NrpnAndPrograms, BlocksDelayedByLatencyDoNotMisleadTheCache)
     e().sendParameterNrpn (b, 20, 0, 44100.0);
     juce::Thread::sleep (120);
     e().sendParameterNrpn (b, 21, 0, 44100.0);
-    juce::Thread::sleep (30);
+    // A busy machine delivers late: wait for the values, whose mix-up would never end.
+    eventually ([&] { const auto edit = instrument.getEditBuffer(); return edit[a] == 10 && edit[b] == 21; });
     EXPECT_EQ (instrument.getEditBuffer()[a], (juce::uint8) 10);
     EXPECT_EQ (instrument.getEditBuffer()[b], (juce::uint8) 21);
 }
