@@ -17,14 +17,30 @@ public:
 class NrpnAndPrograms : public InstrumentLink
 {
 protected:
-    // Sends a parameter and returns what the instrument received for it.
+    // Sends a parameter and returns what the instrument received for it. The messages go out on
+    // the output thread, late on a busy machine: collect until they stop coming.
     juce::StringArray sendAndCollect (std::function<void()> send)
     {
         juce::Thread::sleep (5);
         const auto before = instrument.getReceived().size();
         send();
-        juce::Thread::sleep (30);
-        return receivedFrom (before);
+
+        const auto start = juce::Time::getMillisecondCounter();
+        auto lastChange = start;
+        auto count = before;
+        for (;;)
+        {
+            juce::Thread::sleep (5);
+            const auto now = juce::Time::getMillisecondCounter();
+            if (const auto size = instrument.getReceived().size(); size != count)
+            {
+                count = size;
+                lastChange = now;
+            }
+            const auto quietFor = count == before ? 250u : 30u;  // longer for the first message
+            if (now - lastChange >= quietFor || now - start >= 5000u)
+                return receivedFrom (before);
+        }
     }
 
     juce::StringArray sendParameter (int id, int value)
