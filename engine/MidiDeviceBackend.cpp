@@ -30,16 +30,32 @@ private:
     std::unique_ptr<juce::MidiOutput> device;
 };
 
+// On Linux JUCE reaches MIDI devices through the ALSA sequencer. Where its device node is missing
+// (no sound hardware) there are no devices, and every attempt would only make ALSA print "open
+// /dev/snd/seq failed", so none is made. Any other failure still reaches ALSA, which reports it.
+bool systemMidiReachable()
+{
+#if JUCE_LINUX
+    return juce::File ("/dev/snd/seq").exists();
+#else
+    return true;
+#endif
+}
+
 class JuceMidiBackend final : public MidiDeviceBackend
 {
 public:
     juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
     {
+        if (! systemMidiReachable())
+            return {};
         return isInput ? juce::MidiInput::getAvailableDevices() : juce::MidiOutput::getAvailableDevices();
     }
 
     std::unique_ptr<MidiInputDevice> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) override
     {
+        if (! systemMidiReachable())
+            return {};
         if (auto device = juce::MidiInput::openDevice (identifier, callback))
             return std::make_unique<JuceMidiInput> (std::move (device));
         return {};
@@ -47,6 +63,8 @@ public:
 
     std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& identifier) override
     {
+        if (! systemMidiReachable())
+            return {};
         if (auto device = juce::MidiOutput::openDevice (identifier))
             return std::make_unique<JuceMidiOutput> (std::move (device));
         return {};

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
-# host and in Ardour, fuzz seed replays, benchmark smoke run), the same suite under
+# host and in Ardour, fuzz seed replays, benchmark smoke run), the set-up's install-and-describe
+# step on a home inside the build tree, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer,
 # a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
@@ -26,6 +27,17 @@ headless() {
 release_suite() {
     configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
     headless ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
+}
+
+# The set-up's own last step, on a home inside the build tree: both modules installed and loaded
+# as a host sees them. On a machine without sound devices nothing may make ALSA complain.
+installed_modules() {
+    local home="$ROOT/build/install-home" log status=0
+    rm -rf "$home" && mkdir -p "$home/.config"
+    log=$(HOME="$home" XDG_CONFIG_HOME="$home/.config" "$ROOT/tools/install-modules.sh" "$ROOT/build/release" 2>&1) || status=$?
+    echo "$log"
+    [ "$status" -eq 0 ] || return 1
+    if grep -q 'snd/seq failed' <<<"$log"; then echo "ALSA was asked for a sequencer that is not there"; return 1; fi
 }
 
 sanitizer_suite() {
@@ -64,6 +76,7 @@ windows_suite() {
 }
 
 run_step "Release build and tests" release_suite
+run_step "Set-up: modules installed and seen by a host" installed_modules
 run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
 run_step "ThreadSanitizer build and engine tests" thread_sanitizer_suite
 run_step "fuzz targets" fuzz_run

@@ -39,6 +39,18 @@ LoadedModule loadModule (juce::AudioPluginFormatManager& formats, const juce::St
     return module;
 }
 
+namespace
+{
+juce::String describeBuses (const juce::AudioProcessor& p, bool isInput)
+{
+    juce::StringArray buses;
+    for (int i = 0; i < p.getBusCount (isInput); ++i)
+        buses.add (p.getChannelLayoutOfBus (isInput, i).getDescription());
+    return juce::String (p.getBusCount (isInput)) + (isInput ? " in" : " out")
+         + (buses.isEmpty() ? juce::String() : " (" + buses.joinIntoString (", ") + ")");
+}
+} // namespace
+
 void describeModule (const LoadedModule& module)
 {
     const auto& d = module.description;
@@ -50,8 +62,7 @@ void describeModule (const LoadedModule& module)
 
     if (auto* p = module.instance.get())
     {
-        std::cout << "  audio:       " << p->getTotalNumInputChannels() << " in, "
-                  << p->getTotalNumOutputChannels() << " out\n"
+        std::cout << "  buses:       " << describeBuses (*p, true) << ", " << describeBuses (*p, false) << "\n"
                   << "  MIDI:        " << (p->acceptsMidi() ? "in" : "no in") << ", "
                   << (p->producesMidi() ? "out" : "no out") << "\n"
                   << "  editor:      " << (p->hasEditor() ? "yes" : "no") << "\n"

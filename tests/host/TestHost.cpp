@@ -14,7 +14,7 @@ int usage()
 {
     std::cerr << "usage: tavrin_test_host (--describe | --check) MODULE...\n"
                  "       tavrin_test_host --editor MODULE SECONDS\n"
-                 "  --describe  print what a host sees of each module\n"
+                 "  --describe  print what a host sees of each module; exit 1 when one does not load\n"
                  "  --check     run the host checks on each module; exit 1 when one fails\n"
                  "  --editor    show the module's editor in a window for SECONDS, then close it;\n"
                  "              prints \"editor shown\" once it has had time to paint\n";
@@ -32,6 +32,7 @@ int checkModules (const juce::StringArray& paths, bool checking)
     formats.addDefaultFormats();
 
     CheckReport report;
+    bool allLoaded = true;
     for (const auto& arg : paths)
     {
         const auto path = absolutePath (arg);
@@ -39,6 +40,11 @@ int checkModules (const juce::StringArray& paths, bool checking)
         auto module = loadModule (formats, path, error);
         describeModule (module);
 
+        if (module.instance == nullptr)
+        {
+            std::cerr << "cannot load " << path << (error.isEmpty() ? juce::String() : ": " + error) << std::endl;
+            allLoaded = false;
+        }
         if (! checking)
             continue;
         report.expect (error.isEmpty(), "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
@@ -47,7 +53,7 @@ int checkModules (const juce::StringArray& paths, bool checking)
     }
 
     if (! checking)
-        return 0;
+        return allLoaded ? 0 : 1;
     report.printSummary();
     return report.allPassed() ? 0 : 1;
 }
