@@ -190,7 +190,9 @@ float MidiCntrState::getPanelScaleSetting() const
 
 void MidiCntrState::setPanelScaleSetting (float scale)
 {
-    settingsBlock.setInt (SettingsBlock::panelScale, (int) (scale * 1000.0f));
+    // Rounded, not truncated: a scale read back and stored again keeps its value, so the panel
+    // does not shrink a little at every opening.
+    settingsBlock.setInt (SettingsBlock::panelScale, juce::roundToInt (scale * 1000.0f));
 }
 
 namespace

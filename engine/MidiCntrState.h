@@ -204,6 +204,17 @@ public:
     // Stored in settings bytes 0 and 1 when the instrument answers a connection check: the
     // maker and device bytes of the instrument that was found.
     static constexpr juce::uint8 connectionCheckByte0 = 0x01, connectionCheckByte1 = 0x2C;
+    // What the editor's panels keep in the engine, so that a later editor of the same engine
+    // knows it (message thread only).
+    float uiScale = 1.0f;             // main panel width / stored editor width
+    bool panelConstructed = false;    // a main panel of this engine was completed
+    bool aboutShownOnce = false;      // the opening about box was shown
+    bool transferTimerRunning = false;
+    bool useLoadedData = false;       // bank-view clicks load the local program instead of selecting it
+    int syncMode = 0;
+    // Global-parameter dumps received so far, and how many global bytes the last one held:
+    // a check of the globals judges only bytes that arrived.
+    std::atomic<int> globalDumpCount { 0 }, globalDumpSize { 0 };
     SysexAssembler sysexBuffer;  // MIDI input thread only
     juce::CriticalSection lock;
     juce::MidiBuffer toHostQueue;

@@ -64,8 +64,13 @@ void MidiCntrState::handleSysex (juce::Array<juce::uint8> message)
 
 void MidiCntrState::storeGlobals (const juce::uint8* data, int size)
 {
-    const juce::ScopedLock sl (lock);
-    globals.copyFrom (data, 0, (size_t) juce::jmin (size, (int) globals.getSize()));
+    const auto stored = juce::jmin (size, (int) globals.getSize());
+    {
+        const juce::ScopedLock sl (lock);
+        globals.copyFrom (data, 0, (size_t) stored);
+    }
+    globalDumpSize = stored;
+    ++globalDumpCount;
 }
 
 void MidiCntrState::goOnline()

@@ -1,0 +1,133 @@
+#include "editor/MainComp.h"
+#include "editor/AppBar.h"
+#include "editor/EditorPanel.h"
+#include "editor/MIDI_Setup.h"
+#include "engine/TavrinAudioProcessor.h"
+#include "librarian/BankComp.h"
+
+namespace
+{
+const juce::String onlineText ("DSI:  PRO 2 ON-LINE"), offlineText ("OFF-LINE");
+
+juce::String transferLocationText (int bank, int program)
+{
+    const bool userBank = bank <= 3;
+    return juce::String (userBank ? "U" : "F") + juce::String (userBank ? bank + 1 : bank - 3) + ":" + juce::String (program + 1);
+}
+}
+
+// The engine's wake-ups run on whichever thread posted, possibly under the engine's lock: they
+// only schedule the drain on the message thread.
+void MainComp::midiCntrStateChanged (MidiCntrState*) { triggerAsyncUpdate(); }
+void MainComp::stateChanged() { triggerAsyncUpdate(); }
+
+void MainComp::stateCommand (int code)
+{
+    if (EventCodes::kindOf (code) == EventCodes::kindCommand)
+        selectPageFromEvent (code);
+}
+
+// The lock is held only while the queue is copied and emptied, never while the panel is updated.
+void MainComp::handleAsyncUpdate()
+{
+    for (auto code : engine.takeEvents())
+        handleProcessorEvent (code);
+}
+
+void MainComp::handleProcessorEvent (int code)
+{
+    using namespace EventCodes;
+    const int kind = kindOf (code);
+    const int base = kind - (kind & 0xF);
+    const int payload = payloadOf (code);
+
+    switch (base)
+    {
+        case kindController:
+            if (((payload >> 7) & 0x7F) == 1)
+                keyboardStrip->modWheel.setValue (payload & 0x7F, false);
+            break;
+
+        case kindPitchBend:
+            keyboardStrip->pitchWheel.setValue ((payload >> 7) & 0x7F, false);
+            break;
+
+        case kindParameter:
+            editorPanel->updateParameter ((payload >> 8) & 0x7FF, payload & 0xFF, false);
+            break;
+
+        case kindOf (EVENT_PROGRAM):
+            editorPanel->refreshAll();
+            break;
+
+        case kindOf (EVENT_ONLINE):
+        case kindOf (EVENT_OFFLINE):
+        {
+            const auto& text = base == kindOf (EVENT_ONLINE) ? onlineText : offlineText;
+            keyboardStrip->setStatusText (text);
+            if (midiSetupShown && midiSetup != nullptr)
+                midiSetup->statusLabel.setText (text);
+            break;
+        }
+
+        case kindOf (EVENT_TRANSFER_DONE):
+            // A transfer cancelled while dumps were still on their way has no window left.
+            if (progressBox != nullptr)
+                closeProgress();
+            break;
+
+        case kindTransferProgress:
+            if (progressBox != nullptr)
+            {
+                const int program = payload & 0xFF, bank = (payload >> 8) & 0xFF;
+                progressBox->setProgress (program, transferLocationText (bank, program));
+            }
+            break;
+
+        case kindOf (EVENT_BANK_CHANGED):
+            bankView->programList.setMode (bankView->programList.mode, bankView->programList.modeValue);
+            break;
+
+        case kindOf (EVENT_SLIDERS):
+        {
+            auto& sliders = *editorPanel->sections[GroupClass::SECTION_SLIDERS];
+            if (engine.sliderPressValue != engine.stripSentPress)
+                sliders.strip1->showValues (engine.stripSent1, engine.sliderPressValue);
+            if (engine.slider1Value != engine.stripSent1)
+                sliders.strip1->showValues (engine.slider1Value, engine.stripSentPress);
+            if (engine.slider2Value != engine.stripSent2)
+                sliders.strip2->showValues (engine.slider2Value, engine.stripSentPress);
+            break;
+        }
+
+        case kindOf (EVENT_SLIDER_LATCH_1):
+        {
+            const int latch = kind & 0xF;
+            auto& controls = editorPanel->sections[GroupClass::SECTION_SLIDERS]->controls;
+            if (latch == 0)
+                controls[0]->showValue (engine.latch1Value, {});
+            else if (latch == 1)
+                controls[1]->showValue (engine.latch2Value, {});
+            break;
+        }
+
+        case kindCommand:
+            selectPageFromEvent (code);
+            break;
+
+        default:
+            break;
+    }
+}
+
+void MainComp::selectPageFromEvent (int code)
+{
+    using namespace EventCodes;
+    struct DigitPage { int digit, page; };
+    static constexpr DigitPage digitPages[] { { 1, PAGE_OSCILLATORS }, { 2, PAGE_FILTERS }, { 3, PAGE_DELAY_LFO },
+                                              { 4, PAGE_MODULATION }, { 5, PAGE_SEQUENCER }, { 6, PAGE_SLIDERS } };
+
+    for (const auto& row : digitPages)
+        if (code == command (commandDigit0 + row.digit))
+            editorPanel->selectPage (row.page);
+}
