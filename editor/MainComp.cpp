@@ -71,6 +71,9 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     editorPanel->sizeHandle.dragCode = CORNER_DRAG_END;
     setPanelHeight (juce::roundToInt (scale * fullContentHeight + (float) panelHeader));
     editorPanel->setVisible (true);
+    // The compact layout ignores height requests, and an earlier layout placed the strip under a
+    // panel that had no size yet: lay out once more with the panel in place.
+    layoutChildren();
 
     if (engine.settingsWereReset && ! engine.instrumentOnline)
         showMidiScan (true);
@@ -88,6 +91,7 @@ void MainComp::addEditorPanel()
         tab->addListener (this);
     bar.addChangeListener (this);
     editorPanel->sizeHandle.addChangeListener (this);
+    editorPanel->programDisplay.addChangeListener (this);
     for (auto* button : bar.commandButtons)
         button->addListener (this);
     bar.windowStrip.addListener (this);
