@@ -256,3 +256,30 @@ TEST_F (Routing, AboutBoxClosesOnAClickButNotUnderTheWriteDialog)
     ASSERT_TRUE (pumpUntil ([this] { return panel().aboutBox == nullptr; }));
     EXPECT_FALSE (panel().aboutShown);
 }
+
+// The corner handle dragged up by 110 px in steps, as a pointer moves: the panel follows at once,
+// the content scale changes only when the handle is released.
+TEST_F (Routing, SizeHandleDragResizesThePanelAndScalesOnRelease)
+{
+    auto& handle = panel().editorPanel->sizeHandle;
+    ASSERT_EQ (panel().editorPanel->getHeight(), 710);
+    auto handleTop = [this, &handle] { return panel().getLocalPoint (&handle, juce::Point<int>()).y; };
+    const int pressY = handleTop() + 5;
+
+    MouseDriver drag (handle);
+    drag.down (45.0f, 5.0f);
+    for (int pointerY = pressY - 5; pointerY >= pressY - 110; pointerY -= 5)
+    {
+        drag.drag (45.0f, (float) (pointerY - handleTop()));
+        ASSERT_TRUE (pumpUntil ([&] { return panel().editorPanel->getHeight() == 710 - (pressY - pointerY); }));
+        EXPECT_EQ (panel().keyboardStrip->getY(), panel().editorPanel->getBottom());
+    }
+    EXPECT_EQ (engine().getSettingsInt (SettingsBlock::panelScale), 1000);
+
+    drag.up (45.0f, (float) (pressY - 110 - handleTop()));
+    ASSERT_TRUE (pumpUntil ([this] { return engine().getSettingsInt (SettingsBlock::panelScale) != 1000; }));
+    const int height = panel().editorPanel->getHeight();
+    EXPECT_NEAR (height, 600, 5);
+    EXPECT_EQ (engine().getSettingsInt (SettingsBlock::panelScale), juce::roundToInt ((float) (height - 68) / 642.0f * 1000.0f));
+    EXPECT_EQ (handle.percent, (int) ((float) (height - 68) / 642.0f * 100.0f));
+}

@@ -1,4 +1,5 @@
 #include "DisplayErrors.h"
+#include "EditorStress.h"
 #include "EditorWindow.h"
 #include "HostChecks.h"
 #include "ProcessorChecks.h"
@@ -14,10 +15,13 @@ int usage()
 {
     std::cerr << "usage: tavrin_test_host (--describe | --check) MODULE...\n"
                  "       tavrin_test_host --editor MODULE SECONDS\n"
+                 "       tavrin_test_host --editor-stress MODULE OPENINGS\n"
                  "  --describe  print what a host sees of each module; exit 1 when one does not load\n"
                  "  --check     run the host checks on each module; exit 1 when one fails\n"
                  "  --editor    show the module's editor in a window for SECONDS, then close it;\n"
-                 "              prints \"editor shown\" once it has had time to paint\n";
+                 "              prints \"editor shown\" once it has had time to paint\n"
+                 "  --editor-stress  open and close the editor OPENINGS times while other threads\n"
+                 "              play MIDI into the plug-in and automate its parameters\n";
     return 2;
 }
 
@@ -92,6 +96,24 @@ int showEditor (const juce::String& arg, int seconds)
     report.printSummary();
     return report.allPassed() ? 0 : 1;
 }
+int stressEditors (const juce::String& arg, int openings)
+{
+    ignoreDisplayErrors();
+    juce::AudioPluginFormatManager formats;
+    formats.addDefaultFormats();
+
+    const auto path = absolutePath (arg);
+    juce::String error;
+    auto module = loadModule (formats, path, error);
+
+    CheckReport report;
+    report.expect (module.instance != nullptr, "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
+    if (module.instance != nullptr)
+        stressEditor (*module.instance, openings, report);
+
+    report.printSummary();
+    return report.allPassed() ? 0 : 1;
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -101,6 +123,9 @@ int main (int argc, char* argv[])
 
     if (args.size() == 3 && args[0] == "--editor" && args[2].getIntValue() > 0)
         return showEditor (args[1], args[2].getIntValue());
+
+    if (args.size() == 3 && args[0] == "--editor-stress" && args[2].getIntValue() > 0)
+        return stressEditors (args[1], args[2].getIntValue());
 
     if (args.size() >= 2 && (args[0] == "--describe" || args[0] == "--check"))
         return checkModules (juce::StringArray (args.begin() + 1, args.size() - 1), args[0] == "--check");
