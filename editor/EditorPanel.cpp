@@ -1,6 +1,30 @@
 #include "editor/EditorPanel.h"
+#include "controls/PictureCatalogue.h"
+#include "editor/SectionLayout.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
+
+namespace
+{
+// Sections that begin left of a page but reach into it, by page number.
+struct ForcedSections
+{
+    int page;
+    int sections[2];
+};
+constexpr ForcedSections forcedSections[] { { 3, { 1, 2 } }, { 4, { 1, 2 } }, { 5, { 1, 1 } }, { 7, { 4, 17 } } };
+
+constexpr int keepPage = 13;       // a page number that leaves the page as it is
+constexpr int firstStopPage = 13;  // pages 14-25 select stops 1-12
+constexpr int shownReach = 2000;   // sections that begin this far right of the page are still shown
+constexpr int numProgramParameters = 512;  // refreshAll shows parameters 0-511
+
+constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
+constexpr int relayoutDelayMs = 10, zoomMs = 200;
+// Compared with the stored scale in double precision: a stored 980 (0.98f) already lies above it.
+constexpr double largestZoomableScale = 0.98;
+constexpr juce::uint32 panelColour = 0xff141414, logoColour = 0xbbffffff;
+}
 
 EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
     : owner (processor),
@@ -8,24 +32,41 @@ EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
       appBar (processor->midiState.getTabBarHeight(), &processor->midiState)
 {
     auto& engine = owner->midiState;
-    addAndMakeVisible (scrollBar);
-    addAndMakeVisible (sizeHandle);
+    for (auto* strip : { (juce::Component*) &scrollBar, (juce::Component*) &sizeHandle })
+        addAndMakeVisible (strip);
+    scrollBar.addChangeListener (this);
+    sizeHandle.addChangeListener (this);
 
-    appBar.setBounds (247, 0, engine.getEditorWidthSetting() - 247, barHeight());
-    appBar.channelLabel.setText ("Channel: " + juce::String (engine.midiChannel.load()));
+    logoImage = PictureCatalogue::fetch ("InstrumentLogoPicture");
+
     addAndMakeVisible (appBar);
+    appBar.setBounds (appBarX, 0, engine.getEditorWidthSetting() - appBarX, barHeight());
+    appBar.channelLabel.addChangeListener (this);
+    showChannel();
 
     libraryButton.setBounds (4, 4, 36, 36);
     addAndMakeVisible (libraryButton);
-    programDisplay.setTopLeftPosition (44, 2);
     addAndMakeVisible (programDisplay);
+    programDisplay.setTopLeftPosition (44, 2);
 
     for (auto* tab : appBar.pageTabs)
         tab->addListener (this);
 
+    setBufferedToImage (true);
     setOpaque (true);
+
     for (int section = 0; section < numSections; ++section)
-        addChildComponent (sections.add (new GroupClass (owner, section)));
+    {
+        auto* group = sections.add (new GroupClass (owner, section));
+        addChildComponent (group);
+        group->addChangeListener (this);
+    }
+    selectPage (PAGE_SLIDERS);
+
+    for (auto* overlay : { &zoomPlaceholder, &zoomMaskLeft, &zoomMaskRight, &zoomMaskTop, &zoomMaskBottom, &zoomTargetShade })
+        addChildComponent (overlay);
+    for (auto* mask : { &zoomMaskLeft, &zoomMaskRight, &zoomMaskTop, &zoomMaskBottom })
+        mask->addChangeListener (this);
 
     setSize (1216, engine.getEditorHeightSetting() + 18);
 }
@@ -33,52 +74,235 @@ EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
 EditorPanel::~EditorPanel()
 {
     stopTimer();
+    animator.cancelAllAnimations (false);
 }
 
 int EditorPanel::barHeight() const { return owner->midiState.getTabBarHeight(); }
 
-void EditorPanel::selectPage (int) {}
+float EditorPanel::storedScale() const { return owner->midiState.getPanelScaleSetting(); }
 
+void EditorPanel::showChannel()
+{
+    appBar.channelLabel.setText ("Channel: " + juce::String (owner->midiState.midiChannel.load()));
+}
+
+void EditorPanel::renderBackground()
+{
+    owner->midiState.pictures.renderBackground (getWidth(), getHeight());
+}
+
+//==============================================================================
+int EditorPanel::scrollPositionOfPage (int page)
+{
+    if (page >= 2 && page <= numPageStops - 1)
+        return pageStops[page - 1];
+    if (page > firstStopPage && page - firstStopPage < numPageStops)
+        return pageStops[page - firstStopPage];
+    return 0;
+}
+
+bool EditorPanel::isForcedOnPage (int sectionId, int page)
+{
+    for (const auto& row : forcedSections)
+        if (row.page == page)
+            return row.sections[0] == sectionId || row.sections[1] == sectionId;
+    return false;
+}
+
+// How far right of the page a section may begin and still be shown: the usual reach, or more
+// when the panel is wide enough to show more of the strip.
+int EditorPanel::visibleReach() const
+{
+    const float scale = storedScale();
+    return juce::jmax (shownReach, (int) std::ceil ((float) getWidth() / scale));
+}
+
+void EditorPanel::selectPage (int page)
+{
+    renderBackground();
+    if (page == keepPage)
+        return;
+
+    const int scrollPosition = scrollPositionOfPage (page);
+    const int reach = visibleReach();
+    for (int i = 0; i < sections.size(); ++i)
+    {
+        auto* section = sections.getUnchecked (i);
+        const auto place = placeOfSection (i);
+        const int offset = place.x - scrollPosition;
+        const bool show = (offset >= 0 && offset <= reach) || isForcedOnPage (i, page);
+        if (show)
+            section->setScale (section->scale);
+        section->setVisible (show);
+        section->shown = show;
+        section->setBasePosition (offset, place.y, place.width, place.height);
+    }
+
+    for (auto* section : sections)
+        if (section->shown)
+            section->repaint();
+}
+
+//==============================================================================
 void EditorPanel::refreshAll()
 {
     auto& engine = owner->midiState;
-    const juce::ScopedLock sl (engine.lock);
-    const auto& buffer = engine.programBank;
-    const int category = buffer.getEditBufferCategory();
-    programDisplay.setProgram (engine.currentBank, engine.currentProgram, category, buffer.getEditBufferName(),
-                               ParDes::getCategoryName (category), buffer.getEditBufferSeqLengthTag(),
-                               buffer.getEditBufferArpOnTag());
+    juce::uint8 record[numProgramParameters] {};
+    {
+        const juce::ScopedLock sl (engine.lock);
+        const auto& buffer = engine.programBank;
+        const int category = buffer.getEditBufferCategory();
+        programDisplay.setProgram (engine.currentBank, engine.currentProgram, category, buffer.getEditBufferName(),
+                                   ParDes::getCategoryName (category), buffer.getEditBufferSeqLengthTag(),
+                                   buffer.getEditBufferArpOnTag());
+        for (int id = 0; id < numProgramParameters; ++id)
+            record[id] = buffer.getEditBufferByte (id);
+    }
+
+    for (int id = 0; id < numProgramParameters; ++id)
+        updateParameter (id, record[id], true);
 }
 
-void EditorPanel::updateParameter (int, int, bool) {}
+void EditorPanel::updateParameter (int parameterId, int value, bool resetShown)
+{
+    const int section = owner->midiState.parameterTable.getSection (parameterId);
+    if (section <= 0 || section >= sections.size())
+        return;
 
+    auto* group = sections.getUnchecked (section);
+    auto* control = group->findControl (parameterId);
+    if (control == nullptr)
+        return;
+
+    if (resetShown)
+        control->forgetShownValue();
+    group->setControlValue (control, value);
+}
+
+//==============================================================================
 void EditorPanel::setScale (float scale)
 {
+    if (zoomed)
+        unzoom();
+
     owner->midiState.setPanelScaleSetting (scale);
+    renderBackground();
+    for (auto* section : sections)
+    {
+        section->zoomRequested = false;
+        section->setScale (scale);
+    }
+    scrollBar.toFront (false);
+    sizeHandle.toFront (false);
 }
 
-void EditorPanel::unzoom() {}
-
-void EditorPanel::hlvButClicked (HlvBut*) {}
-
-void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster*) {}
-
-void EditorPanel::timerCallback() { stopTimer(); }
-
-void EditorPanel::paint (juce::Graphics& g)
+void EditorPanel::zoomGroup (GroupClass* section)
 {
-    g.fillAll (juce::Colour (0xff141414));
+    if ((double) storedScale() > largestZoomableScale || animator.isAnimating())
+        return;
+
+    zoomed = true;
+    const auto from = section->getBounds();
+    zoomPlaceholder.setImage (from, section->createComponentSnapshot (section->getLocalBounds(), true, 1.0f));
+
+    section->setScale (1.0f);
+    const int w = section->baseWidth, h = section->baseHeight;
+    const int left = juce::jmax (0, (getWidth() - w) / 2);
+    const int top = juce::jmax (0, (getHeight() - h) / 2);
+    const juce::Rectangle<int> target (left, top, w, h);
+    placeMasks (target);
+
+    section->toFront (false);
+    animator.animateComponent (section, target, 1.0f, zoomMs, false, 1.0, 1.0);
 }
 
+void EditorPanel::placeMasks (juce::Rectangle<int> target)
+{
+    const int width = getWidth(), height = getHeight();
+    zoomMaskLeft.setBounds (0, 0, target.getX(), height);
+    zoomMaskRight.setBounds (target.getRight(), 0, width - target.getRight(), height);
+    zoomMaskTop.setBounds (target.getX(), 0, target.getWidth(), target.getY());
+    zoomMaskBottom.setBounds (target.getX(), target.getBottom(), target.getWidth(), height - target.getBottom());
+    zoomTargetShade.setBounds (target);
+
+    for (auto* mask : { &zoomMaskLeft, &zoomMaskRight, &zoomMaskTop, &zoomMaskBottom })
+        mask->show (0);
+    zoomTargetShade.show (zoomMs);
+}
+
+void EditorPanel::unzoom()
+{
+    if (animator.isAnimating())
+        return;
+
+    zoomed = false;
+    for (auto* overlay : { &zoomPlaceholder, &zoomMaskLeft, &zoomMaskRight, &zoomMaskTop, &zoomMaskBottom })
+        overlay->hide();
+    setScale (storedScale());
+}
+
+//==============================================================================
+void EditorPanel::hlvButClicked (HlvBut* button)
+{
+    if (appBar.pageTabs.contains (button))
+        selectPage (button->buttonId);
+}
+
+void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    for (auto* section : sections)
+    {
+        if (source != section)
+            continue;
+        if (! zoomed)
+        {
+            section->zoomRequested = true;
+            zoomGroup (section);
+        }
+        return;
+    }
+
+    if (source == &zoomMaskLeft || source == &zoomMaskRight || source == &zoomMaskTop || source == &zoomMaskBottom)
+        unzoom();
+    else if (source == &scrollBar)
+        selectPage (scrollBar.position + 1);
+    else if (source == &appBar.channelLabel)
+        owner->midiState.showChannelMenu (&appBar.channelLabel, [this] { showChannel(); });
+}
+
+//==============================================================================
 void EditorPanel::resized()
 {
+    startTimer (relayoutDelayMs);
+}
+
+void EditorPanel::timerCallback()
+{
+    stopTimer();
     const int w = getWidth(), h = getHeight();
     appBar.setBounds (appBar.getX(), appBar.getY(), w - appBar.getX(), barHeight());
+
     const bool hasRoom = h > barHeight();
-    scrollBar.setBounds (0, h - 14, w - 52, 14);
-    sizeHandle.setBounds (w - 52, h - 14, 52, 14);
+    if (hasRoom)
+    {
+        scrollBar.setBounds (0, h - bottomStripHeight, w - sizeHandleWidth, bottomStripHeight);
+        sizeHandle.setBounds (w - sizeHandleWidth, h - bottomStripHeight, sizeHandleWidth, bottomStripHeight);
+        scrollBar.toFront (false);
+        sizeHandle.toFront (false);
+    }
     scrollBar.setVisible (hasRoom);
     sizeHandle.setVisible (hasRoom);
     sizeHandle.originX = w;
     sizeHandle.originY = h;
+
+    renderBackground();
+    for (auto* section : sections)
+        section->repaint();
+}
+
+void EditorPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (panelColour));
+    g.setColour (juce::Colour (logoColour));
+    g.drawImage (logoImage, 762, 6, 232, 42, 0, 0, logoImage.getWidth(), logoImage.getHeight());
 }
