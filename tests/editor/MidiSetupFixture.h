@@ -30,7 +30,7 @@ protected:
     MidiCntrState& start (double sampleRate = 44100.0)
     {
         processor = std::make_unique<TavrinAudioProcessor>();
-        processor->prepareToPlay (sampleRate, 512);
+        prepare (sampleRate);
         auto& engine = processor->midiState;
         // The first panel's about box and the first-start connection check are other panels' business.
         engine.aboutShownOnce = true;
@@ -40,6 +40,13 @@ protected:
     }
 
     MidiCntrState& engine() { return processor->midiState; }
+
+    // As a host prepares the processor for a sample rate.
+    void prepare (double sampleRate)
+    {
+        processor->setRateAndBufferSizeDetails (sampleRate, 512);
+        processor->prepareToPlay (sampleRate, 512);
+    }
 
     MIDI_Setup& openOverlay()
     {
