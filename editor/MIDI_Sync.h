@@ -1,10 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/HlvLabel.h"
+#include "controls/RateSlider.h"
 
-/** The latency block of the MIDI settings overlay: the delay of the host's sample rate. This
-    version keeps the engine's values it is given; its slider comes with the full block.
-    Message thread only.
+/** The latency block of the MIDI settings overlay: the output delay of the host's sample rate,
+    set with an arrow slider. A slider move replaces that rate's entry of `delays` and sends the
+    block's change message; the main panel then stores the delays in the engine. Message thread only.
 */
 class MIDI_Sync : public juce::Component,
                   public juce::ChangeListener,
@@ -13,9 +14,16 @@ class MIDI_Sync : public juce::Component,
 public:
     MIDI_Sync();
 
+    // The engine's values when the overlay opens; shows the delay without announcing it.
     void setup (int mode, int bufferRange, int sampleRateIndex, juce::Array<int> delays);
-    void changeListenerCallback (juce::ChangeBroadcaster*) override {}
+    static juce::String sampleRateName (int index);
 
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void paint (juce::Graphics&) override;
+
+    HlvLabel sampleRateLabel;
+    RateSlider delaySlider;
+    juce::Label delayLabel;
     int mode = 0, bufferRange = 0, sampleRateIndex = 0;
     juce::Array<int> delays;
 

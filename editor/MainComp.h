@@ -86,6 +86,7 @@ public:
 
     // MIDI settings (MainCompMidiSetup.cpp).
     void handleMidiSetupEvent (int code, int value);
+    void choosePort (bool isInput, int entry);
 
     // Bank view menus (MainCompBankMenus.cpp).
     void showBankMenu();
