@@ -101,6 +101,7 @@ MainComp::~MainComp()
     engine.removeListener (this);
     engine.removeStateListener (this);
     cancelPendingUpdate();
+    closeProgress();  // a transfer ends with its window
     stopTimer();
 
     if (aboutBox != nullptr)
