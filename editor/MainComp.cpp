@@ -94,6 +94,7 @@ void MainComp::addEditorPanel()
     editorPanel->refreshAll();
 
     editorPanel->libraryButton.addChangeListener (this);
+    editorPanel->programDisplay.addChangeListener (this);
 }
 
 MainComp::~MainComp()

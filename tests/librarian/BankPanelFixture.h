@@ -196,7 +196,9 @@ protected:
         {
             juce::Graphics::ScopedSaveState state (g);
             g.setOrigin ((int) c * columnWidth, 0);
-            look->drawPopupMenuBackground (g, columnWidth - 4, (int) columns[c].second.size() * itemHeight + 8);
+            const int columnHeight = (int) columns[c].second.size() * itemHeight + 8;
+            g.reduceClipRegion (0, 0, columnWidth - 4, columnHeight);  // the background fills the clip
+            look->drawPopupMenuBackground (g, columnWidth - 4, columnHeight);
             int y = 4;
             for (auto& item : columns[c].second)
             {
