@@ -98,6 +98,7 @@ void MainComp::addEditorPanel()
     editorPanel->refreshAll();
 
     editorPanel->libraryButton.addChangeListener (this);
+    editorPanel->programDisplay.addChangeListener (this);
 }
 
 MainComp::~MainComp()
@@ -105,6 +106,7 @@ MainComp::~MainComp()
     engine.removeListener (this);
     engine.removeStateListener (this);
     cancelPendingUpdate();
+    closeProgress();  // a transfer ends with its window
     stopTimer();
 
     if (aboutBox != nullptr)

@@ -96,6 +96,7 @@ public:
     // Bank transfers (MainCompTransfers.cpp).
     void startTransfer (int op, int bank);
     void closeProgress();
+    void cancelTransfer();
     void timerCallback() override;
 
     // Program menus (MainCompProgramMenus.cpp).
@@ -113,6 +114,7 @@ public:
     // Bank view and write dialog (MainCompBankView.cpp).
     void showBanks (bool show);
     void showWriteDialog (bool show);
+    void writeProgram();
 
     TavrinAudioProcessor* const processor;
     MidiCntrState& engine;
@@ -141,6 +143,12 @@ private:
     void routeBankViewCode (int code);
     void snapKeyboardStrip();
     void closeAboutBox();
+    void hideProgressBox();
+    void stopLateDumpGrace();
+    void loadBankFile (int bank);
+    void saveBankFile (int bank);
+    void saveProgramFile (const juce::Array<juce::uint8>& record, const juce::String& name);
+    void loadProgramIntoSlot (int bank, int program);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainComp)
 };

@@ -162,14 +162,7 @@ void MainComp::hlvButClicked (HlvBut* button)
     }
     else if (writeDialogShown && writeDialog != nullptr && button == &writeDialog->writeButton)
     {
-        {
-            const juce::ScopedLock sl (engine.lock);
-            engine.currentBank = writeDialog->programDisplay.getBank();
-            engine.currentProgram = writeDialog->programDisplay.getProgram();
-        }
-        if (bankViewShown)
-            bankView->programList.repaint();
-        closeWriteDialog();
+        writeProgram();
     }
     else if (writeDialogShown && writeDialog != nullptr && button == &writeDialog->cancelButton)
     {
@@ -177,7 +170,7 @@ void MainComp::hlvButClicked (HlvBut* button)
     }
     else if (engine.transferBusy && progressBox != nullptr && button == progressBox->cancelButton.get())
     {
-        closeProgress();
+        cancelTransfer();
     }
     else if (bankViewShown && button == &bankView->okButton)
     {

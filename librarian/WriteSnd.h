@@ -3,13 +3,19 @@
 #include "controls/HlvBut.h"
 #include "controls/HlvGrid.h"
 #include "controls/LCD_Comp.h"
+#include "controls/RenameCnt.h"
+#include <array>
 
 class MidiCntrState;
 
 /** The write dialog over the main panel: the destination slot, name and category of the program
-    being edited, shown on its own program display, with a list of the chosen bank and the WRITE
-    and CANCEL buttons, which the main panel handles. This version holds the display, the list
-    and the two buttons. Message thread only.
+    being edited, shown on its own program display, with a list of the chosen bank, four user-bank
+    buttons and the WRITE and CANCEL buttons, which the main panel handles.
+
+    The destination is always a user-bank slot: factory banks are the instrument's read-only
+    banks. Opened while a factory bank is current, the list shows that bank and the destination
+    starts at the same slot of the user bank with the same number; a click on a factory row leaves
+    the destination as it is. Message thread only.
 */
 class WriteSnd : public juce::Component,
                  public juce::ChangeListener,
@@ -17,20 +23,33 @@ class WriteSnd : public juce::Component,
                  public juce::ChangeBroadcaster
 {
 public:
+    static constexpr int numBankButtons = 4;
+
     WriteSnd (MidiCntrState& owner, int bank, int program, const juce::String& name, int category);
 
     void layout (int y, int width, int height);
+    void setProgramName (const juce::String& text);
     void openNameEditor (const juce::String& name);
+
+    // The name to write: the display's name cut or padded with blanks to 16 characters.
+    juce::String getNameToWrite() const;
 
     void hlvButClicked (HlvBut* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void paint (juce::Graphics& g) override;
 
     MidiCntrState& owner;
+    std::array<std::unique_ptr<HlvBut>, numBankButtons> bankButtons;
     HlvGrid programList;
     HlvBut writeButton { "WRITE", 999 };
     HlvBut cancelButton { "CANCEL", 999 };
     LCD_Comp programDisplay;
+    bool nameBoxOpen = false;
+    std::unique_ptr<RenameCnt> nameBox;
+    juce::String programName;
+
+private:
+    void closeNameEditor();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (WriteSnd)
 };
