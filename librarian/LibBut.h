@@ -18,6 +18,7 @@ public:
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
+    void paint (juce::Graphics& g) override;
 
     juce::Array<LibButListener*> listeners;
     juce::CriticalSection listenerLock;
@@ -25,6 +26,7 @@ public:
     juce::String text;
     int id;
     float fontHeight;
+    juce::Image bodyPicture, capPicture;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LibBut)
 };

@@ -1,0 +1,10 @@
+#include "librarian/ProgramEdits.h"
+#include "engine/TavrinAudioProcessor.h"
+
+bool hasUnsavedEdits (TavrinAudioProcessor& processor)
+{
+    auto& engine = processor.midiState;
+    const juce::ScopedLock sl (engine.lock);
+    const auto slot = juce::jmax (0, engine.hostProgram.load());
+    return engine.programBank.getEditBuffer() != engine.programBank.getProgram (slot);
+}

@@ -1,0 +1,280 @@
+#include "model/ProgramLibrary.h"
+#include "model/AppDataFiles.h"
+#include "model/DSI_Program.h"
+
+namespace RecordBlock
+{
+namespace
+{
+const juce::uint8* recordAt (const juce::MemoryBlock& block, int n) noexcept
+{
+    return static_cast<const juce::uint8*> (block.getData()) + (size_t) n * recordSize;
+}
+
+juce::uint8* recordAt (juce::MemoryBlock& block, int n) noexcept
+{
+    return static_cast<juce::uint8*> (block.getData()) + (size_t) n * recordSize;
+}
+
+bool isRecord (const juce::MemoryBlock& block, int n) noexcept
+{
+    return juce::isPositiveAndBelow (n, countRecords (block));
+}
+}
+
+int countRecords (const juce::MemoryBlock& block) noexcept
+{
+    return (int) (block.getSize() / (size_t) recordSize);
+}
+
+// Category and the first name bytes first: most different records differ there.
+bool recordsEqual (const juce::uint8* a, const juce::uint8* b) noexcept
+{
+    using namespace ProgramFormat;
+    return a[categoryByte] == b[categoryByte] && a[nameOffset] == b[nameOffset]
+        && a[nameOffset + 3] == b[nameOffset + 3] && std::memcmp (a, b, (size_t) recordSize) == 0;
+}
+
+int findRecord (const juce::MemoryBlock& block, const juce::uint8* record) noexcept
+{
+    for (int i = 0, n = countRecords (block); i < n; ++i)
+        if (recordsEqual (recordAt (block, i), record))
+            return i;
+    return -1;
+}
+
+bool containsRecord (const juce::MemoryBlock& block, const juce::uint8* record) noexcept
+{
+    return findRecord (block, record) >= 0;
+}
+
+juce::MemoryBlock getRecord (const juce::MemoryBlock& block, int n)
+{
+    if (! isRecord (block, n))
+        return {};
+    return { recordAt (block, n), (size_t) recordSize };
+}
+
+juce::String getRecordName (const juce::MemoryBlock& block, int n)
+{
+    if (! isRecord (block, n))
+        return {};
+    juce::String name;
+    const auto* bytes = recordAt (block, n) + ProgramFormat::nameOffset;
+    for (int i = 0; i < ProgramFormat::nameLength; ++i)
+        name += (bytes[i] >= 0x20 && bytes[i] <= 0x7f) ? (juce::juce_wchar) bytes[i] : (juce::juce_wchar) 'A';
+    return name;
+}
+
+void setRecordName (juce::MemoryBlock& block, int n, const juce::String& name)
+{
+    if (isRecord (block, n))
+        DSI_Program::writeName (name, recordAt (block, n) + ProgramFormat::nameOffset);
+}
+
+int getRecordCategory (const juce::MemoryBlock& block, int n) noexcept
+{
+    return isRecord (block, n) ? recordAt (block, n)[ProgramFormat::categoryByte] : 0;
+}
+
+void setRecordCategory (juce::MemoryBlock& block, int n, int category) noexcept
+{
+    if (isRecord (block, n))
+        recordAt (block, n)[ProgramFormat::categoryByte] = (juce::uint8) category;
+}
+
+void removeRecord (juce::MemoryBlock& block, int n)
+{
+    if (isRecord (block, n))
+        block.removeSection ((size_t) n * recordSize, (size_t) recordSize);
+}
+
+void addRecordIfNew (juce::MemoryBlock& block, const juce::MemoryBlock& record)
+{
+    if (record.getSize() == (size_t) recordSize
+        && ! containsRecord (block, static_cast<const juce::uint8*> (record.getData())))
+        block.append (record.getData(), record.getSize());
+}
+}
+
+//==============================================================================
+namespace LibraryImage
+{
+juce::MemoryBlock build (const juce::MemoryBlock& records)
+{
+    const auto whole = (size_t) RecordBlock::countRecords (records) * RecordBlock::recordSize;
+    juce::MemoryBlock image;
+    image.append (startMarker, markerLength);
+    image.append (records.getData(), whole);
+    image.append (endMarker, markerLength);
+    return image;
+}
+
+juce::MemoryBlock readRecords (const juce::MemoryBlock& image)
+{
+    if (image.getSize() < (size_t) markerLength)
+        return {};
+    const auto count = (image.getSize() - markerLength) / RecordBlock::recordSize;
+    return { static_cast<const char*> (image.getData()) + markerLength, count * RecordBlock::recordSize };
+}
+}
+
+//==============================================================================
+ProgramLibrary::ProgramLibrary()
+{
+    categoryCounts.insertMultiple (0, 0, numCategoryCounters);
+}
+
+void ProgramLibrary::importRecords (const juce::MemoryBlock& bytes, int offset)
+{
+    importBuffer.reset();
+    if (offset < 0 || (size_t) offset > bytes.getSize())
+        return;
+    const auto available = bytes.getSize() - (size_t) offset;
+    const auto count = (int) (available / RecordBlock::recordSize);
+    const auto* start = static_cast<const juce::uint8*> (bytes.getData()) + offset;
+    for (int k = 0; k < count; ++k)
+    {
+        const auto* record = start + (size_t) k * RecordBlock::recordSize;
+        if (! RecordBlock::containsRecord (importBuffer, record))
+            importBuffer.append (record, (size_t) RecordBlock::recordSize);
+    }
+}
+
+void ProgramLibrary::importBankData (const juce::Array<juce::uint8>& bankData, int count)
+{
+    juce::MemoryBlock block ((size_t) juce::jmax (0, count) * RecordBlock::recordSize, true);
+    block.copyFrom (bankData.begin(), 0, juce::jmin ((size_t) bankData.size(), block.getSize()));
+    importRecords (block, 0);
+}
+
+void ProgramLibrary::importFromFile (const juce::File& file)
+{
+    importBuffer.reset();
+    if (file.existsAsFile())
+        importRecords (loadFileData (file), LibraryImage::markerLength);
+}
+
+void ProgramLibrary::mergeImport (bool append)
+{
+    if (! hasImport())
+        return;
+    modified = append;
+    if (! append)
+        records.reset();
+    records.append (importBuffer.getData(), importBuffer.getSize());
+    rebuildList (0);
+}
+
+int ProgramLibrary::addProgram (const juce::String& name, const juce::MemoryBlock& data)
+{
+    DSI_Program program;
+    program.setDataFromBlock (data);
+    program.setName (name);
+    const auto record = program.getDataBlock();
+    if (record.getSize() != (size_t) RecordBlock::recordSize)
+        return -1;
+
+    const auto* bytes = static_cast<const juce::uint8*> (record.getData());
+    auto index = RecordBlock::findRecord (records, bytes);
+    if (index < 0)
+    {
+        index = numRecords();
+        records.append (bytes, record.getSize());
+    }
+    modified = true;
+    rebuildList (filterMode);
+    return index;
+}
+
+void ProgramLibrary::deleteRecord (int n)
+{
+    if (! isValidRecord (n))
+        return;
+    RecordBlock::removeRecord (records, n);
+    modified = true;
+    rebuildList (filterMode);
+}
+
+void ProgramLibrary::clearLibrary()
+{
+    modified = true;
+    records.reset();
+    rebuildList (0);
+}
+
+void ProgramLibrary::rebuildList (int mode)
+{
+    filterMode = mode;
+    rowRecords.clearQuick();
+    selectedRecord = -1;
+    selectedRow = -1;
+    const auto n = numRecords();
+    rowRecords.ensureStorageAllocated (n);
+    const auto* bytes = static_cast<const juce::uint8*> (records.getData());
+    for (int i = 0; i < n; ++i)
+        if (mode != 1 || bytes[(size_t) i * RecordBlock::recordSize + ProgramFormat::categoryByte] == filterCategory)
+            rowRecords.add (i);
+    rowCount = rowRecords.size();
+    rowsChanged();
+    countCategories();
+}
+
+void ProgramLibrary::countCategories()
+{
+    categoryCounts.fill (0);
+    const auto* bytes = static_cast<const juce::uint8*> (records.getData());
+    for (int i = 0, n = numRecords(); i < n; ++i)
+    {
+        const auto category = bytes[(size_t) i * RecordBlock::recordSize + ProgramFormat::categoryByte];
+        if (category < numCategoryCounters)
+            categoryCounts.getReference (category)++;
+    }
+    countsChanged();
+}
+
+void ProgramLibrary::loadLibraryImage (const juce::MemoryBlock& image)
+{
+    auto loaded = LibraryImage::readRecords (image);
+    if (loaded.getSize() > 0)
+        records = std::move (loaded);
+}
+
+bool ProgramLibrary::saveLibrary (const juce::File& file)
+{
+    if (! replaceFileWithData (file, buildLibraryImage()))
+        return false;
+    modified = false;
+    return true;
+}
+
+void ProgramLibrary::loadDefault (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return;
+    loadLibraryImage (loadFileData (file));
+    loadedRecords = records;
+    modified = false;
+    rebuildList (0);
+}
+
+// Nothing is written while the library holds what the file held when it was read. Records that
+// are in the file now but were not then were added by another instance: they are kept, after
+// this library's own records.
+bool ProgramLibrary::saveDefault (const juce::File& file)
+{
+    if (records == loadedRecords)
+        return true;
+    const auto onDisk = LibraryImage::readRecords (loadFileData (file));
+    const auto* bytes = static_cast<const juce::uint8*> (onDisk.getData());
+    for (int i = 0, n = RecordBlock::countRecords (onDisk); i < n; ++i)
+    {
+        const auto* record = bytes + (size_t) i * RecordBlock::recordSize;
+        if (! RecordBlock::containsRecord (loadedRecords, record) && ! RecordBlock::containsRecord (records, record))
+            records.append (record, (size_t) RecordBlock::recordSize);
+    }
+    if (! saveLibrary (file))
+        return false;
+    loadedRecords = records;
+    return true;
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "model/ProgramFormat.h"
+#include <juce_core/juce_core.h>
+
+/** Operations on a record block: 1024-byte program records back to back in one MemoryBlock
+    (record i at bytes i * 1024 onwards). Only whole records count; a trailing part is ignored. */
+namespace RecordBlock
+{
+    constexpr int recordSize = ProgramFormat::recordSize;
+
+    int countRecords (const juce::MemoryBlock& block) noexcept;
+    bool recordsEqual (const juce::uint8* a, const juce::uint8* b) noexcept;
+    // Index of the first record equal to `record` in all 1024 bytes, or -1.
+    int findRecord (const juce::MemoryBlock& block, const juce::uint8* record) noexcept;
+    bool containsRecord (const juce::MemoryBlock& block, const juce::uint8* record) noexcept;
+    juce::MemoryBlock getRecord (const juce::MemoryBlock& block, int n);
+    // The 16 name characters; bytes outside 0x20-0x7F read as "A". Trailing blanks are kept.
+    juce::String getRecordName (const juce::MemoryBlock& block, int n);
+    void setRecordName (juce::MemoryBlock& block, int n, const juce::String& name);
+    int getRecordCategory (const juce::MemoryBlock& block, int n) noexcept;
+    void setRecordCategory (juce::MemoryBlock& block, int n, int category) noexcept;
+    void removeRecord (juce::MemoryBlock& block, int n);
+    // Appends a 1024-byte record unless an equal one is stored; other sizes are ignored.
+    void addRecordIfNew (juce::MemoryBlock& block, const juce::MemoryBlock& record);
+}
+
+/** A program library file: "Mopho  Libr >", the records, "< Mopho  Libr". Readers take the whole
+    records after the first 13 bytes and look at neither marker, so files of older writers whose
+    markers differ still load. */
+namespace LibraryImage
+{
+    constexpr int markerLength = 13;
+    constexpr const char* startMarker = "Mopho  Libr >";
+    constexpr const char* endMarker = "< Mopho  Libr";
+
+    juce::MemoryBlock build (const juce::MemoryBlock& records);
+    // The whole records of an image; empty when it holds none.
+    juce::MemoryBlock readRecords (const juce::MemoryBlock& image);
+}
+
+/** The program library: records in the order they were added, an import buffer where imported
+    programs wait for the user's choice between appending and replacing, and the rows of the
+    current view (all records, or those of one category). Pure data; message thread only. */
+class ProgramLibrary
+{
+public:
+    static constexpr int numCategoryCounters = 30;
+
+    ProgramLibrary();
+    virtual ~ProgramLibrary() = default;
+
+    int numRecords() const noexcept { return RecordBlock::countRecords (records); }
+    bool isValidRecord (int n) const noexcept { return juce::isPositiveAndBelow (n, numRecords()); }
+
+    // The import buffer := the distinct whole records of `bytes` after `offset`.
+    void importRecords (const juce::MemoryBlock& bytes, int offset);
+    // Imports the first `count` programs of raw bank data (missing bytes read as 0).
+    void importBankData (const juce::Array<juce::uint8>& bankData, int count);
+    // Imports the records of a library file; a missing or unreadable file imports nothing.
+    void importFromFile (const juce::File& file);
+    bool hasImport() const noexcept { return RecordBlock::countRecords (importBuffer) > 0; }
+    // The import buffer replaces (false) or extends (true) the library; an empty import does nothing.
+    void mergeImport (bool append);
+
+    // Stores a program under a name unless an identical record is stored. Returns the index of the
+    // record that holds the program (new or already there), -1 when the data is no program.
+    int addProgram (const juce::String& name, const juce::MemoryBlock& data);
+    void deleteRecord (int n);
+    void clearLibrary();
+
+    // Rows for mode 0 (all) or 1 (filterCategory); clears the selection, recounts.
+    void rebuildList (int mode);
+    void countCategories();
+    int rowOfRecord (int record) const noexcept { return rowRecords.indexOf (record); }
+
+    // Library := the records of an image; an image without a whole record changes nothing.
+    void loadLibraryImage (const juce::MemoryBlock& image);
+    juce::MemoryBlock buildLibraryImage() const { return LibraryImage::build (records); }
+    // Writes the library (markers alone when empty) through a temporary file that then replaces
+    // the old one; returns false, keeping `modified`, when it could not be written.
+    bool saveLibrary (const juce::File& file);
+
+    // The default file: read it, and write back only when the records changed since, keeping
+    // records that another instance added to the file meanwhile.
+    void loadDefault (const juce::File& file);
+    bool saveDefault (const juce::File& file);
+
+    juce::MemoryBlock records;
+    juce::MemoryBlock importBuffer;
+    int filterMode = 0;
+    int filterCategory = 0;
+    juce::Array<int> rowRecords;
+    int rowCount = 0;
+    int selectedRow = -1;
+    int selectedRecord = -1;
+    juce::Array<int> categoryCounts;
+    bool modified = false;
+    juce::String libraryPath;
+
+protected:
+    virtual void rowsChanged() {}        // the rows were rebuilt
+    virtual void countsChanged() {}      // the category counts were recounted
+
+private:
+    juce::MemoryBlock loadedRecords;     // what the default file held when it was read
+
+    JUCE_DECLARE_NON_COPYABLE (ProgramLibrary)
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/TavrinAudioProcessor.h"
+#include "librarian/LibBut.h"
+#include "model/DSI_Program.h"
+#include "model/ProgramLibrary.h"
+#include "model/ui/FileDialogPresenter.h"
+#include "tests/common/ScriptedMenuPresenter.h"
+#include "tests/common/SimulatedInstrument.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include "tests/controls/WidgetTestSupport.h"
+#include <gtest/gtest.h>
+
+/** Answers file dialogs as a user would: keeps the open request until the test answers it. */
+class ScriptedFileDialog : public FileDialogPresenter
+{
+public:
+    void present (const Request& r, ResultCallback onResult) override
+    {
+        request = r;
+        pending = std::move (onResult);
+        ++shown;
+    }
+
+    bool isOpen() const { return pending != nullptr; }
+    void answer (const juce::File& file) { auto callback = std::move (pending); pending = nullptr; callback (file); }
+    void cancel() { answer ({}); }
+
+    Request request;
+    ResultCallback pending;
+    int shown = 0;
+
+private:
+    ScopedOverride scope { *this };
+};
+
+/** A processor in a temporary settings folder, with menus and file dialogs answered by the test. */
+class LibrarianFixture : public ::testing::Test
+{
+protected:
+    LibrarianFixture() { processor = std::make_unique<TavrinAudioProcessor>(); }
+
+    MidiCntrState& engine() { return processor->midiState; }
+
+    static juce::MemoryBlock makeRecord (int category, const juce::String& name, int tag = 0)
+    {
+        juce::MemoryBlock record ((size_t) ProgramFormat::recordSize, true);
+        auto* bytes = static_cast<juce::uint8*> (record.getData());
+        bytes[ProgramFormat::categoryByte] = (juce::uint8) category;
+        DSI_Program::writeName (name, bytes + ProgramFormat::nameOffset);
+        bytes[10] = (juce::uint8) tag;
+        return record;
+    }
+
+    static juce::Array<juce::uint8> bytesOf (const juce::MemoryBlock& block)
+    {
+        return { static_cast<const juce::uint8*> (block.getData()), (int) block.getSize() };
+    }
+
+    juce::Array<juce::uint8> editBuffer()
+    {
+        const juce::ScopedLock sl (engine().lock);
+        return engine().programBank.getEditBuffer();
+    }
+
+    juce::Array<juce::uint8> slot (int s)
+    {
+        const juce::ScopedLock sl (engine().lock);
+        return engine().programBank.getProgram (s);
+    }
+
+    // Stores the edit buffer into the current slot, so a selection loses nothing unstored.
+    void storeEdits()
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().programBank.storeEditBuffer (juce::jmax (0, engine().hostProgram.load()));
+    }
+
+    void setEditBuffer (const juce::MemoryBlock& record)
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().programBank.setEditBuffer (bytesOf (record));
+    }
+
+    static void press (juce::Component& button, bool right = false)
+    {
+        WidgetTestSupport::MouseDriver (button).click (10, 10, right);
+    }
+
+    juce::File tempFile (const juce::String& name) { return folder.file (name); }
+
+    void writeFile (const juce::File& file, const juce::MemoryBlock& bytes)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    static juce::MemoryBlock readFile (const juce::File& file)
+    {
+        juce::MemoryBlock bytes;
+        file.loadFileAsData (bytes);
+        return bytes;
+    }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    ScriptedMenuPresenter menus;
+    ScriptedFileDialog files;
+    std::unique_ptr<TavrinAudioProcessor> processor;
+};

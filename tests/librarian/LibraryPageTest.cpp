@@ -1,0 +1,330 @@
+#include "librarian/LibClass.h"
+#include "tests/librarian/LibrarianTestSupport.h"
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace
+{
+juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> records)
+{
+    juce::MemoryBlock all;
+    for (auto& r : records)
+        all.append (r.getData(), r.getSize());
+    return LibraryImage::build (all);
+}
+
+juce::StringArray namesOf (const ProgramLibrary& library)
+{
+    juce::StringArray names;
+    for (int i = 0; i < library.numRecords(); ++i)
+        names.add (RecordBlock::getRecordName (library.records, i).trimEnd());
+    return names;
+}
+
+// Runs the message loop until the condition holds; false when it did not within the timeout.
+template <typename Condition>
+bool waitUntil (Condition condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+}
+
+class LibraryPageTest : public LibrarianFixture
+{
+protected:
+    LibClass& openPage (std::initializer_list<juce::MemoryBlock> stored = {})
+    {
+        if (stored.size() > 0)
+            folder.write ("p2Lib.p_2l", imageOf (stored));
+        page = std::make_unique<LibClass> (processor.get());
+        page->setBounds (0, 50, 1000, 528);
+        page->loadDefaultLibrary();
+        return *page;
+    }
+
+    LibBut& button (int id) { return *page->getButton (id); }
+    bool shown (int id) { return button (id).isVisible(); }
+    TextInputCont& dialog() { return *page->dialog; }
+    juce::String question() { return dialog().messageLabel.getText(); }
+    bool dialogOpen() { return page->dialog != nullptr && dialog().isVisible(); }
+    void clickRow (int row) { WidgetTestSupport::MouseDriver (page->library).click (100, (float) row * 34 + 10); }
+
+    std::unique_ptr<LibClass> page;
+};
+
+TEST_F (LibraryPageTest, DefaultLibraryLoadsWholeRecordsAndSelectsNothing)
+{
+    const auto before = editBuffer();
+    auto& p = openPage ({ makeRecord (1, "A"), makeRecord (2, "B"), makeRecord (1, "C") });
+    EXPECT_EQ (p.library.rowCount, 3);
+    EXPECT_EQ (p.library.selectedRecord, -1);
+    EXPECT_TRUE (shown (LIBBUT_SAVE) && shown (LIBBUT_CLEAR_ALL));
+    EXPECT_FALSE (shown (LIBBUT_RENAME) || shown (LIBBUT_DELETE) || shown (LIBBUT_APPLY));
+    EXPECT_EQ (editBuffer(), before);
+    EXPECT_EQ (p.categoryFilter.countLabels[1]->getText(), "2");
+    EXPECT_EQ (p.categoryFilter.countLabels[3]->getText(), "");
+    EXPECT_EQ (p.categoryFilter.countLabels[26]->getText(), "Size: 3");
+
+    folder.write ("p2Lib.p_2l", juce::MemoryBlock (13 + 1023, true));
+    LibClass shortFile (processor.get());
+    shortFile.loadDefaultLibrary();
+    EXPECT_EQ (shortFile.library.rowCount, 0);
+}
+
+TEST_F (LibraryPageTest, ClickedRowBecomesTheCurrentProgramAndUnstoredEditsAreAskedFor)
+{
+    auto& p = openPage ({ makeRecord (1, "First", 1), makeRecord (2, "Second", 2) });
+    storeEdits();
+    clickRow (1);
+    EXPECT_EQ (editBuffer(), bytesOf (makeRecord (2, "Second", 2)));
+    EXPECT_EQ (slot (0), editBuffer());  // no host program yet: slot 0 is the current one
+    EXPECT_TRUE (shown (LIBBUT_RENAME) && shown (LIBBUT_DELETE));
+
+    const auto edited = makeRecord (7, "My edit", 9);
+    setEditBuffer (edited);
+    clickRow (0);
+    ASSERT_TRUE (dialogOpen());
+    EXPECT_EQ (question(), "Replace the edited program My edit?");
+    press (dialog().cancelButton);
+    EXPECT_EQ (editBuffer(), bytesOf (edited));
+
+    clickRow (0);
+    press (dialog().okButton);
+    EXPECT_EQ (editBuffer(), bytesOf (makeRecord (1, "First", 1)));
+    EXPECT_FALSE (dialogOpen());
+
+    clickRow (14);  // below the last row: the last row
+    EXPECT_EQ (p.library.selectedRecord, 1);
+}
+
+TEST_F (LibraryPageTest, LoadingABankAsksBeforeAppendingOrReplacing)
+{
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().banks[0].setProgram (0, bytesOf (makeRecord (3, "Dup", 1)));
+        engine().banks[0].setProgram (1, bytesOf (makeRecord (3, "Dup", 1)));
+    }
+    auto& p = openPage();
+    press (button (LIBBUT_LOAD_LIBRARY));
+    ASSERT_TRUE (menus.isMenuOpen());
+    auto texts = menus.getItemTexts();
+    texts.removeEmptyStrings();
+    EXPECT_EQ (texts, juce::StringArray ({ "From Library File", "From Program Bank File", "User Bank 1", "User Bank 2",
+                                                          "User Bank 3", "User Bank 4", "Factory Bank 1", "Factory Bank 2",
+                                                          "Import from FX Preset Bank" }));
+    menus.choose ("User Bank 1");
+    EXPECT_FALSE (dialogOpen());  // an empty library takes the import at once
+    const int distinct = p.library.numRecords();
+    EXPECT_GE (distinct, 1);
+    EXPECT_LE (distinct, 98);     // two slots hold the same program
+
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("Factory Bank 1");
+    ASSERT_TRUE (dialogOpen());
+    EXPECT_EQ (question(), "Append Programs?");
+    press (dialog().cancelButton);
+    EXPECT_EQ (p.library.numRecords(), distinct);
+
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("Factory Bank 1");
+    press (dialog().okButton);
+    const int appended = p.library.numRecords();
+    EXPECT_GT (appended, distinct);
+
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("User Bank 1");
+    press (dialog().noButton);
+    EXPECT_EQ (question(), "Save the Current Library?");
+    press (dialog().noButton);
+    EXPECT_EQ (p.library.numRecords(), distinct);
+}
+
+TEST_F (LibraryPageTest, ReplaceAndClearWaitForTheSaveTheUserAgreedTo)
+{
+    auto& p = openPage ({ makeRecord (1, "Old A"), makeRecord (2, "Old B") });
+    press (button (LIBBUT_CLEAR_ALL));
+    EXPECT_EQ (question(), "Save Current Library?");
+    press (dialog().okButton);
+    ASSERT_TRUE (files.isOpen());
+    EXPECT_EQ (files.request.title, "Save Pro 2 Program Library");
+    files.cancel();
+    EXPECT_EQ (p.library.numRecords(), 2);  // the save did not happen, so nothing is cleared
+
+    press (button (LIBBUT_CLEAR_ALL));
+    press (dialog().okButton);
+    const auto saved = tempFile ("saved");
+    files.answer (saved);
+    EXPECT_EQ (p.library.numRecords(), 0);
+    ASSERT_TRUE (saved.withFileExtension ("p_2l").existsAsFile());
+    EXPECT_EQ (readFile (saved.withFileExtension ("p_2l")), imageOf ({ makeRecord (1, "Old A"), makeRecord (2, "Old B") }));
+    EXPECT_FALSE (shown (LIBBUT_SAVE) || shown (LIBBUT_CLEAR_ALL));
+
+    // The emptied library is written, so its old records do not come back.
+    page.reset();
+    LibClass reopened (processor.get());
+    reopened.loadDefaultLibrary();
+    EXPECT_EQ (reopened.library.numRecords(), 0);
+}
+
+TEST_F (LibraryPageTest, ImportsFromLibraryFilesProgramBankFilesAndThePresetBank)
+{
+    auto& p = openPage();
+    const auto libraryFile = tempFile ("other.p_2l");
+    writeFile (libraryFile, imageOf ({ makeRecord (4, "L1", 1), makeRecord (4, "L1", 1), makeRecord (5, "L2", 2) }));
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("From Library File");
+    EXPECT_EQ (files.request.title, "Load Pro 2 Program Library");
+    files.answer (libraryFile);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "L1", "L2" }));
+
+    juce::Array<juce::uint8> bankFile;
+    for (int i = 0; i < 3; ++i)
+        bankFile.addArray (SimulatedInstrument::makeProgramDump (0, i, bytesOf (makeRecord (6, "B" + juce::String (i), 10 + i))));
+    const auto programBankFile = tempFile ("bank.p_2b");
+    writeFile (programBankFile, { bankFile.begin(), (size_t) bankFile.size() });
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("From Program Bank File");
+    EXPECT_EQ (files.request.title, "Load Pro 2 Program Bank");
+    files.answer (programBankFile);
+    EXPECT_EQ (question(), "Append Programs?");
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "L1", "L2", "B0", "B1", "B2" }));
+
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("Import from FX Preset Bank");
+    press (dialog().noButton);
+    press (dialog().noButton);
+    juce::Array<juce::uint8> bank;
+    {
+        const juce::ScopedLock sl (engine().lock);
+        bank = engine().programBank.getBankData();
+    }
+    ProgramLibrary expected;
+    expected.importBankData (bank, 99);
+    EXPECT_EQ (p.library.records, expected.importBuffer);
+
+    // A cancelled chooser asks nothing and leaves the library.
+    press (button (LIBBUT_LOAD_LIBRARY));
+    menus.choose ("From Library File");
+    files.cancel();
+    EXPECT_FALSE (dialogOpen());
+    EXPECT_EQ (p.library.records, expected.importBuffer);
+}
+
+TEST_F (LibraryPageTest, RenameDeleteAndAddCurrentGoThroughTheirDialogs)
+{
+    auto& p = openPage ({ makeRecord (1, "Thirteen char", 1), makeRecord (2, "Other", 2) });
+    storeEdits();
+    clickRow (0);
+    press (button (LIBBUT_RENAME));
+    EXPECT_EQ (question(), "Rename Thirteen char   :");
+    dialog().nameEditor.setText ("Renamed");
+    dialog().category = 2;
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library)[0], "Renamed");
+    EXPECT_EQ (p.library.filterMode, 1);   // the remembered category, 0 before any choice
+    EXPECT_EQ (p.library.rowCount, 0);
+    EXPECT_FALSE (shown (LIBBUT_RENAME));
+
+    p.categoryChosen (CatContainer::CATEGORY_LIST_ALL);
+    clickRow (1);
+    press (button (LIBBUT_DELETE));
+    EXPECT_EQ (question(), "Delete Other            ?");
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Renamed" }));
+
+    setEditBuffer (makeRecord (8, "Current", 5));
+    storeEdits();
+    press (button (LIBBUT_ADD_CURRENT));
+    EXPECT_EQ (question(), "Program name:");
+    EXPECT_EQ (dialog().getName(), "Current");
+    dialog().nameEditor.setText ({});
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Renamed", "Untitled" }));
+    EXPECT_EQ (p.library.selectedRecord, 1);
+    EXPECT_EQ (editBuffer(), bytesOf (RecordBlock::getRecord (p.library.records, 1)));
+
+    press (button (LIBBUT_ADD_CURRENT));
+    EXPECT_EQ (question(), "Untitled Program already exists in the library.");
+    EXPECT_TRUE (dialog().noButton.isVisible() && ! dialog().okButton.isVisible() && ! dialog().cancelButton.isVisible());
+    press (dialog().noButton);
+    EXPECT_EQ (p.library.numRecords(), 2);
+}
+
+// Entering the name and category of a stored program makes the new record equal that one: the
+// stored record is the one selected and applied, not whatever row is last.
+TEST_F (LibraryPageTest, AddingADuplicateThroughTheDialogSelectsTheStoredRecord)
+{
+    auto& p = openPage ({ makeRecord (4, "Stored", 3), makeRecord (5, "Last", 4) });
+    setEditBuffer (makeRecord (0, "Draft", 3));
+    storeEdits();
+    press (button (LIBBUT_ADD_CURRENT));
+    dialog().nameEditor.setText ("Stored");
+    dialog().category = 4;
+    press (dialog().okButton);
+    EXPECT_EQ (p.library.numRecords(), 2);
+    EXPECT_EQ (p.library.selectedRecord, 0);
+    EXPECT_EQ (editBuffer(), bytesOf (makeRecord (4, "Stored", 3)));
+}
+
+TEST_F (LibraryPageTest, CategoryButtonsFilterTheListAndTheLabel)
+{
+    auto& p = openPage ({ makeRecord (5, "Five a"), makeRecord (2, "Two"), makeRecord (5, "Five b") });
+    WidgetTestSupport::MouseDriver (*p.categoryFilter.buttons[5]).click (5, 5);
+    ASSERT_TRUE (waitUntil ([&] { return p.library.filterMode == 1; }));
+    EXPECT_EQ (p.categoryLabel.getText(), "Bright Lead");
+    EXPECT_EQ (p.library.rowRecords, juce::Array<int> ({ 0, 2 }));
+
+    WidgetTestSupport::MouseDriver (*p.categoryFilter.buttons[26]).click (5, 5);
+    ASSERT_TRUE (waitUntil ([&] { return p.library.filterMode == 0; }));
+    EXPECT_EQ (p.categoryLabel.getText(), "");
+    EXPECT_EQ (p.library.rowCount, 3);
+
+    // A press on the page itself filters by the remembered category again.
+    WidgetTestSupport::MouseDriver (p).click (380, 5);
+    EXPECT_EQ (p.library.filterMode, 1);
+    EXPECT_EQ (p.library.rowCount, 2);
+
+    p.categoryChosen (9);
+    EXPECT_FALSE (shown (LIBBUT_SAVE) || shown (LIBBUT_CLEAR_ALL));
+    EXPECT_EQ (p.categoryFilter.countLabels[26]->getText(), "Size: 3");
+}
+
+TEST_F (LibraryPageTest, SaveWritesTheChosenFileAndReportsAFailedWrite)
+{
+    openPage ({ makeRecord (1, "A") });
+    press (button (LIBBUT_SAVE));
+    EXPECT_EQ (files.request.title, "Save Pro 2 Program Library");
+    EXPECT_TRUE (files.request.save);
+    const auto target = tempFile ("mine.p_2l");
+    writeFile (target, juce::MemoryBlock (5000, true));  // an existing file is replaced whole
+    files.answer (target);
+    EXPECT_EQ (readFile (target), imageOf ({ makeRecord (1, "A") }));
+    EXPECT_EQ (page->library.libraryPath, target.getFullPathName());
+
+    const auto blocker = tempFile ("plain-file");
+    writeFile (blocker, juce::MemoryBlock (3, true));
+    press (button (LIBBUT_SAVE));
+    files.answer (blocker.getChildFile ("lib.p_2l"));
+    ASSERT_TRUE (dialogOpen());
+    EXPECT_EQ (question(), "The library file could not be written.");
+    EXPECT_EQ (readFile (blocker), juce::MemoryBlock (3, true));
+}
+
+TEST_F (LibraryPageTest, TheDefaultFileIsLeftAloneWhenNothingChanged)
+{
+    folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "A") }) );
+    auto defaultFile = folder.file ("p2Lib.p_2l");
+    defaultFile.setLastModificationTime (juce::Time (2020, 1, 1, 0, 0));
+    openPage();
+    page.reset();
+    EXPECT_EQ (defaultFile.getLastModificationTime(), juce::Time (2020, 1, 1, 0, 0));
+}

@@ -1,0 +1,227 @@
+#include "model/DSI_Program.h"
+#include "model/ProgramLibrary.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include <gtest/gtest.h>
+
+namespace
+{
+// A record with its category and name set, and one parameter byte that tells records apart.
+juce::MemoryBlock makeRecord (int category, const juce::String& name, int tag = 0)
+{
+    juce::MemoryBlock record ((size_t) ProgramFormat::recordSize, true);
+    auto* bytes = static_cast<juce::uint8*> (record.getData());
+    bytes[ProgramFormat::categoryByte] = (juce::uint8) category;
+    DSI_Program::writeName (name, bytes + ProgramFormat::nameOffset);
+    bytes[10] = (juce::uint8) tag;
+    return record;
+}
+
+juce::MemoryBlock join (std::initializer_list<juce::MemoryBlock> parts)
+{
+    juce::MemoryBlock all;
+    for (auto& part : parts)
+        all.append (part.getData(), part.getSize());
+    return all;
+}
+
+juce::MemoryBlock bytesOf (const char* text, size_t size) { return { text, size }; }
+
+juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> records)
+{
+    return LibraryImage::build (join (records));
+}
+}
+
+TEST (LibraryStore, RecordNamesShowPrintableBytesAndStoreEncodableCharacters)
+{
+    auto block = makeRecord (0, "x");
+    auto* name = static_cast<juce::uint8*> (block.getData()) + ProgramFormat::nameOffset;
+    name[0] = 0x7f; name[1] = 0x80; name[2] = 0x1f;
+    EXPECT_EQ (RecordBlock::getRecordName (block, 0).substring (0, 3), juce::String::charToString (0x7f) + "AA");
+    EXPECT_EQ (RecordBlock::getRecordName (block, 0).length(), 16);
+
+    RecordBlock::setRecordName (block, 0, juce::String::charToString (0xC9) + "lan a name longer than sixteen");
+    EXPECT_EQ (RecordBlock::getRecordName (block, 0), " lan a name long");
+    EXPECT_EQ (RecordBlock::getRecordName (block, 1), "");  // no such record
+}
+
+TEST (LibraryStore, ImportKeepsDistinctWholeRecordsOnly)
+{
+    ProgramLibrary library;
+    const auto a = makeRecord (1, "A"), b = makeRecord (2, "B");
+    library.importRecords (join ({ bytesOf ("header", 6), a, b, a, bytesOf ("tail", 4) }), 6);
+    EXPECT_EQ (RecordBlock::countRecords (library.importBuffer), 2);
+
+    library.importRecords (join ({ a }), 1);  // 1023 bytes left: nothing, and the old import is gone
+    EXPECT_FALSE (library.hasImport());
+    library.importRecords (a, 2000);          // offset beyond the data
+    EXPECT_FALSE (library.hasImport());
+}
+
+TEST (LibraryStore, MergeAppendsWithoutDuplicateTestOrReplaces)
+{
+    ProgramLibrary library;
+    const auto a = makeRecord (1, "A"), b = makeRecord (2, "B");
+    library.records = a;
+    library.importRecords (join ({ a, b, a }), 0);
+
+    library.mergeImport (true);
+    EXPECT_EQ (library.numRecords(), 3);  // a is stored twice now
+    EXPECT_TRUE (library.modified);
+    EXPECT_EQ (library.rowCount, 3);
+
+    library.mergeImport (false);
+    EXPECT_EQ (library.numRecords(), 2);
+    EXPECT_FALSE (library.modified);
+
+    library.importRecords ({}, 0);
+    library.mergeImport (false);           // an empty import changes nothing
+    EXPECT_EQ (library.numRecords(), 2);
+}
+
+TEST (LibraryStore, AddingAnIdenticalProgramPointsAtTheStoredRecord)
+{
+    ProgramLibrary library;
+    library.records = join ({ makeRecord (3, "First"), makeRecord (4, "Second") });
+    const auto first = library.addProgram ("First", makeRecord (3, "ignored"));
+    EXPECT_EQ (first, 0);
+    EXPECT_EQ (library.numRecords(), 2);
+    EXPECT_TRUE (library.modified);
+
+    const auto added = library.addProgram ("A much too long program name", makeRecord (5, "", 7));
+    EXPECT_EQ (added, 2);
+    EXPECT_EQ (RecordBlock::getRecordName (library.records, 2), "A much too long ");
+    EXPECT_EQ (RecordBlock::getRecordCategory (library.records, 2), 5);
+}
+
+TEST (LibraryStore, FilterAndCountsCoverTheWholeLibrary)
+{
+    ProgramLibrary library;
+    library.records = join ({ makeRecord (5, "a"), makeRecord (2, "b"), makeRecord (5, "c"), makeRecord (29, "d"), makeRecord (30, "e") });
+    library.filterCategory = 5;
+    library.rebuildList (1);
+    EXPECT_EQ (library.rowRecords, juce::Array<int> ({ 0, 2 }));
+    EXPECT_EQ (library.categoryCounts[5], 2);
+    EXPECT_EQ (library.categoryCounts[2], 1);
+    EXPECT_EQ (library.categoryCounts[29], 1);  // 30 and above are not counted
+
+    library.selectedRecord = 2;
+    library.deleteRecord (2);
+    EXPECT_EQ (library.filterMode, 1);
+    EXPECT_EQ (library.rowRecords, juce::Array<int> ({ 0 }));
+    EXPECT_EQ (library.selectedRecord, -1);
+
+    library.deleteRecord (9);  // no such record
+    EXPECT_EQ (library.numRecords(), 4);
+}
+
+TEST (LibraryStore, FileWithZeroOneAndManyRecordsRoundTrips)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("lib.p_2l");
+    for (int count : { 0, 1, 40 })
+    {
+        ProgramLibrary written;
+        for (int i = 0; i < count; ++i)
+            written.records.append (makeRecord (i % 26, "P" + juce::String (i), i).getData(), (size_t) ProgramFormat::recordSize);
+        written.modified = true;
+        ASSERT_TRUE (written.saveLibrary (file));
+        EXPECT_FALSE (written.modified);
+
+        const auto bytes = folder.read ("lib.p_2l");
+        ASSERT_EQ (bytes.getSize(), (size_t) (26 + count * 1024));
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData(), 13), "Mopho  Libr >");
+        EXPECT_EQ (juce::String::fromUTF8 ((const char*) bytes.getData() + bytes.getSize() - 13, 13), "< Mopho  Libr");
+
+        ProgramLibrary read;
+        read.loadDefault (file);
+        EXPECT_EQ (read.records, written.records) << count;
+    }
+}
+
+// The readers look at no marker: whatever follows the first 13 bytes is cut into records, and a
+// part record at the end (the end marker, or a truncated record) is dropped.
+TEST (LibraryStore, TruncatedForeignAndOversizedImagesReadOnlyWholeRecords)
+{
+    const auto a = makeRecord (1, "A"), b = makeRecord (2, "B");
+    const auto whole = imageOf ({ a, b });
+    struct Case { const char* what; juce::MemoryBlock image; int records; };
+    const Case cases[] = {
+        { "empty", {}, 0 },
+        { "markers only", imageOf ({}), 0 },
+        { "13 + 1023 bytes", juce::MemoryBlock (whole.getData(), 13 + 1023), 0 },
+        { "13 + 1024 bytes", juce::MemoryBlock (whole.getData(), 13 + 1024), 1 },
+        { "end marker missing", juce::MemoryBlock (whole.getData(), 13 + 2048), 2 },
+        { "foreign start marker", join ({ bytesOf ("Something els", 13), a, bytesOf ("x", 1) }), 1 },
+        { "trailing bytes", join ({ whole, juce::MemoryBlock (1000, true) }), 2 },
+    };
+    for (auto& c : cases)
+    {
+        ProgramLibrary library;
+        library.records = makeRecord (9, "kept");
+        library.loadLibraryImage (c.image);
+        EXPECT_EQ (library.numRecords(), c.records == 0 ? 1 : c.records) << c.what;
+        if (c.records > 0)
+        {
+            EXPECT_EQ (RecordBlock::getRecord (library.records, 0), a) << c.what;
+        }
+    }
+}
+
+TEST (LibraryStore, DefaultFileIsWrittenOnlyWhenChangedAndAnEmptiedLibraryStaysEmpty)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "A"), makeRecord (2, "B") }));
+    const auto before = file.getLastModificationTime();
+
+    ProgramLibrary unchanged;
+    unchanged.loadDefault (file);
+    EXPECT_TRUE (unchanged.saveDefault (file));
+    EXPECT_EQ (file.getLastModificationTime(), before);
+    EXPECT_EQ (folder.read ("p2Lib.p_2l"), imageOf ({ makeRecord (1, "A"), makeRecord (2, "B") }));
+
+    ProgramLibrary emptied;
+    emptied.loadDefault (file);
+    emptied.clearLibrary();
+    ASSERT_TRUE (emptied.saveDefault (file));
+    ProgramLibrary reread;
+    reread.loadDefault (file);
+    EXPECT_EQ (reread.numRecords(), 0);
+}
+
+TEST (LibraryStore, TwoInstancesKeepEachOthersAdditions)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "Shared") }));
+
+    ProgramLibrary first, second;
+    first.loadDefault (file);
+    second.loadDefault (file);
+    first.addProgram ("One", makeRecord (2, "", 1));
+    second.addProgram ("Two", makeRecord (3, "", 2));
+    second.deleteRecord (0);  // deleting what both read must not bring it back from the other
+
+    ASSERT_TRUE (first.saveDefault (file));
+    ASSERT_TRUE (second.saveDefault (file));
+
+    ProgramLibrary merged;
+    merged.loadDefault (file);
+    juce::StringArray names;
+    for (int i = 0; i < merged.numRecords(); ++i)
+        names.add (RecordBlock::getRecordName (merged.records, i).trimEnd());
+    EXPECT_EQ (names, juce::StringArray ({ "Two", "One" }));
+}
+
+TEST (LibraryStore, AFailedWriteKeepsTheOldFileAndTheModifiedFlag)
+{
+    TemporarySettingsFolder folder;
+    const auto blocker = folder.file ("not-a-folder");
+    folder.write ("not-a-folder", bytesOf ("x", 1));
+    ProgramLibrary library;
+    library.addProgram ("A", makeRecord (1, "A"));
+    EXPECT_FALSE (library.saveLibrary (blocker.getChildFile ("lib.p_2l")));
+    EXPECT_TRUE (library.modified);
+    EXPECT_EQ (folder.read ("not-a-folder"), bytesOf ("x", 1));
+}
