@@ -1,4 +1,5 @@
 #include "tests/editor/MidiSetupFixture.h"
+#include "editor/MIDI_scan.h"
 #include "model/AppDataFiles.h"
 #include "model/PortSettingsFile.h"
 
@@ -247,4 +248,20 @@ TEST_F (MidiSetupFixture, OverlayPicture)
     // The In box shows the open port's LED lit, the Out box too.
     EXPECT_EQ (picture.getPixelAt (335, 72), juce::Colour (0xffff0000));
     EXPECT_EQ (picture.getPixelAt (335, 122), juce::Colour (0xffff0000));
+}
+
+// The connection-check code replaces a running check with a new one.
+TEST_F (MidiSetupFixture, ConnectionCheckCodeStartsAFreshCheck)
+{
+    auto& engine = start();
+    openOverlay();
+    mainComp->handleMidiSetupEvent (MIDISETUP_CONNECTION_CHECK, 0);
+    ASSERT_NE (mainComp->connectionCheck, nullptr);
+    EXPECT_TRUE (engine.connectionCheck);
+    juce::Component::SafePointer<MIDI_scan> first (mainComp->connectionCheck.get());
+
+    mainComp->handleMidiSetupEvent (MIDISETUP_CONNECTION_CHECK, 0);
+    EXPECT_EQ (first, nullptr);
+    EXPECT_NE (mainComp->connectionCheck, nullptr);
+    EXPECT_TRUE (engine.connectionCheck);
 }
