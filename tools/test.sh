@@ -2,7 +2,7 @@
 # Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
 # host and in Ardour, fuzz seed replays, benchmark smoke run), the set-up's install-and-describe
 # step on a home inside the build tree, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's tests under ThreadSanitizer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's and editor's tests under ThreadSanitizer,
 # a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
 set -euo pipefail
@@ -52,15 +52,16 @@ sanitizer_suite() {
         headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
 }
 
-# The engine's tests meet the MIDI input, output, audio and message threads.
+# The engine's tests meet the MIDI input, output, audio and message threads; the editor's meet
+# the same threads posting to the panel.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    BUILD_TARGETS=tavrin_engine_tests configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+    BUILD_TARGETS="tavrin_engine_tests tavrin_editor_tests" configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L engine
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L "engine|editor"
 }
 
 fuzz_run() {
