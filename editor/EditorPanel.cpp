@@ -123,6 +123,7 @@ void EditorPanel::selectPage (int page)
     if (page == keepPage)
         return;
 
+    shownPage = page;
     const int scrollPosition = scrollPositionOfPage (page);
     const int reach = visibleReach();
     for (int i = 0; i < sections.size(); ++i)
@@ -295,6 +296,13 @@ void EditorPanel::timerCallback()
     sizeHandle.originX = w;
     sizeHandle.originY = h;
 
+    // The page is shown again, since a new width may bring more of the strip into view; a
+    // zoomed section keeps its place until the zoom ends.
+    if (! zoomed)
+    {
+        selectPage (shownPage);
+        return;
+    }
     renderBackground();
     for (auto* section : sections)
         section->repaint();
