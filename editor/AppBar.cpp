@@ -36,10 +36,12 @@ AppBar::AppBar (int barHeight, MidiCntrState* engine)
 
     channelLabel.setup ({}, "Arial", 12.0f);
     channelLabel.setBackground (juce::Colour (0xff000000), juce::Colour (0xff9f9f9f));
+    channelLabel.setOpaque (true);
     channelLabel.setBounds (commandRowEnd + 8, 3, 70, 16);
     addAndMakeVisible (channelLabel);
 
-    addChildComponent (windowStrip);
+    addAndMakeVisible (windowStrip);
+    windowStrip.setVisible (false);
     setSize (1024, barHeight);
 }
 
@@ -65,6 +67,20 @@ void AppBar::layoutCommandRow()
         x += commandWidth;
     }
     commandRowEnd = x;
+}
+
+void AppBar::mouseDown (const juce::MouseEvent& e)
+{
+    pressX = e.x;
+    pressY = e.y;
+}
+
+void AppBar::mouseDrag (const juce::MouseEvent& e)
+{
+    dragX = e.x;
+    dragY = e.y;
+    changeCode = APPBAR_DRAG;
+    sendChangeMessage();
 }
 
 void AppBar::resized()

@@ -6,6 +6,8 @@
 
 class MidiCntrState;
 
+constexpr int APPBAR_DRAG = 123;
+
 // Ids of the tab bar's buttons: page tabs carry the page number of the parameter panel,
 // command buttons the main panel's command (CMD_REFRESH_PROGRAM and CMD_ABOUT have no button).
 enum AppBarId
@@ -40,9 +42,14 @@ public:
 
     void layoutPageTabs (int barHeight);
     void layoutCommandRow();
+    void mouseDown (const juce::MouseEvent&) override;
+    void mouseDrag (const juce::MouseEvent&) override;
+    void paint (juce::Graphics&) override {}  // transparent: the panel shows through
     void resized() override;
 
     MidiCntrState* owner;
+    int dragX = 0, dragY = 0;
+    int pressX = 0, pressY = 0;
     WinMovCan windowStrip { true, true };
     int commandRowEnd = 0;
     int sendButtonIndex = 0, fileButtonIndex = 0, editButtonIndex = 0;

@@ -21,7 +21,8 @@ constexpr int numProgramParameters = 512;  // refreshAll shows parameters 0-511
 
 constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
 constexpr int relayoutDelayMs = 10, zoomMs = 200;
-constexpr float largestZoomableScale = 0.98f;
+// Compared with the stored scale in double precision: a stored 980 (0.98f) already lies above it.
+constexpr double largestZoomableScale = 0.98;
 constexpr juce::uint32 panelColour = 0xff141414, logoColour = 0xbbffffff;
 }
 
@@ -197,7 +198,7 @@ void EditorPanel::setScale (float scale)
 
 void EditorPanel::zoomGroup (GroupClass* section)
 {
-    if ((double) storedScale() > (double) largestZoomableScale || animator.isAnimating())
+    if ((double) storedScale() > largestZoomableScale || animator.isAnimating())
         return;
 
     zoomed = true;

@@ -1,0 +1,96 @@
+#include "editor/AppBar.h"
+#include "editor/AppSetBarBut.h"
+#include "tests/controls/WidgetTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace WidgetTestSupport;
+
+namespace
+{
+struct ClickRecorder : public hlvbutChangeListener
+{
+    void hlvButClicked (HlvBut* button) override { ids.push_back (button->buttonId); }
+    std::vector<int> ids;
+};
+
+// The id of the button that a click at (x, y) of the bar lands on (the topmost child there), or -1.
+int buttonAt (AppBar& bar, int x, int y)
+{
+    bar.setVisible (true);
+    auto* button = dynamic_cast<HlvBut*> (bar.getComponentAt (x, y));
+    return button != nullptr ? button->buttonId : -1;
+}
+
+HlvBut& button (AppBar& bar, int id)
+{
+    for (auto* list : { &bar.commandButtons, &bar.pageTabs })
+        for (auto* b : *list)
+            if (b->buttonId == id)
+                return *b;
+    throw std::logic_error ("no such button");
+}
+} // namespace
+
+TEST (PanelTabBar, RowsLieWhereTheLayoutPutsThem)
+{
+    AppBar wide (54, nullptr);
+    EXPECT_EQ (wide.pageTabs[0]->getBounds(), juce::Rectangle<int> (30, 32, 79, 16));
+    EXPECT_EQ (wide.pageTabs[5]->getBounds(), juce::Rectangle<int> (425, 32, 79, 16));
+    EXPECT_EQ (wide.commandButtons[0]->getBounds(), juce::Rectangle<int> (30, 3, 46, 16));
+    EXPECT_EQ (wide.commandButtons[7]->getBounds(), juce::Rectangle<int> (352, 3, 46, 16));
+    EXPECT_EQ (wide.commandRowEnd, 398);
+    EXPECT_EQ (wide.channelLabel.getBounds(), juce::Rectangle<int> (406, 3, 70, 16));
+    EXPECT_EQ (wide.commandButtons[wide.fileButtonIndex]->caption, "FILE");
+    EXPECT_EQ (wide.commandButtons[wide.editButtonIndex]->caption, "EDIT");
+    EXPECT_EQ (wide.commandButtons[wide.sendButtonIndex]->caption, "SEND");
+    EXPECT_FALSE (wide.windowStrip.isVisible());
+
+    // Compact: the tabs share the command row's height, the command buttons lie on top, and only
+    // SLIDERS and the right part of SEQUENCER stay within reach, where the channel label leaves them.
+    AppBar compact (24, nullptr);
+    EXPECT_EQ (compact.pageTabs[0]->getBounds(), juce::Rectangle<int> (30, 2, 79, 16));
+    EXPECT_EQ (buttonAt (compact, 40, 10), CMD_BANKS);
+    EXPECT_EQ (buttonAt (compact, 397, 10), CMD_WRITE);
+    EXPECT_EQ (buttonAt (compact, 400, 10), PAGE_SEQUENCER);
+    EXPECT_EQ (compact.getComponentAt (450, 10), &compact.channelLabel);  // the label lies over both rows
+    EXPECT_EQ (buttonAt (compact, 490, 10), PAGE_SLIDERS);
+}
+
+TEST (PanelTabBar, ButtonsReportTheirIdsAndTheBarReportsDrags)
+{
+    AppBar bar (54, nullptr);
+    ClickRecorder recorder;
+    for (auto* button : bar.commandButtons)
+        button->addListener (&recorder);
+    for (auto* tab : bar.pageTabs)
+        tab->addListener (&recorder);
+
+    ASSERT_EQ (buttonAt (bar, 230, 10), CMD_HOST);
+    MouseDriver (button (bar, CMD_HOST)).click (5, 5);
+    MouseDriver (button (bar, PAGE_OSCILLATORS)).click (5, 5);
+    EXPECT_EQ (recorder.ids, (std::vector<int> { CMD_HOST, PAGE_OSCILLATORS }));
+
+    ChangeCounter changes (bar);
+    MouseDriver drag (bar);
+    drag.down (700, 20);
+    drag.drag (710, 25);
+    drag.drag (720, 30);
+    drag.up (720, 30);
+    EXPECT_EQ (changes.deliver(), 1);  // change messages coalesce until delivered
+    EXPECT_EQ (bar.changeCode, APPBAR_DRAG);
+    EXPECT_EQ (bar.pressX, 700);
+    EXPECT_EQ (bar.dragX, 720);
+    EXPECT_EQ (bar.dragY, 30);
+}
+
+TEST (PanelTabBar, LibraryButtonOpensOnAnyRelease)
+{
+    AppSetBarBut libraryButton (nullptr);
+    ChangeCounter changes (libraryButton);
+    MouseDriver mouse (libraryButton);
+    mouse.down (10, 10);
+    mouse.up (200, 200);  // outside the button
+    EXPECT_EQ (changes.deliver(), 1);
+    EXPECT_EQ (libraryButton.changeCode, APPSETBAR_CLICKED);
+}

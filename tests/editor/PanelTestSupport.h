@@ -1,0 +1,86 @@
+#pragma once
+
+#include "editor/EditorPanel.h"
+#include "engine/TavrinAudioProcessor.h"
+#include "model/SettingsBlock.h"
+#include "tests/common/SimulatedInstrument.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include "tests/controls/WidgetTestSupport.h"
+
+#include <functional>
+
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
+namespace PanelTestSupport
+{
+/** Runs the message loop until the condition holds; false when it did not within the time. */
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
+    }
+    return true;
+}
+
+/** The processor with its engine on the simulated instrument, its settings in a temporary folder
+    with the given layout byte and stored panel scale (x 1000), and a parameter panel of its own. */
+struct PanelRig
+{
+    explicit PanelRig (int layoutByte = 0, int storedScale = 1000)
+    {
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
+        processor = std::make_unique<TavrinAudioProcessor>();
+        engine().setSettingsByte (SettingsBlock::layoutMode, (juce::uint8) layoutByte);
+        engine().setSettingsInt (SettingsBlock::panelScale, storedScale);
+    }
+
+    MidiCntrState& engine() { return processor->midiState; }
+
+    EditorPanel& makePanel (int width = 1216, int height = 710)
+    {
+        // What the main panel has the picture store prepare before it builds the panel.
+        engine().pictures.loadKnobStrip();
+        engine().pictures.buildEnvelopeBackground();
+        panel = std::make_unique<EditorPanel> (processor.get());
+        panel->setBounds (0, 0, width, height);
+        return *panel;
+    }
+
+    GroupClass& section (int id) { return *panel->sections[id]; }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    std::unique_ptr<EditorPanel> panel;
+};
+
+inline std::vector<int> shownSections (const EditorPanel& panel)
+{
+    std::vector<int> shown;
+    for (int i = 0; i < panel.sections.size(); ++i)
+        if (panel.sections[i]->shown && panel.sections[i]->isVisible())
+            shown.push_back (i);
+    return shown;
+}
+
+inline juce::File outputFile (const juce::String& name)
+{
+    const juce::File folder (TAVRIN_TEST_OUTPUT_DIR);
+    folder.createDirectory();
+    return folder.getChildFile (name);
+}
+
+inline void writePng (const juce::Image& image, const juce::String& name)
+{
+    auto file = outputFile (name);
+    file.deleteFile();
+    juce::FileOutputStream out (file);
+    juce::PNGImageFormat().writeImageToStream (image, out);
+}
+} // namespace PanelTestSupport
