@@ -15,6 +15,10 @@ namespace
 // above its maximum.
 constexpr int lfoModDestinationMax = 98;
 
+// The modulation amounts are 61 high (not 65 like the other knobs) so that the lower row ends at
+// the section's bottom edge instead of 4 pixels past it; the knob is drawn the same, its texts
+// sit 2 pixels higher.
+
 constexpr ControlRow delayRows[] {
     { 103,  "Time",           8,   40,  65,  65, 0, 255, knob,   plain },  // control 0
     { 104,  "Time",           213, 40,  65,  65, 0, 255, knob,   plain },
@@ -99,14 +103,14 @@ constexpr ControlRow modulation1to8Rows[] {
     { 231,  "Source",         179, 192, 108, 34, 0, 51,  menu,   source },
     { 232,  "Source",         322, 192, 108, 34, 0, 51,  menu,   source },
     { 233,  "Source",         465, 192, 108, 34, 0, 51,  menu,   source },
-    { 242,  "Amount",         60,  120, 63,  65, 0, 254, knob,   centred },  // control 8
-    { 243,  "Amount",         203, 120, 63,  65, 0, 254, knob,   centred },
-    { 244,  "Amount",         346, 120, 63,  65, 0, 254, knob,   centred },
-    { 245,  "Amount",         489, 120, 63,  65, 0, 254, knob,   centred },
-    { 246,  "Amount",         60,  272, 63,  65, 0, 254, knob,   centred },
-    { 247,  "Amount",         203, 272, 63,  65, 0, 254, knob,   centred },
-    { 248,  "Amount",         346, 272, 63,  65, 0, 254, knob,   centred },
-    { 249,  "Amount",         489, 272, 63,  65, 0, 254, knob,   centred },
+    { 242,  "Amount",         60,  120, 63,  61, 0, 254, knob,   centred },  // control 8
+    { 243,  "Amount",         203, 120, 63,  61, 0, 254, knob,   centred },
+    { 244,  "Amount",         346, 120, 63,  61, 0, 254, knob,   centred },
+    { 245,  "Amount",         489, 120, 63,  61, 0, 254, knob,   centred },
+    { 246,  "Amount",         60,  272, 63,  61, 0, 254, knob,   centred },
+    { 247,  "Amount",         203, 272, 63,  61, 0, 254, knob,   centred },
+    { 248,  "Amount",         346, 272, 63,  61, 0, 254, knob,   centred },
+    { 249,  "Amount",         489, 272, 63,  61, 0, 254, knob,   centred },
     { 258,  "Destination",    36,  80,  108, 34, 0, lfoModDestinationMax, menu,   destination },  // control 16
     { 259,  "Destination",    179, 80,  108, 34, 0, lfoModDestinationMax, menu,   destination },
     { 260,  "Destination",    322, 80,  108, 34, 0, lfoModDestinationMax, menu,   destination },
@@ -126,14 +130,14 @@ constexpr ControlRow modulation9to16Rows[] {
     { 239,  "Source",         179, 192, 108, 34, 0, 51,  menu,   source },
     { 240,  "Source",         322, 192, 108, 34, 0, 51,  menu,   source },
     { 241,  "Source",         465, 192, 108, 34, 0, 51,  menu,   source },
-    { 250,  "Amount",         60,  120, 63,  65, 0, 254, knob,   centred },  // control 8
-    { 251,  "Amount",         203, 120, 63,  65, 0, 254, knob,   centred },
-    { 252,  "Amount",         346, 120, 63,  65, 0, 254, knob,   centred },
-    { 253,  "Amount",         489, 120, 63,  65, 0, 254, knob,   centred },
-    { 254,  "Amount",         60,  272, 63,  65, 0, 254, knob,   centred },
-    { 255,  "Amount",         203, 272, 63,  65, 0, 254, knob,   centred },
-    { 256,  "Amount",         346, 272, 63,  65, 0, 254, knob,   centred },
-    { 257,  "Amount",         489, 272, 63,  65, 0, 254, knob,   centred },
+    { 250,  "Amount",         60,  120, 63,  61, 0, 254, knob,   centred },  // control 8
+    { 251,  "Amount",         203, 120, 63,  61, 0, 254, knob,   centred },
+    { 252,  "Amount",         346, 120, 63,  61, 0, 254, knob,   centred },
+    { 253,  "Amount",         489, 120, 63,  61, 0, 254, knob,   centred },
+    { 254,  "Amount",         60,  272, 63,  61, 0, 254, knob,   centred },
+    { 255,  "Amount",         203, 272, 63,  61, 0, 254, knob,   centred },
+    { 256,  "Amount",         346, 272, 63,  61, 0, 254, knob,   centred },
+    { 257,  "Amount",         489, 272, 63,  61, 0, 254, knob,   centred },
     { 266,  "Destination",    36,  80,  108, 34, 0, lfoModDestinationMax, menu,   destination },  // control 16
     { 267,  "Destination",    179, 80,  108, 34, 0, lfoModDestinationMax, menu,   destination },
     { 268,  "Destination",    322, 80,  108, 34, 0, lfoModDestinationMax, menu,   destination },

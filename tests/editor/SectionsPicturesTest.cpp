@@ -56,6 +56,7 @@ TEST_P (SectionPictures, EveryPageIsDrawn)
     rig.editor->setSize (1190, 880);
     auto& panel = rig.panel();
     ASSERT_TRUE (pumpUntil ([&] { return panel.scrollBar.isVisible() && panel.scrollBar.getRight() == panel.getWidth() - 52; }));
+    panel.setScale (c.panelScale);   // the compact layout keeps its panel height and takes the scale from here
     panel.refreshAll();
 
     for (int page = 1; page <= 12; ++page)
