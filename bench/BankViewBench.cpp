@@ -1,7 +1,9 @@
 // The bank view's two list rebuilds, each as a fraction of a 60 Hz frame (16.7 ms): a bank of 99
-// rows set and painted, and a category filter over the user banks. Worst and fastest runs are
+// rows, and a category filter over the user banks; argument 1 paints the list as well, 0 only
+// rebuilds its entries, which shows how the time divides. Worst and fastest runs are
 // both reported, since the rebuild runs on the message thread while the user waits. The floor is
-// a memcpy, in the same run, of the bytes the rebuild reads from the banks and writes as pixels.
+// a memcpy, in the same run, of the bytes the work must move: the list's entries (bank and slot
+// per row) alone, or with painting the banks' records it reads and the pixels it writes.
 #include "bench/CopyBound.h"
 #include "engine/MidiCntrState.h"
 #include "librarian/BankComp.h"
@@ -70,23 +72,27 @@ static void BankViewRebuild99Rows (benchmark::State& state)
     BankViewBench bench;
     int bank = 0;
     const size_t bankBytes = (size_t) ProgramFormat::programsPerBank * ProgramFormat::recordSize;
-    measureAgainstFrame (state, bankBytes + bench.listPictureBytes(), [&] {
+    const size_t entryBytes = (size_t) ProgramFormat::programsPerBank * 2 * sizeof (int);
+    measureAgainstFrame (state, state.range (0) != 0 ? bankBytes + bench.listPictureBytes() : entryBytes, [&] {
         bench.view.programList.setMode (HlvGrid::GRID_MODE_BANK, bank);
-        bench.paintList();
+        if (state.range (0) != 0)
+            bench.paintList();
         bank = (bank + 1) % SynthBankSet::numBanks;
     });
 }
-BENCHMARK (BankViewRebuild99Rows);
+BENCHMARK (BankViewRebuild99Rows)->Arg (0)->Arg (1);
 
 static void BankViewCategoryFilter (benchmark::State& state)
 {
     BankViewBench bench;
     int category = 0;
     const size_t userBankBytes = (size_t) SynthBankSet::numUserBanks * ProgramFormat::programsPerBank * ProgramFormat::recordSize;
-    measureAgainstFrame (state, userBankBytes + bench.listPictureBytes(), [&] {
+    const size_t entryBytes = (size_t) SynthBankSet::numUserBanks * ProgramFormat::programsPerBank * sizeof (int);
+    measureAgainstFrame (state, state.range (0) != 0 ? userBankBytes + bench.listPictureBytes() : entryBytes, [&] {
         bench.view.programList.setMode (HlvGrid::GRID_MODE_CATEGORY, category);
-        bench.paintList();
+        if (state.range (0) != 0)
+            bench.paintList();
         category = (category + 1) % ProgramFormat::numCategories;
     });
 }
-BENCHMARK (BankViewCategoryFilter);
+BENCHMARK (BankViewCategoryFilter)->Arg (0)->Arg (1);
