@@ -23,6 +23,7 @@ void MainComp::showBanks (bool show)
             program = engine.currentProgram;
         }
         bankView->useLoadedDataSwitch.isOn = engine.useLoadedData;
+        bankView->useLoadedDataSwitch.repaint();
         auto& list = bankView->programList;
         list.setMode (HlvGrid::GRID_MODE_BANK, bank);
         panelHeightBeforeBanks = editorPanel->getHeight();
@@ -65,6 +66,8 @@ void MainComp::showWriteDialog (bool show)
     writeDialog = std::make_unique<WriteSnd> (engine, bank, program, name, category);
     writeDialog->setBounds (0, barHeight, getWidth(), getHeight());
     addChildComponent (*writeDialog);
+    // Over the keyboard strip too, which would otherwise hide WRITE and CANCEL at the bottom.
+    writeDialog->setAlwaysOnTop (true);
     writeDialog->toFront (false);
     writeDialog->writeButton.addListener (this);
     writeDialog->cancelButton.addListener (this);
