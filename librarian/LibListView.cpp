@@ -64,10 +64,15 @@ bool LibListView::isScrollable() const
     return rowHeight > 0 && getHeight() / rowHeight < getNumRows();
 }
 
+// A request equal to the last one is dropped once: a rebuild puts the list back on top without
+// forgetting the last request, and dropping every repeat would leave the list stuck there.
 void LibListView::scrollTo (int position)
 {
     if (position == lastScrollRequest)
+    {
+        lastScrollRequest = INT_MIN;
         return;
+    }
     lastScrollRequest = position;
     scrollPosition = juce::jmax (0, juce::jmin (position, getMaxTop()));
     topRow = juce::jmin (scrollPosition, lastTopRow());

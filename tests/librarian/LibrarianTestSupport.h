@@ -37,10 +37,8 @@ private:
 /** A processor in a temporary settings folder, with menus and file dialogs answered by the test. */
 class LibrarianFixture : public ::testing::Test
 {
-protected:
+public:
     LibrarianFixture() { processor = std::make_unique<TavrinAudioProcessor>(); }
-
-    MidiCntrState& engine() { return processor->midiState; }
 
     static juce::MemoryBlock makeRecord (int category, const juce::String& name, int tag = 0)
     {
@@ -51,6 +49,9 @@ protected:
         bytes[10] = (juce::uint8) tag;
         return record;
     }
+
+protected:
+    MidiCntrState& engine() { return processor->midiState; }
 
     static juce::Array<juce::uint8> bytesOf (const juce::MemoryBlock& block)
     {
