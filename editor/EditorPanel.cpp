@@ -17,7 +17,8 @@ constexpr ForcedSections forcedSections[] { { 3, { 1, 2 } }, { 4, { 1, 2 } }, { 
 constexpr int keepPage = 13;       // a page number that leaves the page as it is
 constexpr int firstStopPage = 13;  // pages 14-25 select stops 1-12
 constexpr int shownReach = 2000;   // sections that begin this far right of the page are still shown
-constexpr int numProgramParameters = 512;  // refreshAll shows parameters 0-511
+// refreshAll shows parameters 0-511; the sequencer steps above are left as they are.
+constexpr int numRefreshedParameters = 512;
 
 constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
 constexpr int relayoutDelayMs = 10, zoomMs = 200;
@@ -123,6 +124,7 @@ void EditorPanel::selectPage (int page)
     if (page == keepPage)
         return;
 
+    shownPage = page;
     const int scrollPosition = scrollPositionOfPage (page);
     const int reach = visibleReach();
     for (int i = 0; i < sections.size(); ++i)
@@ -147,7 +149,7 @@ void EditorPanel::selectPage (int page)
 void EditorPanel::refreshAll()
 {
     auto& engine = owner->midiState;
-    juce::uint8 record[numProgramParameters] {};
+    juce::uint8 record[numRefreshedParameters] {};
     {
         const juce::ScopedLock sl (engine.lock);
         const auto& buffer = engine.programBank;
@@ -155,11 +157,11 @@ void EditorPanel::refreshAll()
         programDisplay.setProgram (engine.currentBank, engine.currentProgram, category, buffer.getEditBufferName(),
                                    ParDes::getCategoryName (category), buffer.getEditBufferSeqLengthTag(),
                                    buffer.getEditBufferArpOnTag());
-        for (int id = 0; id < numProgramParameters; ++id)
+        for (int id = 0; id < numRefreshedParameters; ++id)
             record[id] = buffer.getEditBufferByte (id);
     }
 
-    for (int id = 0; id < numProgramParameters; ++id)
+    for (int id = 0; id < numRefreshedParameters; ++id)
         updateParameter (id, record[id], true);
 }
 
@@ -295,6 +297,13 @@ void EditorPanel::timerCallback()
     sizeHandle.originX = w;
     sizeHandle.originY = h;
 
+    // The page is shown again, since a new width may bring more of the strip into view; a
+    // zoomed section keeps its place until the zoom ends.
+    if (! zoomed)
+    {
+        selectPage (shownPage);
+        return;
+    }
     renderBackground();
     for (auto* section : sections)
         section->repaint();

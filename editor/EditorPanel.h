@@ -67,5 +67,7 @@ private:
     void placeMasks (juce::Rectangle<int> target);
     void renderBackground();
 
+    int shownPage = PAGE_SLIDERS;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorPanel)
 };

@@ -228,26 +228,30 @@ void GroupClass::paint (juce::Graphics& g)
         pictures.drawBackgroundPart (g, getX(), getY(), getWidth(), getHeight());
     }
 
-    paintTitle (g);
+    if (sectionIndex == SECTION_SEQUENCER_MODS)
+        paintSequencerModsTitle (g);
+    else
+        paintTitleBar (g, baseWidth, getSectionTitle (sectionIndex));
 
     g.setColour (juce::Colour (0xff000000));
     g.drawLine ((float) getWidth(), 0.0f, (float) getWidth(), (float) getHeight(), 1.0f);
     g.drawLine (0.0f, 0.0f, 0.0f, (float) getHeight(), 1.0f);
 }
 
-void GroupClass::paintTitle (juce::Graphics& g) const
+void GroupClass::paintTitleBar (juce::Graphics& g, int width, const juce::String& title) const
 {
-    const juce::Rectangle<int> bar (0, 0, scaled (baseWidth, scale), scaled (titleBarHeight, scale));
+    const juce::Rectangle<int> bar (0, 0, scaled (width, scale), scaled (titleBarHeight, scale));
     g.setColour (juce::Colour (titleBarColour));
     g.fillRect (bar);
     g.setColour (juce::Colour (titleTextColour));
     g.setFont (juce::Font ("Arial", 12.0f * scale, juce::Font::bold));
-    g.drawText (getSectionTitle (sectionIndex), bar, juce::Justification::centred, true);
+    g.drawText (title, bar, juce::Justification::centred, true);
+}
 
-    if (sectionIndex != SECTION_SEQUENCER_MODS)
-        return;
-
-    // The fifteen destination menus below carry no captions of their own.
+// The fifteen destination menus of the sequencer mods carry no captions of their own.
+void GroupClass::paintSequencerModsTitle (juce::Graphics& g) const
+{
+    paintTitleBar (g, baseWidth, getSectionTitle (sectionIndex));
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", 12.0f * scale, juce::Font::plain));
     for (int i = 0; i < numTrackLabels; ++i)

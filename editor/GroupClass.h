@@ -35,6 +35,9 @@ public:
     /** The first control of this section that shows parameterId, or nullptr. */
     HlvCont* findControl (int parameterId) const;
 
+    void paintTitleBar (juce::Graphics&, int width, const juce::String& title) const;
+    void paintSequencerModsTitle (juce::Graphics&) const;
+
     void hlvContClicked (int id) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void mouseDown (const juce::MouseEvent&) override;
@@ -62,7 +65,6 @@ private:
     void showOnShapeIcon (int parameterId, int value);
     void showOnEnvelope (int parameterId, int value);
     void sendEnvelopeToKnobs();
-    void paintTitle (juce::Graphics&) const;
     int barHeight() const;
 
     int envelopeX = 0;

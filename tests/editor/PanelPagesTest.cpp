@@ -57,15 +57,22 @@ TEST (PanelPages, PagesShowTheSectionsThatBeginOnThemOrReachIntoThem)
 TEST (PanelPages, AWidePanelShowsEverySectionOnItsWidth)
 {
     PanelRig rig;
-    auto& narrow = rig.makePanel (1216, 710);
-    EXPECT_FALSE (rig.section (8).shown);
+    auto& panel = rig.makePanel (1216, 710);
+    EXPECT_FALSE (rig.section (8).shown);  // begins at 2062
 
-    rig.panel.reset();
-    rig.makePanel (2426, 710).selectPage (1);
-    EXPECT_TRUE (rig.section (8).shown);   // begins at 2062
+    // Widened: the relayout shows what the new width brings into view, on the page shown.
+    panel.setSize (2426, 710);
+    ASSERT_TRUE (waitUntil ([&] { return rig.section (8).shown; }));
     EXPECT_TRUE (rig.section (9).shown);
     EXPECT_FALSE (rig.section (12).shown);  // begins at 2862, beyond the panel
-    juce::ignoreUnused (narrow);
+    EXPECT_EQ (rig.section (8).getX(), 2062);
+
+    // At a smaller scale the same width shows more of the strip.
+    panel.setScale (0.6f);
+    panel.setSize (2400, 710);
+    ASSERT_TRUE (waitUntil ([&] { return rig.section (20).shown; }));  // 3682 * 0.6 = 2209
+    EXPECT_TRUE (rig.section (12).shown);
+    EXPECT_TRUE (rig.section (22).shown);
 }
 
 TEST (PanelPages, TabsSelectTheirPageAndLeaveTheScrollBarWhereItWas)

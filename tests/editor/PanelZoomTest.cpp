@@ -82,12 +82,17 @@ TEST (PanelZoom, WhatAsksForAZoom)
     }
 }
 
-TEST (PanelZoom, AZoomedPanelIgnoresFurtherRequestsAndAScaleChangeEndsIt)
+TEST (PanelZoom, AZoomedPanelIgnoresFurtherRequestsAndResizesAndAScaleChangeEndsIt)
 {
     ZoomRig rig (700);
     MouseDriver (rig.section (filter1)).click (5, 100, true);
     ASSERT_TRUE (waitUntil ([&] { return rig.zoomFinished(); }));
     const auto zoomedBounds = rig.section (filter1).getBounds();
+
+    // A resize lays the panel out again without moving the zoomed section.
+    rig.panel->setSize (1300, 710);
+    ASSERT_TRUE (waitUntil ([&] { return rig.panel->appBar.getWidth() == 1300 - 247; }));
+    EXPECT_EQ (rig.section (filter1).getBounds(), zoomedBounds);
 
     MouseDriver (rig.section (6)).click (5, 100, true);
     WidgetTestSupport::pumpMessages (0);
