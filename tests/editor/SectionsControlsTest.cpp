@@ -81,7 +81,7 @@ TEST_P (SectionControls, GestureSendsNrpnAndTheEchoIsShown)
 
     EXPECT_TRUE (rig.instrumentReceives (c.parameterId, c.target)) << "parameter " << c.parameterId;
     EXPECT_EQ (rig.editBufferByte (c.parameterId), c.target);
-    EXPECT_TRUE (pumpUntil ([&] { return control.getShownValue() == c.target; }));
+    EXPECT_TRUE (waitUntil ([&] { return control.getShownValue() == c.target; }));
     EXPECT_EQ (control.getValueText(), ParDes::formatParameterValue (control.getDisplayType(), c.target));
 }
 
@@ -121,7 +121,7 @@ TEST_P (InstrumentValues, NrpnFromTheInstrumentShowsOnItsControl)
 
     rig.instrumentSendsNrpn (c.parameterId, c.value);
 
-    EXPECT_TRUE (pumpUntil ([&] { return control.getShownValue() == c.value; })) << "parameter " << c.parameterId;
+    EXPECT_TRUE (waitUntil ([&] { return control.getShownValue() == c.value; })) << "parameter " << c.parameterId;
     EXPECT_EQ (control.getValueText(), juce::String (c.text));
 }
 
@@ -162,13 +162,13 @@ TEST (SectionShapeIcons, IconFollowsBothParametersOfItsOscillatorInAnyOrder)
 
     rig.instrumentSendsNrpn (30, 100);   // Shape Mod 3 first
     rig.instrumentSendsNrpn (14, 3);     // then Shape 3: pulse
-    EXPECT_TRUE (pumpUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 3, 100)); }));
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 3, 100)); }));
 
     rig.instrumentSendsNrpn (14, 1);     // Shape 3 alone: sawtooth, keeps the modulation
-    EXPECT_TRUE (pumpUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 1, 100)); }));
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 1, 100)); }));
 
     rig.instrumentSendsNrpn (30, 10);    // Shape Mod 3 alone keeps the shape
-    EXPECT_TRUE (pumpUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 1, 10)); }));
+    EXPECT_TRUE (waitUntil ([&] { return samePixels (icon3.getShapePicture(), iconPicture (166, 1, 10)); }));
 
     EXPECT_TRUE (samePixels (oscillators.shapeIcons[1]->getShapePicture(), icon2Before));
 }

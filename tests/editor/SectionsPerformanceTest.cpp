@@ -36,14 +36,14 @@ TEST_F (SlidersSection, StripsAndPadSendControllersAndHostParameters)
 
     MouseDriver strip (*sliders.strip1);
     strip.drag (40, 37);   // position 90, pressure 4
-    EXPECT_TRUE (pumpUntil ([&] { return hasController (rig.instrument, 14, 90) && hasController (rig.instrument, 17, 4); }));
+    EXPECT_TRUE (waitUntil ([&] { return hasController (rig.instrument, 14, 90) && hasController (rig.instrument, 17, 4); }));
     EXPECT_FLOAT_EQ (rig.processor->getParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_1)), 90.0f / 127.0f);
     strip.up (40, 37);     // no latch: back to 0
-    EXPECT_TRUE (pumpUntil ([&] { return hasController (rig.instrument, 14, 0); }));
+    EXPECT_TRUE (waitUntil ([&] { return hasController (rig.instrument, 14, 0); }));
 
     MouseDriver pad (*sliders.pad);
     pad.drag (44, 22);     // "Slider 1" 96 from y, "Slider 2" 64 from x
-    EXPECT_TRUE (pumpUntil ([&] { return hasController (rig.instrument, 14, 96) && hasController (rig.instrument, 15, 64); }));
+    EXPECT_TRUE (waitUntil ([&] { return hasController (rig.instrument, 14, 96) && hasController (rig.instrument, 15, 64); }));
     EXPECT_FLOAT_EQ (rig.processor->getParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_2)), 64.0f / 127.0f);
 }
 
@@ -54,7 +54,7 @@ TEST_F (SlidersSection, LatchButtonKeepsItsStripWhereItWasReleased)
     EXPECT_LT (latch1.getX(), latch2.getX());
 
     MouseDriver (latch1).click (20, 8);
-    EXPECT_TRUE (pumpUntil ([&] { return latch1.getShownValue() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return latch1.getShownValue() == 1; }));
     EXPECT_EQ (rig.engine().latch1Value.load(), 1);
     EXPECT_EQ (latch2.getShownValue(), 0);
 
@@ -62,23 +62,23 @@ TEST_F (SlidersSection, LatchButtonKeepsItsStripWhereItWasReleased)
     strip.drag (40, 37);
     strip.up (40, 37);     // an unlatched strip would have sent 0 here, at once
     EXPECT_EQ (rig.engine().slider1Value.load(), 90);
-    EXPECT_TRUE (pumpUntil ([&] { return hasController (rig.instrument, 14, 90); }));
+    EXPECT_TRUE (waitUntil ([&] { return hasController (rig.instrument, 14, 90); }));
 }
 
 // The latch toggles follow the engine's latch events, whoever changed the latch: here the host.
 TEST_F (SlidersSection, LatchTogglesFollowTheHost)
 {
     rig.processor->setParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_LATCH_2), 1.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return latch2.getShownValue() == 1; }));
+    EXPECT_TRUE (waitUntil ([&] { return latch2.getShownValue() == 1; }));
     EXPECT_EQ (latch1.getShownValue(), 0);
 
     rig.processor->setParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_LATCH_2), 0.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return latch2.getShownValue() == 0; }));
+    EXPECT_TRUE (waitUntil ([&] { return latch2.getShownValue() == 0; }));
 }
 
 // Strip values that change elsewhere (the host) move the panel's strip without sending.
 TEST_F (SlidersSection, StripFollowsTheEngineValues)
 {
     rig.processor->setParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_2), 100.0f / 127.0f);
-    EXPECT_TRUE (pumpUntil ([&] { return rig.engine().stripSent2.load() == 100; }));
+    EXPECT_TRUE (waitUntil ([&] { return rig.engine().stripSent2.load() == 100; }));
 }

@@ -55,7 +55,7 @@ TEST_P (SectionPictures, EveryPageIsDrawn)
     EditorRig rig (c.layoutMode, c.panelScale);
     rig.editor->setSize (1190, 880);
     auto& panel = rig.panel();
-    ASSERT_TRUE (pumpUntil ([&] { return panel.scrollBar.isVisible() && panel.scrollBar.getRight() == panel.getWidth() - 52; }));
+    ASSERT_TRUE (waitUntil ([&] { return panel.scrollBar.isVisible() && panel.scrollBar.getRight() == panel.getWidth() - 52; }));
     panel.setScale (c.panelScale);   // the compact layout keeps its panel height and takes the scale from here
     panel.refreshAll();
 

@@ -8,26 +8,14 @@
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/controls/WidgetTestSupport.h"
+#include "tests/editor/PanelTestSupport.h"
 #include <gtest/gtest.h>
 
 // The whole editor on the real processor, whose MIDI ports are the simulated instrument: what a
 // user of the panel's sections touches, and what the instrument and the host see of it.
 namespace SectionsTestSupport
 {
-/** Runs the message loop until the condition holds; false when it still fails after timeoutMs. */
-template <typename Condition>
-bool pumpUntil (Condition&& condition, int timeoutMs = 3000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
-}
+using PanelTestSupport::waitUntil;
 
 /** The NRPNs (number, value) among the controllers the instrument has received, in order. */
 inline std::vector<std::pair<int, int>> receivedNrpns (const SimulatedInstrument& instrument)
@@ -114,7 +102,7 @@ public:
     bool instrumentReceives (int parameterId, int value, int timeoutMs = 3000)
     {
         const auto expected = std::make_pair (nrpnMap.nrpnOfParameter (parameterId), value);
-        return pumpUntil ([&]
+        return waitUntil ([&]
         {
             const auto nrpns = receivedNrpns (instrument);
             return std::find (nrpns.begin(), nrpns.end(), expected) != nrpns.end();
