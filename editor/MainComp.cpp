@@ -98,7 +98,6 @@ void MainComp::addEditorPanel()
     editorPanel->refreshAll();
 
     editorPanel->libraryButton.addChangeListener (this);
-    editorPanel->programDisplay.addChangeListener (this);
 }
 
 MainComp::~MainComp()

@@ -5,6 +5,7 @@
 #include "librarian/Lib_Manager_Comp.h"
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/WriteSnd.h"
+#include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include "tests/editor/ShellTestSupport.h"
 
@@ -177,11 +178,11 @@ TEST_F (Routing, WriteButtonMakesTheDestinationCurrentAndClosesTheDialog)
 {
     click (CMD_WRITE);
     auto& display = panel().writeDialog->programDisplay;
-    display.setProgram (6, 41, 0, "Dest", "", "", "");
+    display.setProgram (2, 41, 0, "Dest", "", "", "");
     MouseDriver (panel().writeDialog->writeButton).click (2, 2);
     EXPECT_EQ (panel().writeDialog, nullptr);
     EXPECT_FALSE (panel().writeDialogShown);
-    EXPECT_EQ (engine().currentBank, 6);
+    EXPECT_EQ (engine().currentBank, 2);
     EXPECT_EQ (engine().currentProgram, 41);
 }
 
@@ -193,7 +194,10 @@ TEST_F (Routing, CategoryZoneShowsTheEditBufferCategory)
     }
     auto& display = panel().editorPanel->programDisplay;
     ASSERT_NE (display.getCategory(), 5);
+    ScriptedMenuPresenter menus;
     MouseDriver (display).click (100.0f, 10.0f);
+    ASSERT_TRUE (pumpUntil ([&menus] { return menus.isMenuOpen(); }));
+    menus.dismiss();
     EXPECT_TRUE (pumpUntil ([&display] { return display.getCategory() == 5; }));
 }
 
@@ -263,6 +267,7 @@ TEST_F (Routing, SizeHandleDragResizesThePanelAndScalesOnRelease)
 {
     auto& handle = panel().editorPanel->sizeHandle;
     ASSERT_EQ (panel().editorPanel->getHeight(), 710);
+    ASSERT_TRUE (pumpUntil ([&] { return handle.getBottom() == 710; }));
     auto handleTop = [this, &handle] { return panel().getLocalPoint (&handle, juce::Point<int>()).y; };
     const int pressY = handleTop() + 5;
 
@@ -271,7 +276,9 @@ TEST_F (Routing, SizeHandleDragResizesThePanelAndScalesOnRelease)
     for (int pointerY = pressY - 5; pointerY >= pressY - 110; pointerY -= 5)
     {
         drag.drag (45.0f, (float) (pointerY - handleTop()));
-        ASSERT_TRUE (pumpUntil ([&] { return panel().editorPanel->getHeight() == 710 - (pressY - pointerY); }));
+        // The panel places its strips 10 ms after a resize: the next step starts from there.
+        ASSERT_TRUE (pumpUntil ([&] { return panel().editorPanel->getHeight() == 710 - (pressY - pointerY)
+                                             && handle.getBottom() == panel().editorPanel->getHeight(); }));
         EXPECT_EQ (panel().keyboardStrip->getY(), panel().editorPanel->getBottom());
     }
     EXPECT_EQ (engine().getSettingsInt (SettingsBlock::panelScale), 1000);

@@ -7,40 +7,13 @@
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
 #include "model/ui/MenuLookAndFeel.h"
+#include "tests/common/ScriptedFileDialog.h"
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/controls/PictureTestSupport.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include <gtest/gtest.h>
-
-/** Answers the file dialogs as a user would: the last request is kept until answer(). */
-class ScriptedFileDialog : public FileDialogPresenter
-{
-public:
-    bool isOpen() const { return pending != nullptr; }
-
-    void answer (const juce::File& file)
-    {
-        ASSERT_TRUE (isOpen()) << "no file dialog to answer";
-        auto callback = std::move (pending);
-        pending = nullptr;
-        callback (file);
-    }
-
-    Request request;
-
-protected:
-    void present (const Request& r, ResultCallback onResult) override
-    {
-        request = r;
-        pending = std::move (onResult);
-    }
-
-private:
-    ScopedOverride scope { *this };
-    ResultCallback pending;
-};
 
 /** Keeps the last menu shown as well, so that a test can draw it. */
 class RecordingMenuPresenter : public ScriptedMenuPresenter

@@ -5,34 +5,12 @@
 #include "model/DSI_Program.h"
 #include "model/ProgramLibrary.h"
 #include "model/ui/FileDialogPresenter.h"
+#include "tests/common/ScriptedFileDialog.h"
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include <gtest/gtest.h>
-
-/** Answers file dialogs as a user would: keeps the open request until the test answers it. */
-class ScriptedFileDialog : public FileDialogPresenter
-{
-public:
-    void present (const Request& r, ResultCallback onResult) override
-    {
-        request = r;
-        pending = std::move (onResult);
-        ++shown;
-    }
-
-    bool isOpen() const { return pending != nullptr; }
-    void answer (const juce::File& file) { auto callback = std::move (pending); pending = nullptr; callback (file); }
-    void cancel() { answer ({}); }
-
-    Request request;
-    ResultCallback pending;
-    int shown = 0;
-
-private:
-    ScopedOverride scope { *this };
-};
 
 /** A processor in a temporary settings folder, with menus and file dialogs answered by the test. */
 class LibrarianFixture : public ::testing::Test
