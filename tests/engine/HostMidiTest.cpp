@@ -61,8 +61,6 @@ TEST_F (HostMidi, HostMessagesAreFilteredToTheInstrumentAndInterpreted)
     EXPECT_EQ (e().getProgramLocation().index(), 5);
     EXPECT_EQ (codes(), juce::Array<EventCode> (controller (1, 7, 90), controller (1, 99, 1),
                                                  EVENT_PROGRAM, noteOn (2, 61, 90), pitchBend (1, 0x2000)));
-    ASSERT_TRUE (instrument.waitForReceived (5, 2000));
-    juce::Thread::sleep (30);
     EXPECT_EQ (receivedFrom(), juce::StringArray ({ "cc7=90", "cc32=0", "pc5", "on61", "bend8192" }));
 }
 
