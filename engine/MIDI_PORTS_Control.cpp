@@ -166,7 +166,8 @@ void MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, d
         return;
     const auto chunkSize = getSysexChunkSize();
     for (const auto event : buffer)
-        sender.send (event.data, event.numBytes, startMs + 1000.0 * event.samplePosition / samplesPerSecond, chunkSize);
+        sender.send (event.data, event.numBytes, startMs + 1000.0 * event.samplePosition / samplesPerSecond, chunkSize, false);
+    sender.wake();
 }
 
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)

@@ -29,9 +29,12 @@ struct ProgramLocation
 // between threads and the listener lists.
 //
 // Threads: the message thread (construction, panels, host state), the host's audio thread, the
-// MIDI input thread (everything from the instrument) and the MIDI output thread (inside the port
-// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals, the
-// three queues and the listener lists holds `lock`, which is re-entrant.
+// MIDI input thread (everything from the instrument) and the MIDI output sender (inside the port
+// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
+// the incoming NRPN queue holds `lock`, which is re-entrant; the event queue with the panel
+// listener lists, the to-host queue and the running NRPN cache have locks of their own that are
+// held only for short copies. The audio thread never waits for `lock`: what needs it waits for
+// a block where it is free (applyHostChanges).
 class MidiCntrState : public juce::MidiInputCallback,
                       public juce::ChangeBroadcaster
 {

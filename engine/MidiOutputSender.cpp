@@ -30,14 +30,15 @@ std::shared_ptr<MidiOutputDevice> MidiOutputSender::getOutput() const
     return output;
 }
 
-void MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize)
+void MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool wakeNow)
 {
     if (! queue.fitsEver (size))
         return;
     while (! queue.push (data, size, dueMs, chunkSize))
         juce::Thread::yield();
     ++handedOver;
-    notify();
+    if (wakeNow)
+        notify();
 }
 
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)

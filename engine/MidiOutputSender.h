@@ -23,8 +23,10 @@ public:
 
     // Hands one message over, due at dueMs on the millisecond counter; a system-exclusive message
     // longer than chunkSize leaves in pieces of chunkSize bytes. Never allocates; waits only while
-    // the queue is full, which happens only when this thread has fallen far behind.
-    void send (const juce::uint8* data, int size, double dueMs, int chunkSize);
+    // the queue is full, which happens only when this thread has fallen far behind. The thread
+    // is woken unless the caller hands over more at once and calls wake() after the last.
+    void send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool wakeNow = true);
+    void wake() { notify(); }
 
     // Waits until everything handed over so far has left (or found no output to leave by);
     // false when that takes longer than timeoutMs.
