@@ -1,8 +1,8 @@
 // The instrument link, each figure against the MIDI wire that carries the same messages (DIN,
 // 3125 bytes per second): "wire_fraction" is the engine's time over the wire time of what it
 // handled (the goal for a program dump is below 0.001), and for a whole bank received from the
-// simulated instrument at wire speed "wire_ratio" is the total over 99 x (1178 + 7) / 3125 s
-// (the goal is within 1.05). BM_BankReceiveAtWireSpeed takes about 37 s and runs once; a smoke
+// simulated instrument at wire speed "wire_ratio" is the total over the wire time of the bytes
+// the instrument paces, its 99 dumps of 1178 bytes: 99 x 1178 / 3125 s (the goal is within 1.05). BM_BankReceiveAtWireSpeed takes about 37 s and runs once; a smoke
 // run skips it with --benchmark_filter=-BM_BankReceiveAtWireSpeed.
 #include "engine/MidiCntrState.h"
 #include "tests/common/SimulatedInstrument.h"
@@ -86,7 +86,7 @@ void BM_BankReceiveAtWireSpeed (benchmark::State& state)
     LinkedEngine link;
     link.instrument.setPacedAtWireRate (true);
     auto& engine = *link.engine;
-    const double boundSeconds = 99.0 * (1178 + 7) / SimulatedInstrument::wireBytesPerSecond;
+    const double boundSeconds = ProgramFormat::programsPerBank * ProgramFormat::programDumpSize / SimulatedInstrument::wireBytesPerSecond;
 
     struct Listener : MidiCntrStateListener
     {

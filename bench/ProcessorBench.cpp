@@ -1,13 +1,17 @@
 // The processor as a host drives it. processBlock is reported as a share of the block's
 // real-time budget at 48 kHz ("budget_pct": 100 would use the whole block's time), with no MIDI,
-// with 128 host events and with the MIDI clock running. Instance creation and the state calls
-// are reported against a memcpy of the same bytes in the same run ("ratio" = operation / copy).
-// Each figure is the fastest of many runs, so a busy machine does not distort it.
+// with 128 host events and with the MIDI clock running, while another thread keeps building the
+// bank store image under the engine's lock, as the message thread does when it saves: the fastest
+// block, the 99.9th percentile ("p999_budget_pct") and the worst ("worst_budget_pct").
+// Instance creation is reported against creating an empty JUCE instrument with the same buses
+// ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
+// figures are the fastest of many runs, so a busy machine does not distort them.
 #include "engine/TavrinAudioProcessor.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SinkMidiBackend.h"
 #include "bench/CopyBound.h"
+#include "bench/EmptyInstrument.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -16,7 +20,6 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr int bankStoreBytes = 811021;  // what a new instance reads at start-up
 
 void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int bytes)
 {
@@ -27,6 +30,33 @@ void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int byte
 }
 
 enum class Load { none, hostEvents, clock };
+
+// Saves banks on a thread of its own for as long as it lives, as the message thread does.
+class BankSaver : public juce::Thread
+{
+public:
+    explicit BankSaver (MidiCntrState& e) : juce::Thread ("bank saver"), engine (e) { startThread(); }
+    ~BankSaver() override { stopThread (5000); }
+
+private:
+    void run() override
+    {
+        while (! threadShouldExit())
+            benchmark::DoNotOptimize (engine.buildBankLibraryImage().getSize());
+    }
+
+    MidiCntrState& engine;
+};
+
+void reportBlockTimes (benchmark::State& state, std::vector<double>& seconds, double budgetSeconds)
+{
+    std::sort (seconds.begin(), seconds.end());
+    const auto percentile = [&] (double p) { return seconds[(size_t) (p * (double) (seconds.size() - 1))]; };
+    state.counters["budget_pct"] = 100.0 * seconds.front() / budgetSeconds;
+    state.counters["p999_budget_pct"] = 100.0 * percentile (0.999) / budgetSeconds;
+    state.counters["worst_budget_pct"] = 100.0 * seconds.back() / budgetSeconds;
+    state.counters["seconds_fastest"] = seconds.front();
+}
 
 void ProcessBlock (benchmark::State& state, Load load)
 {
@@ -48,19 +78,39 @@ void ProcessBlock (benchmark::State& state, Load load)
                                             : juce::MidiMessage::controllerEvent (1, 7, i % 128),
                                  i * blockSize / 128);
 
-    double fastest = std::numeric_limits<double>::max();
-    for (auto _ : state)
+    std::vector<double> seconds;
+    seconds.reserve (1 << 20);
     {
-        midi.clear();
-        midi.addEvents (hostEvents, 0, -1, 0);
-        const auto start = std::chrono::steady_clock::now();
-        processor.processBlock (audio, midi);
-        fastest = std::min (fastest, secondsSince (start));
-        head.samplesPlayed += blockSize;
+        BankSaver saver (processor.midiState);
+        for (auto _ : state)
+        {
+            midi.clear();
+            midi.addEvents (hostEvents, 0, -1, 0);
+            const auto start = std::chrono::steady_clock::now();
+            processor.processBlock (audio, midi);
+            if (seconds.size() < seconds.capacity())
+                seconds.push_back (secondsSince (start));
+            head.samplesPlayed += blockSize;
+            // Blocks come faster than in real time: the sender is given the time to keep up, as
+            // it does at the real block rate, so that no block meets a full queue.
+            processor.midiState.ports->waitUntilSent (1000);
+        }
     }
     processor.setPlayHead (nullptr);
-    state.counters["budget_pct"] = 100.0 * fastest / (blockSize / rate);
-    state.counters["seconds_fastest"] = fastest;
+    reportBlockTimes (state, seconds, blockSize / rate);
+}
+
+double fastestEmptyInstrumentSeconds()
+{
+    double fastest = std::numeric_limits<double>::max();
+    for (int run = 0; run < 200; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        auto instrument = std::make_unique<EmptyInstrument>();
+        fastest = std::min (fastest, secondsSince (start));
+        benchmark::DoNotOptimize (instrument.get());
+    }
+    return fastest;
 }
 
 void CreateInstance (benchmark::State& state)
@@ -78,7 +128,10 @@ void CreateInstance (benchmark::State& state)
         processor.reset();
         state.ResumeTiming();
     }
-    reportAgainstCopy (state, fastest, bankStoreBytes);
+    const auto floor = fastestEmptyInstrumentSeconds();
+    state.counters["seconds_fastest"] = fastest;
+    state.counters["empty_instrument_seconds"] = floor;
+    state.counters["ratio"] = fastest / floor;
 }
 
 void GetState (benchmark::State& state)

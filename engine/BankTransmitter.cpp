@@ -51,6 +51,8 @@ bool BankTransmitter::sendProgram (int bank, int slot)
     }
     const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));
     engine.ports->sendSysex (dump);
+    // The pause counts from when the dump has left, not from when it was handed over.
+    engine.ports->waitUntilSent (sendTimeoutMs);
     engine.postEvent (EventCodes::transferProgress (bank, slot));
     return pause ((int) dump.getSize());
 }

@@ -18,6 +18,8 @@ public:
     // Time the instrument is given after each dump; generous, since a dropped dump is lost.
     static constexpr int gapAfterDumpMs = 150;
     static constexpr double wireBytesPerSecond = 3125.0;
+    // Longest wait for a dump to leave before its pause starts regardless.
+    static constexpr int sendTimeoutMs = 5000;
 
     explicit BankTransmitter (MidiCntrState& engine);
     ~BankTransmitter() override;

@@ -9,16 +9,16 @@ int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
 MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
     : backend (MidiDeviceBackend::current()), callback (inputCallback)
 {
-    atSampleBlock.ensureSize (256);
 }
 
 MIDI_PORTS_Control::~MIDI_PORTS_Control()
 {
     if (inputIndex >= 0)
         closeDevice (true, inputIndex);
+    // What still waits goes out before the output closes.
+    sender.stop();
     if (outputIndex >= 0)
         closeDevice (false, outputIndex);
-    setActiveOutput (nullptr);
     // Devices still held by entries close with them.
 }
 
@@ -66,7 +66,7 @@ void MIDI_PORTS_Control::updateDeviceList (bool isInput)
 
     // Sends must not go on to an output whose device has gone.
     for (auto* entry : entries)
-        if (! rebuilt.contains (entry) && entry->openOutput != nullptr && entry->openOutput == getActiveOutput())
+        if (! rebuilt.contains (entry) && entry->openOutput != nullptr && entry->openOutput == activeOutput)
             setActiveOutput (nullptr);
 
     entries.swapWith (rebuilt);
@@ -123,7 +123,6 @@ void MIDI_PORTS_Control::openOutputDevice (int index)
     if (entry->openOutput == nullptr)
         return;
 
-    entry->openOutput->startBackgroundThread();
     setActiveOutput (entry->openOutput);
     outputOpen = true;
     outputIndex = index;
@@ -147,7 +146,7 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 
     if (auto* entry = outputDevices[index].get(); entry != nullptr && entry->openOutput != nullptr)
     {
-        if (getActiveOutput() == entry->openOutput)
+        if (activeOutput == entry->openOutput)
             setActiveOutput (nullptr);
         entry->openOutput.reset();
     }
@@ -156,28 +155,25 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
 
 void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> device)
 {
-    const juce::SpinLock::ScopedLockType sl (activeOutputLock);
-    activeOutput.swap (device);
-    // The previous device (now in `device`) is released outside the lock.
+    activeOutput = device;
+    sender.setOutput (std::move (device));
 }
 
-std::shared_ptr<MidiOutputDevice> MIDI_PORTS_Control::getActiveOutput() const
-{
-    const juce::SpinLock::ScopedLockType sl (activeOutputLock);
-    return activeOutput;
-}
-
+// Each event is due at startMs + 1000 * samplePosition / samplesPerSecond on the millisecond counter.
 void MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
 {
-    if (auto output = getActiveOutput())
-        output->sendBlockOfMessages (buffer, startMs, samplesPerSecond);
+    if (! outputOpen)
+        return;
+    const auto chunkSize = getSysexChunkSize();
+    for (const auto event : buffer)
+        sender.send (event.data, event.numBytes, startMs + 1000.0 * event.samplePosition / samplesPerSecond, chunkSize, false);
+    sender.wake();
 }
 
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
 {
-    juce::MidiBuffer buffer;
-    buffer.addEvent (message, 0);
-    sendBlockNow (buffer);
+    if (outputOpen)
+        sender.send (message.getRawData(), message.getRawDataSize(), juce::Time::getMillisecondCounter(), getSysexChunkSize());
 }
 
 void MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
@@ -193,40 +189,20 @@ void MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int l
 
 void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
 {
-    // An event at position 0 goes out now, without the latency. The audio thread calls this for
-    // every host message it passes on: the one-event block is reused, so a short message costs
-    // no allocation here.
-    const juce::SpinLock::ScopedLockType sl (atSampleLock);
-    atSampleBlock.clear();
-    atSampleBlock.addEvent (message, samplePosition);
-    const auto start = juce::Time::getMillisecondCounter() + (samplePosition >= 1 ? latencyMs : 0);
-    send (atSampleBlock, start, sampleRate > 0.0 ? sampleRate : 44100.0);
+    // An event at position 0 goes out now, without the latency.
+    if (! outputOpen)
+        return;
+    const auto startMs = juce::Time::getMillisecondCounter() + (samplePosition >= 1 ? latencyMs : 0);
+    const auto dueMs = startMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
+    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize());
 }
 
+// A message longer than the chunk size leaves in plain slices, in its turn among the others.
 void MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)
 {
-    auto output = getActiveOutput();
-    const auto size = (int) message.getSize();
-    if (output == nullptr || size == 0)
-        return;
-
-    auto* bytes = static_cast<const juce::uint8*> (message.getData());
-    const auto limit = getSysexChunkSize();
-    if (size <= limit)
-    {
-        juce::MidiBuffer buffer;
-        buffer.addEvent (juce::MidiMessage (bytes, size), 0);
-        output->sendBlockOfMessages (buffer, juce::Time::getMillisecondCounter(), 1000.0);
-        return;
-    }
-
-    // Long messages go out in plain slices at once, with the timed queue held back meanwhile.
-    // Messages already queued (note-offs among them) stay queued and follow the message.
-    const juce::ScopedLock sl (chunkedSendLock);
-    output->stopBackgroundThread();
-    for (int offset = 0; offset < size; offset += limit)
-        output->sendMessageNow (juce::MidiMessage (bytes + offset, juce::jmin (limit, size - offset)));
-    output->startBackgroundThread();
+    if (outputOpen && message.getSize() > 0)
+        sender.send (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(),
+                     juce::Time::getMillisecondCounter(), getSysexChunkSize());
 }
 
 void MIDI_PORTS_Control::sendController (int channel, int controller, int value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/MidiDeviceBackend.h"
+#include "engine/MidiOutputSender.h"
 #include <atomic>
 
 // One available MIDI device and, while it is open, the device itself. Shared by reference count.
@@ -18,11 +19,11 @@ public:
 };
 
 // The port layer under the engine: lists the MIDI devices, opens one input and one output, and
-// sends everything bound for the instrument, timed on the output's background thread.
+// sends everything bound for the instrument through its MidiOutputSender, timed.
 //
 // Ports are opened and closed on the message thread; sends come from the message, audio and
-// MIDI input threads. A send takes its own reference to the open output, so replacing or closing
-// the output never deletes a device while a send is using it.
+// MIDI input threads. A send only hands the message to the sender, so it never allocates, never
+// waits on a device and never loses a message to a port change of another thread.
 class MIDI_PORTS_Control
 {
 public:
@@ -48,6 +49,8 @@ public:
     void sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     void sendSysex (const juce::MemoryBlock& message);
+    // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
+    bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }
     void sendController (int channel, int controller, int value);
     void sendProgramChange (int channel, int program);
     void sendPitchBend (int channel, int value);
@@ -70,18 +73,14 @@ private:
     void openInputDevice (int index);
     void openOutputDevice (int index);
     void setActiveOutput (std::shared_ptr<MidiOutputDevice> device);
-    std::shared_ptr<MidiOutputDevice> getActiveOutput() const;
     void send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond);
     void sendMessageNow (const juce::MidiMessage& message);
 
     MidiDeviceBackend& backend;
     juce::MidiInputCallback& callback;
 
-    mutable juce::SpinLock activeOutputLock;
-    std::shared_ptr<MidiOutputDevice> activeOutput;
-    juce::CriticalSection chunkedSendLock;
-    juce::SpinLock atSampleLock;
-    juce::MidiBuffer atSampleBlock;  // reused by sendMessageAtSample
+    std::shared_ptr<MidiOutputDevice> activeOutput;  // message thread; the sender holds its own
+    MidiOutputSender sender;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

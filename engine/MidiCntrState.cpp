@@ -9,6 +9,8 @@ MidiCntrState::MidiCntrState()
     nrpnBlock.ensureSize (64);
     toHostQueue.ensureSize (16384);
     eventQueue.ensureStorageAllocated (1024);
+    for (auto& byte : pendingEditBytes)
+        byte = -1;
     initialise();
 }
 
@@ -149,6 +151,7 @@ void MidiCntrState::storeSyncSettings (int range, const juce::Array<int>& delays
         const juce::ScopedLock sl (lock);
         latencyDelaysMs = delays;
     }
+    publishLatencies();
     settingsBlock.setInt (SettingsBlock::latencyMarker, latencyMarkerValue);
     for (int i = 0; i < numLatencyDelays; ++i)
         settingsBlock.setInt (latencyDelayPosition (i), delays[i]);
@@ -165,20 +168,30 @@ void MidiCntrState::loadSyncSettings()
         settingsBlock.setInt (SettingsBlock::bufferRange, defaultBufferRange);
     }
 
-    const juce::ScopedLock sl (lock);
-    latencyDelaysMs.clearQuick();
-    for (int i = 0; i < numLatencyDelays; ++i)
-        latencyDelaysMs.add (settingsBlock.getInt (latencyDelayPosition (i)));
+    {
+        const juce::ScopedLock sl (lock);
+        latencyDelaysMs.clearQuick();
+        for (int i = 0; i < numLatencyDelays; ++i)
+            latencyDelaysMs.add (settingsBlock.getInt (latencyDelayPosition (i)));
+    }
+    publishLatencies();
     // Loading always leaves the buffer range off; only storeSyncSettings sets one.
     bufferRange = 0;
 }
 
+// The audio thread reads the latencies from here, without the lock.
+void MidiCntrState::publishLatencies()
+{
+    const juce::ScopedLock sl (lock);
+    for (int i = 0; i < (int) latencyByIndexMs.size(); ++i)
+        latencyByIndexMs[(size_t) i] = juce::isPositiveAndBelow (i, latencyDelaysMs.size()) ? latencyDelaysMs.getUnchecked (i) : 0;
+}
+
 int MidiCntrState::getLatencyMs (int index) const
 {
-    if (bufferRange >= 100)
+    if (bufferRange >= 100 || ! juce::isPositiveAndBelow (index, (int) latencyByIndexMs.size()))
         return 0;
-    const juce::ScopedLock sl (lock);
-    return juce::isPositiveAndBelow (index, latencyDelaysMs.size()) ? latencyDelaysMs.getUnchecked (index) : 0;
+    return latencyByIndexMs[(size_t) index];
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineListeners.h"
+#include <array>
 #include "engine/EventCode.h"
 #include "controls/HlvResor.h"
 #include "engine/BankTransmitter.h"
@@ -28,9 +29,12 @@ struct ProgramLocation
 // between threads and the listener lists.
 //
 // Threads: the message thread (construction, panels, host state), the host's audio thread, the
-// MIDI input thread (everything from the instrument) and the MIDI output thread (inside the port
-// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals, the
-// three queues and the listener lists holds `lock`, which is re-entrant.
+// MIDI input thread (everything from the instrument) and the MIDI output sender (inside the port
+// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
+// the incoming NRPN queue holds `lock`, which is re-entrant; the event queue with the panel
+// listener lists, the to-host queue and the running NRPN cache have locks of their own that are
+// held only for short copies. The audio thread never waits for `lock`: what needs it waits for
+// a block where it is free (applyHostChanges).
 class MidiCntrState : public juce::MidiInputCallback,
                       public juce::ChangeBroadcaster
 {
@@ -136,6 +140,9 @@ public:
     void selectProgram (int index, bool toDevice, bool toHost);
     void selectProgramFromDevice (int bank, int program);
     ProgramLocation getProgramLocation() const;
+    // An edit-buffer byte (automated ones included) or, for PARAM_PROGRAM_NUMBER, the location's
+    // index; -1 while `lock` is held elsewhere. Never waits.
+    int readWithoutWaiting (int id) const;
     // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
     juce::Array<int> takeIncomingNrpns();
 
@@ -217,6 +224,8 @@ public:
     std::atomic<int> globalDumpCount { 0 }, globalDumpSize { 0 };
     SysexAssembler sysexBuffer;  // MIDI input thread only
     juce::CriticalSection lock;
+    juce::CriticalSection eventLock;      // eventQueue and the panel listener lists only
+    juce::CriticalSection hostQueueLock;  // toHostQueue only
     juce::MidiBuffer toHostQueue;
     juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
     BankTransmitter bankTransmitter { *this };
@@ -231,11 +240,21 @@ private:
     void loadEditBufferFromSlot();
     void followDeviceSelection (int index);
     void selectPort (bool isInput, int number);
+    void publishLatencies();
+    void selectHostProgram (int bank, int program);
+    void applyHostChanges();
     void addToHostQueue (const juce::MidiMessage& message);
     void dropAgedHostMessages (juce::uint32 nowMs);
     void handleChannelMessage (const juce::MidiMessage& message);
     void queueIncomingNrpn (int nrpn, int value);
-    juce::MidiBuffer nrpnBlock;  // reused under `lock`, so the audio thread allocates nothing
+    juce::MidiBuffer nrpnBlock;  // reused under nrpnLock, so the audio thread allocates nothing
+    juce::SpinLock nrpnLock;     // the running NRPN cache and nrpnBlock
+    std::array<std::atomic<int>, 7> latencyByIndexMs {};
+    // What the audio thread could not apply at once because the message thread held `lock`:
+    // the host's program choice and automated edit-buffer bytes (-1: nothing waits).
+    std::atomic<int> pendingHostBank { -1 }, pendingHostProgram { -1 };
+    std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;
+    std::atomic<bool> editBytesPending { false };
     bool hasPanel() const;
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
 

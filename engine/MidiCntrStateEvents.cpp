@@ -22,7 +22,7 @@ bool MidiCntrState::hasPanel() const
 
 void MidiCntrState::postEvent (EventCode code)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     if (! hasPanel())
         return;
     eventQueue.add (code);
@@ -31,7 +31,7 @@ void MidiCntrState::postEvent (EventCode code)
 
 void MidiCntrState::postCommand (EventCode code)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     if (! hasPanel())
         return;
     eventQueue.add (code);
@@ -74,7 +74,7 @@ void MidiCntrState::postPitchBendEvent (int channel, int value14)
 // The queue keeps its storage, so the audio thread's posts do not allocate after each drain.
 juce::Array<EventCode> MidiCntrState::takeEvents()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     juce::Array<EventCode> codes (eventQueue);
     eventQueue.clearQuick();
     return codes;
@@ -83,13 +83,13 @@ juce::Array<EventCode> MidiCntrState::takeEvents()
 //==============================================================================
 void MidiCntrState::addListener (MidiCntrStateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     midiCntrStateListeners.addIfNotAlreadyThere (listener);
 }
 
 void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     midiCntrStateListeners.removeFirstMatchingValue (listener);
     if (! hasPanel())
         eventQueue.clearQuick();
@@ -97,13 +97,13 @@ void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 
 void MidiCntrState::addStateListener (stateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     stateListeners.addIfNotAlreadyThere (listener);
 }
 
 void MidiCntrState::removeStateListener (stateListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (eventLock);
     stateListeners.removeFirstMatchingValue (listener);
     if (! hasPanel())
         eventQueue.clearQuick();

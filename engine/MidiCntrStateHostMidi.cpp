@@ -8,11 +8,11 @@ bool isNrpnController (int controller) { return controller == 6 || controller ==
 int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
 }
 
-// Runs once per audio block with `lock` held throughout; it only copies bytes and hands
-// messages on, so the lock is never held across slow work.
+// Runs once per audio block. It never waits for `lock`, which the message thread holds across
+// slow work: what needs it and cannot have it now waits for the next block (applyHostChanges).
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
-    const juce::ScopedLock sl (lock);
+    applyHostChanges();
 
     const auto latencyMs = getLatencyMs (sampleRateIndex);
     const bool passOn = thruHostToOut && ports->outputOpen;
@@ -25,6 +25,7 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     }
     midi.clear();
 
+    const juce::ScopedLock sl (hostQueueLock);
     // A block without samples has no place for them: they wait for the next block.
     if (toHostQueue.isEmpty() || numSamples <= 0)
         return;
@@ -48,7 +49,6 @@ bool MidiCntrState::isHostMessageForwardable (const juce::MidiMessage& m) const
     return ! m.isProgramChange();
 }
 
-// Called with `lock` held by processHostMidi.
 void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
 {
     const int channel = m.getChannel();
@@ -57,8 +57,8 @@ void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
         const int controller = m.getControllerNumber(), value = m.getControllerValue();
         if (controller == 32)
         {
-            if (value != currentBank && juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
-                selectProgram (value * ProgramFormat::programsPerBank + currentProgram, true, false);
+            if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
+                selectHostProgram (value, -1);
         }
         else if (controller != 0)
             postControllerEvent (channel, controller, value);
@@ -66,8 +66,8 @@ void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
     else if (m.isProgramChange())
     {
         const int program = m.getProgramChangeNumber();
-        if (program != currentProgram && juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank))
-            selectProgram (currentBank * ProgramFormat::programsPerBank + program, true, false);
+        if (juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank))
+            selectHostProgram (-1, program);
     }
     else if (m.isNoteOn())
         postNoteOnEvent (channel, m.getNoteNumber(), m.getVelocity());
@@ -75,6 +75,37 @@ void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
         postNoteOffEvent (channel, m.getNoteNumber());
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
+}
+
+// The host's choice of bank (or -1: the current one) and slot (or -1: the current one). A choice
+// that names the current location selects nothing.
+void MidiCntrState::selectHostProgram (int bank, int program)
+{
+    if (bank >= 0)
+        pendingHostBank = bank;
+    if (program >= 0)
+        pendingHostProgram = program;
+    applyHostChanges();
+}
+
+// Applies what the host changed, when `lock` is free; otherwise it keeps waiting.
+void MidiCntrState::applyHostChanges()
+{
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked())
+        return;
+
+    if (editBytesPending.exchange (false))
+        for (int i = 0; i < ProgramFormat::recordSize; ++i)
+            if (const auto value = pendingEditBytes[(size_t) i].exchange (-1); value >= 0)
+                programBank.setEditBufferByte (i, (juce::uint8) value);
+
+    const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    if (bank < 0 && program < 0)
+        return;
+    const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
+    if (to.bank != currentBank || to.program != currentProgram)
+        selectProgram (to.index(), true, false);
 }
 
 //==============================================================================
@@ -111,7 +142,7 @@ void MidiCntrState::queueNrpn (int channel, int numberMsb, int numberLsb, int da
 {
     if (channel > 16)
         return;
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (hostQueueLock);
     const int controllers[] = { 99, 98, 6, 38 };
     const int values[] = { numberMsb, numberLsb, dataMsb, dataLsb };
     for (int i = 0; i < 4; ++i)
@@ -122,7 +153,7 @@ void MidiCntrState::queueMessage (const juce::MidiMessage& message) { addToHostQ
 
 void MidiCntrState::clearHostQueue()
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (hostQueueLock);
     toHostQueue.clear();
 }
 
@@ -131,7 +162,7 @@ void MidiCntrState::clearHostQueue()
 // which orders by stamp, keeps the messages in the order they came.
 void MidiCntrState::addToHostQueue (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (lock);
+    const juce::ScopedLock sl (hostQueueLock);
     const auto nowMs = juce::Time::getMillisecondCounter();
     const auto stamp = (int) nowMs;
     dropAgedHostMessages (nowMs);

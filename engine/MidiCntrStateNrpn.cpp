@@ -40,7 +40,7 @@ void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double 
     const int msb = value >> 7, lsb = value & 0x7F;
     const int channel = juce::jlimit (1, 16, midiChannel.load());
 
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (nrpnLock);
     const auto dueMs = dueTimeMs (latencyMs);
     const bool cacheHolds = dueMs >= lastNrpnDueMs;
 
@@ -79,7 +79,7 @@ void MidiCntrState::sendNrpnToDevice (int nrpn, int value)
         return;
 
     const int channel = juce::jlimit (1, 16, midiChannel.load());
-    const juce::ScopedLock sl (lock);
+    const juce::SpinLock::ScopedLockType sl (nrpnLock);
     nrpnBlock.clear();
     addController (nrpnBlock, channel, nrpnMsbController, nrpn / 128);
     addController (nrpnBlock, channel, nrpnLsbController, nrpn % 128);
@@ -98,18 +98,20 @@ void MidiCntrState::setParameter (int id, int value)
 {
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
-        {
-            const juce::ScopedLock sl (lock);
-            programBank.setEditBufferByte (id, (juce::uint8) value);
-        }
+        // Never waits for the message thread: a byte it cannot store now is stored at the next
+        // audio block, and the NRPN goes out meanwhile.
+        pendingEditBytes[(size_t) id] = value & 0xFF;
+        editBytesPending = true;
+        applyHostChanges();
         sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex), sampleRate);
         postEvent (parameter (id, value & 0xFF));
     }
-    else if (id == PARAM_PROGRAM_NUMBER)
+    else if (id == PARAM_PROGRAM_NUMBER && juce::isPositiveAndBelow (value, numProgramLocations))
     {
-        setProgramLocation (value);
         if (programChangeAutomation)
-            selectProgram (getProgramLocation().index(), true, false);
+            selectHostProgram (value / ProgramFormat::programsPerBank, value % ProgramFormat::programsPerBank);
+        else
+            setProgramLocation (value);
     }
     else if (id >= PARAM_SLIDER_1 && id <= PARAM_SLIDER_PRESS)
         setSliderValue (id, value);

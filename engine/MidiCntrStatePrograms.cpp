@@ -40,6 +40,10 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
 // The edit buffer := the program at the current location. Call with `lock` held.
 void MidiCntrState::loadEditBufferFromSlot()
 {
+    // Automated bytes still waiting belong to the program being replaced.
+    if (editBytesPending.exchange (false))
+        for (auto& byte : pendingEditBytes)
+            byte = -1;
     programBank.setEditBufferFromSlot (banks[currentBank], currentProgram);
     postEvent (EVENT_PROGRAM);
 }
@@ -75,6 +79,19 @@ ProgramLocation MidiCntrState::getProgramLocation() const
 {
     const juce::ScopedLock sl (lock);
     return { currentBank, currentProgram };
+}
+
+int MidiCntrState::readWithoutWaiting (int id) const
+{
+    if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
+        if (const auto pending = pendingEditBytes[(size_t) id].load(); pending >= 0)
+            return pending;
+
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked())
+        return -1;
+    return id == PARAM_PROGRAM_NUMBER ? ProgramLocation { currentBank, currentProgram }.index()
+                                      : programBank.getEditBufferByte (id);
 }
 
 void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)

@@ -18,13 +18,7 @@ class JuceMidiOutput final : public MidiOutputDevice
 public:
     explicit JuceMidiOutput (std::unique_ptr<juce::MidiOutput> d) : device (std::move (d)) {}
 
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
-    {
-        device->sendBlockOfMessages (buffer, startMs, samplesPerSecond);
-    }
     void sendMessageNow (const juce::MidiMessage& message) override { device->sendMessageNow (message); }
-    void startBackgroundThread() override { device->startBackgroundThread(); }
-    void stopBackgroundThread() override { device->stopBackgroundThread(); }
 
 private:
     std::unique_ptr<juce::MidiOutput> device;

@@ -13,18 +13,12 @@ public:
     virtual void stop() = 0;
 };
 
-// An open MIDI output with a background thread that sends queued events when they are due.
+// An open MIDI output. Timing is the caller's (MidiOutputSender): the device sends at once.
 class MidiOutputDevice
 {
 public:
     virtual ~MidiOutputDevice() = default;
-
-    // Queues the events, each due at startMs + 1000 * samplePosition / samplesPerSecond on the
-    // millisecond counter.
-    virtual void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) = 0;
     virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
-    virtual void startBackgroundThread() = 0;
-    virtual void stopBackgroundThread() = 0;
 };
 
 // Where MIDI devices come from: the system's devices through JUCE, or a test's simulated pair.

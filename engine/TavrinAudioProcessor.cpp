@@ -132,6 +132,28 @@ int TavrinAudioProcessor::currentValueOf (int parameterId) const
     return midiState.programBank.getEditBufferByte (parameterId);
 }
 
+// For host automation, which may come on the audio thread: -1 while the engine is busy.
+int TavrinAudioProcessor::currentValueWithoutWaiting (int parameterId) const
+{
+    if (parameterId == PARAM_PROGRAM_NUMBER || juce::isPositiveAndBelow (parameterId, ProgramFormat::recordSize))
+        return midiState.readWithoutWaiting (parameterId);
+    return currentValueOf (parameterId);
+}
+
+float TavrinAudioProcessor::hostValueOf (int parameterId, int value) const
+{
+    const auto maximum = maximumOf (parameterId);
+    return maximum != 0 ? (float) value / (float) maximum : 0.0f;
+}
+
+// What getParameter gave for the current value, passed back as it was or clamped to 0-1 as
+// VST3 hosts do: a stored value outside its row's range reads outside 0-1.
+bool TavrinAudioProcessor::isReadBack (int parameterId, int current, float hostValue) const
+{
+    const auto readValue = hostValueOf (parameterId, current);
+    return hostValue == readValue || hostValue == juce::jlimit (0.0f, 1.0f, readValue);
+}
+
 const juce::String TavrinAudioProcessor::getParameterName (int hostIndex)
 {
     const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
@@ -141,10 +163,9 @@ const juce::String TavrinAudioProcessor::getParameterName (int hostIndex)
 float TavrinAudioProcessor::getParameter (int hostIndex)
 {
     const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
-    const auto maximum = maximumOf (id);
-    if (id == PARAM_NONE || maximum == 0)
+    if (id == PARAM_NONE)
         return 0.0f;
-    return (float) currentValueOf (id) / (float) maximum;
+    return hostValueOf (id, currentValueOf (id));
 }
 
 juce::String TavrinAudioProcessor::formatProgramCode (int location)
@@ -195,10 +216,12 @@ void TavrinAudioProcessor::setParameter (int hostIndex, float newValue)
     if (id == PARAM_NONE || ! std::isfinite (newValue))
         return;
 
-    const auto value = automationValue (id, newValue);
-    if (value == currentValueOf (id))
-        return;
     if (id == PARAM_PROGRAM_NUMBER && ! midiState.programChangeAutomation)
+        return;
+
+    const auto current = currentValueWithoutWaiting (id);
+    const auto value = automationValue (id, newValue);
+    if (current >= 0 && (value == current || isReadBack (id, current, newValue)))
         return;
     midiState.setParameter (id, value);
 }

@@ -1,7 +1,7 @@
 // The processor's two state-block readers over arbitrary bytes: a block is taken only with its
-// own tag and every program byte present, what is taken is exactly the bytes after the tag (a
-// bank's current program only with its whole trailer and a number 0-98), and writing what was
-// read gives a block that reads back the same.
+// own tag and every program byte present, and what is taken is exactly the bytes after the tag (a
+// bank's current program only with its whole trailer and a number 0-98). The tags are made once;
+// an input does only the reading (writing is the processor tests' business).
 #include "model/HostStateBlock.h"
 
 namespace
@@ -18,10 +18,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     const auto bank = HostStateBlock::readBankState (data, intSize);
     const auto program = HostStateBlock::readProgramState (data, intSize);
 
+    static const auto bankTag = HostStateBlock::makeBankStateHeader();
+    static const auto programTag = HostStateBlock::makeProgramStateHeader();
     const bool bankExpected = size >= (size_t) (HostStateBlock::bankTagSize + HostStateBlock::bankProgramsSize)
-                           && hasTag (data, size, HostStateBlock::makeBankStateHeader(), 14);
+                           && hasTag (data, size, bankTag, 14);
     const bool programExpected = size >= (size_t) HostStateBlock::programBlockSize
-                              && hasTag (data, size, HostStateBlock::makeProgramStateHeader(), 18);
+                              && hasTag (data, size, programTag, 18);
     if (bank.has_value() != bankExpected || program.has_value() != programExpected)
         __builtin_trap();
 
@@ -37,25 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             || (trailerExpected && (bank->currentProgram.size() != HostStateBlock::programSize
                                     || bank->programNumber != data[HostStateBlock::bankBlockSize - 1])))
             __builtin_trap();
-
-        juce::MemoryBlock rewritten;
-        HostStateBlock::writeBankState (rewritten, programs, bank->currentProgram, bank->programNumber);
-        const auto again = HostStateBlock::readBankState (rewritten.getData(), (int) rewritten.getSize());
-        if ((int) rewritten.getSize() != HostStateBlock::bankBlockSize || ! again.has_value()
-            || again->programs != programs || ! again->hasCurrentProgram || again->programNumber != bank->programNumber)
-            __builtin_trap();
     }
 
     if (program.has_value())
     {
         if (program->size() != HostStateBlock::programSize
             || std::memcmp (program->begin(), data + HostStateBlock::programTagSize, (size_t) program->size()) != 0)
-            __builtin_trap();
-
-        juce::MemoryBlock rewritten;
-        HostStateBlock::writeProgramState (rewritten, *program);
-        const auto again = HostStateBlock::readProgramState (rewritten.getData(), (int) rewritten.getSize());
-        if (! again.has_value() || *again != *program)
             __builtin_trap();
     }
     return 0;

@@ -24,17 +24,21 @@ namespace
         std::memcpy (bytes, &word, sizeof (word));
     }
 
-    // Record byte 7g+n gains 128 for each header bit n, taken from the top bit down: a header
-    // of 2^count or more (only in a malformed message) therefore counts as all bits set.
-    // Adding 128 modulo 256 is flipping the top bit, so each header maps to one XOR mask over
-    // the group's data bytes.
+    // The header is taken apart from weight 2^6 down to 2^0, and record byte 7g+n of the group's
+    // `count` bytes gains 128 for each weight 2^n taken: below 128 that is bit n, while a header
+    // of 128 or more (only in a malformed message) sets every bit of the group. Adding 128
+    // modulo 256 is flipping the top bit, so each header maps to one XOR mask over the data bytes.
     constexpr juce::uint64 flipsFor (int header, int count)
     {
-        const int bits = header < (1 << count) ? header : (1 << count) - 1;
         juce::uint64 flips = 0;
-        for (int n = 0; n < count; ++n)
-            if ((bits >> n) & 1)
+        for (int n = groupSize - 1; n >= 0; --n)
+        {
+            if (header < (1 << n))
+                continue;
+            header -= 1 << n;
+            if (n < count)
                 flips |= juce::uint64 (0x80) << (8 * n);
+        }
         return flips;
     }
 

@@ -17,30 +17,19 @@ juce::Array<juce::uint8> extractFirstSysex (juce::Array<juce::uint8>&& bytes)
 
 namespace ProgramFiles
 {
-namespace
-{
-// A Pro 2 program dump or edit-buffer dump, told by its length and header.
-bool isProgramMessage (const juce::Array<juce::uint8>& m)
-{
-    const auto expectedType = m.size() == ProgramFormat::programDumpSize    ? ProgramFormat::programDumpType
-                            : m.size() == ProgramFormat::editBufferDumpSize ? ProgramFormat::editBufferDumpType
-                                                                            : 0;
-    return expectedType != 0 && m[1] == ProgramFormat::manufacturerId
-           && ProgramFormat::isInstrumentDevice (m[2]) && m[3] == expectedType;
-}
-}
-
 bool readSingleProgram (const juce::Array<juce::uint8>& fileBytes, juce::Array<juce::uint8>& message, DSI_Program& parser)
 {
     if (fileBytes.size() < minimumFileSize)
         return false;
 
+    // The parser decides by length alone: files stored by other tools carry other header bytes.
     auto first = extractFirstSysex (juce::Array<juce::uint8> (fileBytes));
-    if (! isProgramMessage (first))
+    juce::Array<juce::uint8> taken (first);
+    if (! parser.loadFromData (std::move (first)))
         return false;
 
-    message = first;
-    return parser.loadFromData (std::move (first));
+    message = taken;
+    return true;
 }
 
 bool readProgramBank (const juce::Array<juce::uint8>& fileBytes, DSI_Program& parser)

@@ -15,8 +15,9 @@ namespace ProgramFiles
 // Files of this size or less hold no program.
 constexpr int minimumFileSize = 10;
 
-// A single-program file: its first complete message must be a Pro 2 program dump or edit-buffer
-// dump (1178 or 1176 bytes with the matching header). On success the message is in `message` and the program in `parser`.
+// A single-program file: its first complete message is taken by its length alone, as a program
+// dump (1178 bytes), an edit-buffer dump (1176) or a bare record (1024); its header bytes are not
+// examined. On success the message is in `message` and the program in `parser`.
 bool readSingleProgram (const juce::Array<juce::uint8>& fileBytes, juce::Array<juce::uint8>& message, DSI_Program& parser);
 
 // A program-bank file: the 1178-byte program dumps in it, in file order, collected in `parser`.

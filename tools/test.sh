@@ -2,7 +2,8 @@
 # Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
 # host and in Ardour, fuzz seed replays, benchmark smoke run), the set-up's install-and-describe
 # step on a home inside the build tree, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's and editor's tests under ThreadSanitizer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's, processor's, widgets', editor's
+# and host's tests under ThreadSanitizer,
 # a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
 set -euo pipefail
@@ -52,16 +53,18 @@ sanitizer_suite() {
         headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
 }
 
-# The engine's tests meet the MIDI input, output, audio and message threads; the editor's meet
-# the same threads posting to the panel.
+# The engine's, the processor's, the widgets' and the editor's tests and the host's checks of both
+# modules meet the MIDI input, output, audio and message threads. The host's editor photographs are
+# left to the other builds: they add run time and no threads of their own.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    BUILD_TARGETS="tavrin_engine_tests tavrin_editor_tests" configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
+        configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L "engine|editor"
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor$'
 }
 
 fuzz_run() {
@@ -79,7 +82,7 @@ windows_suite() {
 run_step "Release build and tests" release_suite
 run_step "Set-up: modules installed and seen by a host" installed_modules
 run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
-run_step "ThreadSanitizer build and engine tests" thread_sanitizer_suite
+run_step "ThreadSanitizer build and threaded tests" thread_sanitizer_suite
 run_step "fuzz targets" fuzz_run
 if [ -x "$ROOT/tools/windows/build.sh" ]; then
     run_step "Windows modules under Wine" windows_suite

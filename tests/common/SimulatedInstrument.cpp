@@ -23,75 +23,16 @@ int expectedDataBytes (juce::uint8 status)
 }
 
 //==============================================================================
-// The engine's output device: a timed queue served by a background thread, as JUCE's is.
-class SimulatedInstrument::Output final : public MidiOutputDevice, private juce::Thread
+// The engine's output device. Like JUCE's MidiOutput::sendMessageNow it writes the message out at
+// once, on the caller's thread, and keeps nothing: timing is the sender's business.
+class SimulatedInstrument::Output final : public MidiOutputDevice
 {
 public:
-    explicit Output (SimulatedInstrument& i) : juce::Thread ("Simulated MIDI output"), instrument (i) {}
-    ~Output() override { stopThread (5000); }
-
-    void sendBlockOfMessages (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond) override
-    {
-        {
-            const juce::ScopedLock sl (queueLock);
-            for (const auto metadata : buffer)
-            {
-                const auto due = startMs + 1000.0 * metadata.samplePosition / samplesPerSecond;
-                pending.emplace (due, metadata.getMessage());  // after any message due at the same time
-            }
-        }
-        notify();
-    }
-
-    void sendMessageNow (const juce::MidiMessage& message) override { instrument.deliver (message, nowMs(), false); }
-    void startBackgroundThread() override { startThread(); }
-
-    void stopBackgroundThread() override
-    {
-        stopThread (5000);
-        const juce::ScopedLock sl (instrument.lock);
-        ++instrument.outputThreadStops;
-    }
+    explicit Output (SimulatedInstrument& i) : instrument (i) {}
+    void sendMessageNow (const juce::MidiMessage& message) override { instrument.deliver (message); }
 
 private:
-    struct Pending
-    {
-        double dueMs;
-        juce::MidiMessage message;
-    };
-
-    void run() override
-    {
-        while (! threadShouldExit())
-        {
-            juce::Optional<Pending> next;
-            double waitMs = 50.0;
-            {
-                const juce::ScopedLock sl (queueLock);
-                if (! pending.empty())
-                {
-                    const auto first = pending.begin();
-                    waitMs = first->first - nowMs();
-                    if (waitMs <= 0.0)
-                    {
-                        next = Pending { first->first, first->second };
-                        pending.erase (first);
-                    }
-                }
-            }
-            if (next.hasValue())
-                instrument.deliver (next->message, next->dueMs, true);
-            else
-                wait (juce::jlimit (1, 50, (int) std::ceil (waitMs)));
-        }
-    }
-
     SimulatedInstrument& instrument;
-    juce::CriticalSection queueLock;
-
-    // Containers that never move-assign a message: JUCE's MidiMessage move assignment loses the
-    // target's own heap data, so shifting messages inside a vector leaks long ones.
-    std::multimap<double, juce::MidiMessage> pending;
 };
 
 //==============================================================================
@@ -255,6 +196,26 @@ void SimulatedInstrument::clearReceived()
     received.clear();
 }
 
+std::optional<std::vector<SimulatedInstrument::Received>> SimulatedInstrument::receivedBeforeMarker (int timeoutMs)
+{
+    const auto isMarker = [] (const Received& r) { return r.message.isNoteOff() && r.message.getChannel() == 16 && r.message.getNoteNumber() == 127; };
+    for (const auto endMs = nowMs() + timeoutMs;; juce::Thread::sleep (2))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (const auto found = std::find_if (received.begin(), received.end(), isMarker); found != received.end())
+            {
+                std::vector<Received> before (received.begin(), found), rest (before);
+                rest.insert (rest.end(), std::next (found), received.end());
+                received.swap (rest);  // rebuilt, not erased: MidiMessage's move assignment leaks long messages
+                return before;
+            }
+        }
+        if (nowMs() >= endMs)
+            return std::nullopt;
+    }
+}
+
 bool SimulatedInstrument::waitForReceived (int count, int timeoutMs) const
 {
     const auto endMs = nowMs() + timeoutMs;
@@ -268,12 +229,10 @@ bool SimulatedInstrument::waitForReceived (int count, int timeoutMs) const
     }
 }
 
-int SimulatedInstrument::getOutputThreadStops() const { const juce::ScopedLock sl (lock); return outputThreadStops; }
-
-void SimulatedInstrument::deliver (const juce::MidiMessage& message, double dueMs, bool timed)
+void SimulatedInstrument::deliver (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (lock);
-    received.push_back ({ message, dueMs, nowMs(), timed });
+    received.push_back ({ message, nowMs() });
     for (int i = 0; i < message.getRawDataSize(); ++i)
         parse (message.getRawData()[i]);
 }

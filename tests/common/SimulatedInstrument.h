@@ -1,15 +1,15 @@
 #pragma once
 
 #include "engine/MidiDeviceBackend.h"
+#include <optional>
 #include <vector>
 
 /** A Pro 2 on the other end of a MIDI port pair, for tests. Plug it in as the device backend
     (ScopedMidiDeviceBackend) and the port layer sees one input and one output named "Pro 2" (or as set).
 
-    What the engine sends arrives through a model of an output device: timed blocks wait on the
-    device's own background thread until they are due, sendMessageNow goes at once, and every
-    message is logged with the time it was due and the time it left, so ordering, latency and
-    chunking can be checked. The bytes then go through a MIDI byte-stream parser, as on a wire.
+    What the engine sends arrives through a model of an output device that, like JUCE's, writes
+    each message out at once when sendMessageNow is called and queues nothing; every message is
+    logged with the time it left, so ordering, latency and chunking can be checked. The bytes then go through a MIDI byte-stream parser, as on a wire.
 
     The instrument answers the Universal Identity Request and program, edit-buffer and global
     requests with dumps from its own eight banks, stores the program and edit-buffer dumps it
@@ -29,9 +29,7 @@ public:
     struct Received
     {
         juce::MidiMessage message;
-        double dueMs;        // when the sender wanted it out
         double sentMs;       // when it left the output device
-        bool timed;          // through the timed queue (false: sendMessageNow)
     };
 
     SimulatedInstrument();
@@ -57,7 +55,13 @@ public:
     std::vector<Received> getReceived() const;
     void clearReceived();
     bool waitForReceived (int count, int timeoutMs) const;
-    int getOutputThreadStops() const;
+    // A message the instrument ignores (a note-off on a channel it does not listen to). The
+    // engine's output delivers in time order, so once a marker sent now has arrived, so has
+    // everything sent before it without latency.
+    static juce::MidiMessage marker() { return juce::MidiMessage::noteOff (16, 127); }
+    // What arrived before the first marker, once it has; the marker itself leaves the log, so
+    // that markers pair with the calls in order. Nothing when it does not come in time.
+    std::optional<std::vector<Received>> receivedBeforeMarker (int timeoutMs);
 
     // The instrument's memory.
     juce::Array<juce::uint8> getProgram (int bank, int slot) const;
@@ -79,7 +83,7 @@ private:
     friend class Output;
     friend class Input;
 
-    void deliver (const juce::MidiMessage& message, double dueMs, bool timed);
+    void deliver (const juce::MidiMessage& message);
     void parse (juce::uint8 byte);
     void handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data);
     void handleController (int controller, int value);
@@ -90,7 +94,6 @@ private:
     mutable juce::CriticalSection lock;
     juce::WaitableEvent receivedSignal;
     std::vector<Received> received;
-    int outputThreadStops = 0;
 
     juce::String portName { defaultPortName };
     bool connected = true, paced = false;

@@ -23,10 +23,7 @@ public:
     {
         struct Output : MidiOutputDevice
         {
-            void sendBlockOfMessages (const juce::MidiBuffer&, double, double) override {}
             void sendMessageNow (const juce::MidiMessage&) override {}
-            void startBackgroundThread() override {}
-            void stopBackgroundThread() override {}
         };
         return std::make_unique<Output>();
     }

@@ -7,7 +7,7 @@ class HostMidi : public InstrumentLink
 protected:
     void queueAt (int stamp, const juce::MidiMessage& m)
     {
-        const juce::ScopedLock sl (e().lock);
+        const juce::ScopedLock sl (e().hostQueueLock);
         e().toHostQueue.addEvent (m, stamp);
     }
 
@@ -36,7 +36,7 @@ TEST_F (HostMidi, QueuedMessagesAreSpreadOverTheBlockByTheirStamps)
         for (auto stamp : stamps)
             queueAt (stamp, note);
         EXPECT_EQ (deliver (samples), positions);
-        const juce::ScopedLock sl (e().lock);
+        const juce::ScopedLock sl (e().hostQueueLock);
         EXPECT_TRUE (e().toHostQueue.isEmpty());
     }
 
@@ -61,8 +61,6 @@ TEST_F (HostMidi, HostMessagesAreFilteredToTheInstrumentAndInterpreted)
     EXPECT_EQ (e().getProgramLocation().index(), 5);
     EXPECT_EQ (codes(), juce::Array<EventCode> (controller (1, 7, 90), controller (1, 99, 1),
                                                  EVENT_PROGRAM, noteOn (2, 61, 90), pitchBend (1, 0x2000)));
-    ASSERT_TRUE (instrument.waitForReceived (5, 2000));
-    juce::Thread::sleep (30);
     EXPECT_EQ (receivedFrom(), juce::StringArray ({ "cc7=90", "cc32=0", "pc5", "on61", "bend8192" }));
 }
 
@@ -91,7 +89,7 @@ TEST_F (HostMidi, EveryAdditionDropsWhatWaitedLongerThanHalfASecond)
     queueAt (now - 600, note);
     queueAt (now - 100, note);
     e().queueNoteOff (1, 60);
-    const juce::ScopedLock sl (e().lock);
+    const juce::ScopedLock sl (e().hostQueueLock);
     juce::Array<int> stamps;
     for (const auto event : e().toHostQueue)
         stamps.add (event.samplePosition);

@@ -53,11 +53,16 @@ protected:
         return engine->programBank.getEditBuffer();
     }
 
-    // What the instrument received from index `from` on, one text per message ("cc99=0", "pc6").
+    // What the instrument received from index `from` on, one text per message ("cc99=0", "pc6"),
+    // once everything sent so far has arrived: the marker is due after the latency and a whole
+    // block of samples, later than anything sent before it.
     juce::StringArray receivedFrom (size_t from = 0)
     {
         juce::StringArray texts;
-        const auto received = instrument.getReceived();
+        juce::MidiBuffer marker;
+        marker.addEvent (SimulatedInstrument::marker(), 0);
+        e().ports->sendBlockDelayed (marker, e().getLatencyMs (e().sampleRateIndex) + 50, 44100.0);
+        const auto received = instrument.receivedBeforeMarker (5000).value_or (std::vector<SimulatedInstrument::Received> {});
         for (size_t i = from; i < received.size(); ++i)
             texts.add (describe (received[i].message));
         return texts;

@@ -100,34 +100,39 @@ TEST_F (PortsTest, DeviceListsFollowTheAvailableDevices)
     EXPECT_TRUE (ports.hasDeviceListChanged (instrument.getAvailableDevices (false), false));
 }
 
-TEST_F (PortsTest, SysexUpToTheLimitGoesWholeOnTheTimedQueue)
+TEST_F (PortsTest, SysexUpToTheLimitGoesWholeAndLongerInPlainSlices)
 {
     openBoth();
     ports.sendSysex (sysexOfSize (256));
-    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
-    const auto received = instrument.getReceived();
-    EXPECT_EQ (received[0].message.getRawDataSize(), 256);
-    EXPECT_TRUE (received[0].timed);
-    EXPECT_EQ (instrument.getOutputThreadStops(), 0);
-}
-
-TEST_F (PortsTest, LongSysexGoesInPlainSlicesAndKeepsWhatWasQueued)
-{
-    openBoth();
-    juce::MidiBuffer pending;
-    pending.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-    ports.sendBlockDelayed (pending, 150, 44100.0);
     ports.sendSysex (sysexOfSize (257));
-
     ASSERT_TRUE (instrument.waitForReceived (3, 2000));
     const auto received = instrument.getReceived();
     EXPECT_EQ (received[0].message.getRawDataSize(), 256);
-    EXPECT_EQ (received[0].message.getRawData()[0], 0xf0);
-    EXPECT_FALSE (received[0].timed);
-    EXPECT_EQ (bytesOf (received[1].message), juce::Array<juce::uint8> ({ 0xf7 }));
-    EXPECT_TRUE (received[2].message.isNoteOff());  // still sent, after the message
-    EXPECT_TRUE (received[2].timed);
-    EXPECT_EQ (instrument.getOutputThreadStops(), 1);
+    EXPECT_EQ (received[1].message.getRawDataSize(), 256);
+    EXPECT_EQ (received[1].message.getRawData()[0], 0xf0);
+    EXPECT_EQ (bytesOf (received[2].message), juce::Array<juce::uint8> ({ 0xf7 }));
+}
+
+// JUCE's own output thread discards everything pending when it is stopped; the port layer's
+// sender never stops for a long message, so what was queued on either side of it arrives.
+TEST_F (PortsTest, LongSysexKeepsItsPlaceAmongQueuedMessages)
+{
+    openBoth();
+    ports.sendNoteOff (1, 59);                               // due now: before the message
+    juce::MidiBuffer later;
+    later.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+    ports.sendBlockDelayed (later, 150, 44100.0);            // due later: after it
+    ports.sendSysex (sysexOfSize (600));
+
+    ASSERT_TRUE (instrument.waitForReceived (5, 2000));
+    const auto received = instrument.getReceived();
+    ASSERT_EQ (received.size(), 5u);
+    EXPECT_EQ (received[0].message.getNoteNumber(), 59);
+    EXPECT_EQ (received[1].message.getRawDataSize(), 256);
+    EXPECT_EQ (received[2].message.getRawDataSize(), 256);
+    EXPECT_EQ (received[3].message.getRawDataSize(), 88);
+    EXPECT_TRUE (received[4].message.isNoteOff());
+    EXPECT_EQ (received[4].message.getNoteNumber(), 60);
 }
 
 TEST_F (PortsTest, TheLargeSizeOptionSendsSixThousandByteChunks)
@@ -159,13 +164,13 @@ TEST_F (PortsTest, TimedSendsAreDueWhenTheirPositionAndLatencySay)
 
     ASSERT_TRUE (instrument.waitForReceived (3, 2000));
     const auto received = instrument.getReceived();
-    EXPECT_NEAR (received[0].dueMs - start, 0.0, 2.0);
-    EXPECT_NEAR (received[1].dueMs - start, 101.0, 2.0);
-    EXPECT_NEAR (received[2].dueMs - start, 120.0, 3.0);
-    EXPECT_EQ (received[1].message.getControllerValue(), 2);
-    EXPECT_EQ (received[2].message.getControllerValue(), 3);
-    for (auto& r : received)
-        EXPECT_GE (r.sentMs, r.dueMs - 1.0);
+    const double dueMs[] = { 0.0, 101.0, 120.0 };
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ (received[(size_t) i].message.getControllerValue(), i + 1);
+        EXPECT_GE (received[(size_t) i].sentMs - start, dueMs[i] - 1.0) << i;   // never early
+        EXPECT_LT (received[(size_t) i].sentMs - start, dueMs[i] + 500.0) << i;  // and not held back
+    }
 }
 
 TEST_F (PortsTest, ChannelMessagesLimitChannelAndDataBytes)
@@ -178,9 +183,8 @@ TEST_F (PortsTest, ChannelMessagesLimitChannelAndDataBytes)
     ports.sendPitchBend (2, 0x2001);
     ports.sendNoteOn (1, 60, 0x80 | 5);     // velocity 127
     ports.sendNoteOff (3, 61);
-    ASSERT_TRUE (instrument.waitForReceived (5, 2000));
-    juce::Thread::sleep (20);
-    const auto received = instrument.getReceived();
+    ports.sendNoteOff (16, 127);            // SimulatedInstrument::marker()
+    const auto received = instrument.receivedBeforeMarker (5000).value_or (std::vector<SimulatedInstrument::Received> {});
     ASSERT_EQ (received.size(), 5u);
     EXPECT_EQ (bytesOf (received[0].message), juce::Array<juce::uint8> ({ 0xb0, 7, 200 & 0x7f }));
     EXPECT_EQ (bytesOf (received[1].message), juce::Array<juce::uint8> ({ 0xcf, 5 }));
@@ -264,8 +268,7 @@ TEST_F (PortsTest, TheInstrumentStoresDumpsAndFollowsNrpnAndProgramSelection)
     ports.sendSysex (juce::MemoryBlock (programDump.getRawDataPointer(), (size_t) programDump.size()));
     const auto editDump = SimulatedInstrument::makeEditBufferDump (record);
     ports.sendSysex (juce::MemoryBlock (editDump.getRawDataPointer(), (size_t) editDump.size()));
-    ASSERT_TRUE (instrument.waitForReceived (10, 2000));  // both arrive in chunks
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (instrument.waitForReceived (10, 2000));  // both arrive in chunks, each parsed as it arrives
     EXPECT_EQ (instrument.getProgram (3, 7), record);
     EXPECT_EQ (instrument.getEditBuffer(), record);
 

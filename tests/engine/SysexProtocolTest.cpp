@@ -46,8 +46,6 @@ TEST_F (SysexProtocol, RequestsCarryTheirBytes)
     e().sendDumpRequest (MidiCntrState::DUMP_REQUEST_GLOBALS, 0, 0);
     e().sendDumpRequest (MidiCntrState::DUMP_REQUEST_NONE, 0, 0);
     e().sendDumpRequest (42, 0, 0);
-    ASSERT_TRUE (instrument.waitForReceived (4, 2000));
-    juce::Thread::sleep (20);
     EXPECT_EQ (receivedFrom(), juce::StringArray ({ "f0 01 2c 05 03 62", "f0 01 2c 06 f7", "f0 01 2c 0e f7", "f0 01 2c" }));
 }
 
@@ -209,6 +207,45 @@ TEST_F (SysexProtocol, TransmittingBanksSendsEveryProgramPacedAndReportsTheEnd)
     for (size_t i = 5; i + 5 < received.size(); i += 5)
         EXPECT_GE (received[i + 5].sentMs - received[i].sentMs, 2.0 - 0.5);
     EXPECT_EQ (BankTransmitter::gapAfterDumpMs, 150);
+}
+
+// Dumps leave in pieces; note-offs played meanwhile wait for the dump ahead of them, are never
+// dropped and never land inside one.
+TEST_F (SysexProtocol, NoteOffsQueuedBehindATransmitAllArriveInOrderAfterTheirDumps)
+{
+    e().bankTransmitter.setPacing (0.0, 1);
+    e().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 2);
+    constexpr int numNotes = 16;
+    for (int i = 0; i < numNotes; ++i)
+    {
+        ASSERT_TRUE (panel->waitFor (transferProgress (2, i * 5), 10000)) << i;
+        e().sendNoteOffToDevice (1, 40 + i);
+    }
+    ASSERT_TRUE (panel->waitFor (EVENT_TRANSFER_DONE, 10000));
+    e().endTransfer();
+
+    ASSERT_TRUE (eventually ([&] {
+        int noteOffs = 0;
+        for (auto& r : instrument.getReceived())
+            noteOffs += r.message.isNoteOff() ? 1 : 0;
+        return noteOffs == numNotes;
+    }));
+    int lastDumpSlot = -1, nextNote = 40;
+    for (auto& r : instrument.getReceived())
+    {
+        const auto* bytes = r.message.getRawData();
+        if (r.message.getRawDataSize() > 6 && bytes[0] == 0xf0 && bytes[3] == 0x02)
+            lastDumpSlot = bytes[5];
+        else if (r.message.isNoteOff())
+        {
+            EXPECT_EQ (r.message.getNoteNumber(), nextNote);
+            EXPECT_GE (lastDumpSlot, (nextNote - 40) * 5);
+            ++nextNote;
+        }
+    }
+    EXPECT_EQ (instrument.getDumpsLost(), 0);
+    for (int slot = 0; slot < 99; ++slot)
+        ASSERT_EQ (instrument.getProgram (2, slot), bankProgram (2, slot)) << slot;
 }
 
 TEST_F (SysexProtocol, ACancelledTransmitStopsAndWithoutAnOutputNothingIsReportedDone)

@@ -15,11 +15,12 @@ namespace
             int header = packed[packedStart];
             for (int n = 0; n < count; ++n)
                 record.set (recordStart + n, packed[packedStart + 1 + n]);
-            for (int n = count - 1; n >= 0; --n)
+            for (int n = groupSize - 1; n >= 0; --n)
                 if (header >= (1 << n))
                 {
                     header -= 1 << n;
-                    record.set (recordStart + n, (juce::uint8) (record[recordStart + n] + 128));
+                    if (n < count)
+                        record.set (recordStart + n, (juce::uint8) (record[recordStart + n] + 128));
                 }
         };
         for (int g = 0; g < fullGroups; ++g)
@@ -111,6 +112,24 @@ TEST (DSI_ProgramCodec, UnpackMatchesBitByBitRuleOnMalformedBytes)
         for (int i = 0; i < packedSize; ++i)
             packed.add ((juce::uint8) random.nextInt (256));
         ASSERT_EQ (unpackWithProgram (packed), unpackByteByByte (packed)) << "trial " << trial;
+    }
+}
+
+// The last group holds two bytes: its header's bits 0 and 1 are theirs, and other bits below
+// 128 give them nothing.
+TEST (DSI_ProgramCodec, TheLastGroupTestsItsOwnHeaderBits)
+{
+    const std::tuple<int, int, int> cases[] = { { 0x01, 0x80, 0x00 }, { 0x02, 0x00, 0x80 }, { 0x03, 0x80, 0x80 },
+                                                { 0x04, 0x00, 0x00 }, { 0x05, 0x80, 0x00 }, { 0x7e, 0x00, 0x80 },
+                                                { 0x80, 0x80, 0x80 } };
+    for (auto [header, top1022, top1023] : cases)
+    {
+        Bytes packed;
+        packed.resize (packedSize);
+        packed.set (1168, (juce::uint8) header);
+        const auto record = unpackWithProgram (packed);
+        EXPECT_EQ (record[1022], top1022) << "header " << header;
+        EXPECT_EQ (record[1023], top1023) << "header " << header;
     }
 }
 

@@ -83,12 +83,17 @@ TEST (ExtractFirstSysex, TakesTheFirstCompleteMessageOnly)
     EXPECT_EQ (extractFirstSysex (Bytes { 0xf0, 0xf7 }), Bytes ({ 0xf0, 0xf7 }));
 }
 
-TEST (ProgramFilesReading, SingleProgramFilesNeedAProgramMessageFirst)
+TEST (ProgramFilesReading, SingleProgramFilesAreToldByTheLengthOfTheirFirstMessage)
 {
     const auto editDump = SimulatedInstrument::makeEditBufferDump (record (1));
     const auto programDump = SimulatedInstrument::makeProgramDump (5, 9, record (2));
-    auto foreign = editDump;
-    foreign.set (1, 0x7e);
+    auto otherHeader = editDump;   // stored by another tool: header bytes are not examined
+    otherHeader.set (1, 0x7e);
+    otherHeader.set (3, 0x02);
+    Bytes bareRecord { 0xf0 };     // a 1024-byte message is a record as it stands
+    for (int i = 1; i < 1023; ++i)
+        bareRecord.add ((juce::uint8) (i % 0x70));
+    bareRecord.add (0xf7);
     auto shortDump = programDump;
     shortDump.remove (10);
 
@@ -97,7 +102,8 @@ TEST (ProgramFilesReading, SingleProgramFilesNeedAProgramMessageFirst)
         { join ({ text, editDump }), true, record (1) },
         { join ({ programDump, editDump }), true, record (2) },
         { join ({ identityReply, programDump }), false, {} },
-        { foreign, false, {} },
+        { otherHeader, true, record (1) },
+        { join ({ text, bareRecord }), true, bareRecord },
         { shortDump, false, {} },
         { record (3), false, {} },                                  // a raw record is no message
         { Bytes { 0xf0, 1, 2, 3, 4, 5, 6, 7, 0xf7 }, false, {} },  // 9 bytes

@@ -92,8 +92,40 @@ TEST_F (ProcessorParametersTest, AutomationWritesTheEditBufferAndSendsTheNrpnOnl
     const auto sent = instrument.getReceived().size();
 
     p.setParameter (10, (float) value / (float) maximum);
-    juce::Thread::sleep (100);
-    EXPECT_EQ (instrument.getReceived().size(), sent) << "an unchanged value sends nothing";
+    EXPECT_EQ (sentUpToMarker().size(), sent) << "an unchanged value sends nothing";
+}
+
+// Hosts write back what they read, unchanged or (VST3) clamped to 0-1. Bytes outside a row's
+// range (the default program holds some) read outside 0-1 and must survive that.
+TEST_F (ProcessorParametersTest, WritingBackWhatWasReadChangesAndSendsNothing)
+{
+    connectInstrument();
+    auto& p = start();
+    engine().programChangeAutomation = true;
+    instrument.clearReceived();
+
+    for (int h = 0; h < p.getNumParameters(); ++h)
+    {
+        const auto id = engine().hostParameterMap.parameterOfHostIndex (h);
+        const bool isByte = id < 1024;
+        for (int byte = 0; byte < (isByte ? 256 : 1); ++byte)
+        {
+            if (isByte)
+            {
+                const juce::ScopedLock sl (engine().lock);
+                engine().programBank.setEditBufferByte (id, (juce::uint8) byte);
+            }
+            const auto read = p.getParameter (h);
+            p.setParameter (h, read);
+            p.setParameter (h, juce::jlimit (0.0f, 1.0f, read));
+            if (isByte)
+            {
+                ASSERT_EQ (editByte (id), byte) << "parameter " << h << " read " << read;
+            }
+        }
+    }
+    EXPECT_EQ (engine().getProgramLocation().index(), 0);
+    EXPECT_TRUE (sentUpToMarker().empty());
 }
 
 // Host values outside 0 to 1 (or not numbers at all) must not put out-of-range bytes into the

@@ -58,6 +58,18 @@ protected:
 
     MidiCntrState& engine() { return processor->midiState; }
 
+    // What the instrument received before a marker due after everything sent so far.
+    std::vector<SimulatedInstrument::Received> sentUpToMarker()
+    {
+        juce::MidiBuffer marker;
+        marker.addEvent (SimulatedInstrument::marker(), 0);
+        engine().ports->sendBlockDelayed (marker, engine().getLatencyMs (engine().sampleRateIndex) + 50, 44100.0);
+        auto before = instrument.receivedBeforeMarker (5000);
+        if (! before.has_value())
+            ADD_FAILURE() << "the marker never arrived";
+        return before.value_or (std::vector<SimulatedInstrument::Received> {});
+    }
+
     juce::uint8 editByte (int id)
     {
         const juce::ScopedLock sl (engine().lock);

@@ -3,6 +3,7 @@
 // of its own.
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/RollingPlayHead.h"
+#include "tests/common/SimulatedInstrument.h"
 #include "tests/common/SinkMidiBackend.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -153,4 +154,107 @@ TEST_F (ProcessBlockAllocationTest, MessagesForTheHostAreDeliveredWithoutAllocat
         ASSERT_EQ (midi.getNumEvents(), 16);
     }
     EXPECT_EQ (allocations.load(), 0);
+}
+
+//==============================================================================
+// The shipped path end to end: host notes, controllers, Bank Select, Program Change, clock and
+// automation go through the port layer's queue and sender to a device that records them, while
+// another thread holds the engine's lock as the message thread does when it saves banks.
+namespace
+{
+class ShippedOutputPathTest : public ::testing::Test
+{
+protected:
+    ShippedOutputPathTest()
+    {
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
+        processor = std::make_unique<TavrinAudioProcessor>();
+        processor->midiState.clockEnabled = true;
+        processor->midiState.programChangeAutomation = true;
+        processor->setPlayHead (&head);
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        midi.ensureSize (8192);
+    }
+
+    // One block of everything a host sends; automation between blocks, as hosts call it.
+    void runBlock (int b)
+    {
+        midi.clear();
+        for (int i = 0; i < 120; ++i)
+            midi.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 90)
+                                      : juce::MidiMessage::controllerEvent (1, 7, i), i * 2);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1 + b % 2), 250);
+        midi.addEvent (juce::MidiMessage::programChange (1, 10 + b % 50), 251);
+        countingThisThread = true;
+        processor->setParameter (b % 800, (float) (b % 7) / 7.0f);
+        processor->processBlock (audio, midi);
+        countingThisThread = false;
+        head.samplesPlayed += blockSize;
+    }
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    RollingPlayHead head { 133.0, rate };
+    juce::AudioBuffer<float> audio { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+// Holds the engine's lock until released or until the timeout, and says which came first.
+class LockHolder : public juce::Thread
+{
+public:
+    explicit LockHolder (juce::CriticalSection& l) : juce::Thread ("lock holder"), lock (l) { startThread(); held.wait (5000); }
+    ~LockHolder() override { release.signal(); stopThread (5000); }
+    bool releaseInTime() { release.signal(); stopThread (5000); return ! timedOut; }
+
+private:
+    void run() override
+    {
+        const juce::ScopedLock sl (lock);
+        held.signal();
+        timedOut = ! release.wait (10000);
+    }
+
+    juce::CriticalSection& lock;
+    juce::WaitableEvent held, release;
+    std::atomic<bool> timedOut { false };
+};
+}
+
+TEST_F (ShippedOutputPathTest, AllocatesNothingAndNeverWaitsForTheEngineLock)
+{
+    ASSERT_TRUE (processor->midiState.ports->outputOpen);
+    for (int b = 0; b < 4; ++b)
+        runBlock (b);
+
+    allocations = 0;
+    {
+        LockHolder messageThread (processor->midiState.lock);
+        for (int b = 4; b < 200; ++b)
+            runBlock (b);
+        EXPECT_TRUE (messageThread.releaseInTime());   // the blocks never waited for the lock
+    }
+    EXPECT_EQ (allocations.load(), 0);
+
+    // The last Bank Select and Program Change waited for the lock and are applied by the next
+    // block; the instrument receives them through the sender.
+    midi.clear();
+    processor->processBlock (audio, midi);
+    const ProgramLocation last { 1 + 199 % 2, 10 + 199 % 50 };
+    EXPECT_EQ (processor->midiState.getProgramLocation().index(), last.index());
+    for (auto end = juce::Time::getMillisecondCounter() + 5000; juce::Time::getMillisecondCounter() < end;)
+        if (instrument.getCurrentBank() == last.bank && instrument.getCurrentProgram() == last.program)
+            break;
+        else
+            juce::Thread::sleep (1);
+    EXPECT_EQ (instrument.getCurrentBank(), last.bank);
+    EXPECT_EQ (instrument.getCurrentProgram(), last.program);
+
+    int clockTicks = 0;
+    for (auto& r : instrument.getReceived())
+        clockTicks += r.message.getRawData()[0] == 0xf8 ? 1 : 0;
+    EXPECT_GT (clockTicks, 0);
 }
