@@ -7,6 +7,7 @@
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/MessageLoopWait.h"
 #include "tests/controls/PictureTestSupport.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include <gtest/gtest.h>
@@ -67,15 +68,7 @@ protected:
     template <typename Condition>
     static bool waitUntil (Condition condition, int timeoutMs = 3000)
     {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
+        return runMessagesUntil (condition, timeoutMs);
     }
 
     bool instrumentReceived (std::function<bool (const juce::MidiMessage&)> match, int timeoutMs = 3000)

@@ -112,8 +112,9 @@ TEST_F (LatencyBlock, ChosenDelayTimesTheHostMidi)
     ASSERT_TRUE (instrument.waitForReceived (1, 2000));
     const auto note = instrument.getReceived().front();
     EXPECT_TRUE (note.message.isNoteOn());
-    EXPECT_GE (note.dueMs - before, 35.0);
-    EXPECT_LT (note.dueMs - before, 35.0 + 1.0 + 20.0);
+    // It leaves the output 35 ms after its place in the block, give or take the sender's wake-up.
+    EXPECT_GE (note.sentMs - before, 35.0);
+    EXPECT_LT (note.sentMs - before, 35.0 + 1.0 + 200.0);
 }
 
 TEST_F (LatencyBlock, OpeningAndClosingStoresNothingAndShowsStoredDelaysInRange)

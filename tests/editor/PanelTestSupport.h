@@ -5,6 +5,7 @@
 #include "model/SettingsBlock.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/MessageLoopWait.h"
 #include "tests/controls/WidgetTestSupport.h"
 
 #include <functional>
@@ -16,15 +17,7 @@ namespace PanelTestSupport
 /** Runs the message loop until the condition holds; false when it did not within the time. */
 inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return runMessagesUntil (condition, timeoutMs);
 }
 
 /** The processor with its engine on the simulated instrument, its settings in a temporary folder

@@ -5,6 +5,7 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/MessageLoopWait.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -15,15 +16,7 @@ namespace ShellTestSupport
 /** Runs the message loop until the condition holds; false when the timeout passed first. */
 inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return runMessagesUntil (condition, timeoutMs);
 }
 
 /** Handles every message already waiting, timers and change messages included. */

@@ -11,6 +11,7 @@
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/MessageLoopWait.h"
 #include "tests/controls/PictureTestSupport.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include <gtest/gtest.h>
@@ -62,15 +63,7 @@ protected:
     template <typename Condition>
     static bool pumpUntil (Condition&& condition, int timeoutMs = 5000)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-        while (! condition())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-            if (! juce::dispatchNextMessageOnSystemQueue (true))
-                juce::Thread::sleep (1);
-        }
-        return true;
+        return runMessagesUntil (condition, timeoutMs);
     }
 
     /** Handles every message already waiting (change messages, the event drain). */

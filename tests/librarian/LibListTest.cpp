@@ -1,6 +1,7 @@
 #include "librarian/HlvFile.h"
 #include "librarian/Plugin_File.h"
 #include "tests/librarian/LibrarianTestSupport.h"
+#include "tests/common/MessageLoopWait.h"
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
@@ -43,15 +44,7 @@ public:
 
 bool waitUntil (std::function<bool()> condition, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return runMessagesUntil (condition, timeoutMs);
 }
 }
 

@@ -1,5 +1,6 @@
 #include "librarian/LibClass.h"
 #include "tests/librarian/LibrarianTestSupport.h"
+#include "tests/common/MessageLoopWait.h"
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
@@ -25,15 +26,7 @@ juce::StringArray namesOf (const ProgramLibrary& library)
 template <typename Condition>
 bool waitUntil (Condition condition, int timeoutMs = 2000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-    }
-    return true;
+    return runMessagesUntil (condition, timeoutMs);
 }
 }
 
