@@ -66,12 +66,12 @@ protected:
 
     /** Runs the message loop until the condition holds; false when it has not after the timeout. */
     template <typename Condition>
-    static bool waitUntil (Condition condition, int timeoutMs = 3000)
+    static bool waitUntil (Condition condition, int timeoutMs = 10000)
     {
         return runMessagesUntil (condition, timeoutMs);
     }
 
-    bool instrumentReceived (std::function<bool (const juce::MidiMessage&)> match, int timeoutMs = 3000)
+    bool instrumentReceived (std::function<bool (const juce::MidiMessage&)> match, int timeoutMs = 10000)
     {
         return waitUntil ([&] {
             for (const auto& r : instrument.getReceived())

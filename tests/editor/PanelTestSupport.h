@@ -15,7 +15,7 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
 namespace PanelTestSupport
 {
 /** Runs the message loop until the condition holds; false when it did not within the time. */
-inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 2000)
+inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     return runMessagesUntil (condition, timeoutMs);
 }

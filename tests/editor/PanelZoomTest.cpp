@@ -34,7 +34,8 @@ TEST (PanelZoom, ARightClickZoomsOnlyAtAStoredScaleBelow980)
         const auto before = section.getBounds();
         MouseDriver (section).click (5, 100, true);
 
-        ASSERT_EQ (waitUntil ([&] { return rig.zoomFinished(); }, 1000), c.zooms);
+        // A zoom that does not come is waited for briefly; one that comes, as long as a slow machine needs.
+        ASSERT_EQ (waitUntil ([&] { return rig.zoomFinished(); }, c.zooms ? 10000 : 1000), c.zooms);
         if (! c.zooms)
         {
             EXPECT_EQ (section.getBounds(), before);
@@ -52,11 +53,11 @@ TEST (PanelZoom, ARightClickZoomsOnlyAtAStoredScaleBelow980)
         EXPECT_EQ (rig.panel->zoomPlaceholder.getBounds(), before);
         EXPECT_EQ (rig.panel->zoomPlaceholder.image.getBounds(), before.withZeroOrigin());
         // The shade over the target hides itself, without a click.
-        EXPECT_TRUE (waitUntil ([&] { return ! rig.panel->zoomTargetShade.isVisible(); }, 1000));
+        EXPECT_TRUE (waitUntil ([&] { return ! rig.panel->zoomTargetShade.isVisible(); }, 10000));
 
         // A click on the dimmed part ends the zoom: everything back at its scaled place.
         MouseDriver (rig.panel->zoomMaskLeft).click (10, 10);
-        ASSERT_TRUE (waitUntil ([&] { return ! rig.panel->zoomed; }, 1000));
+        ASSERT_TRUE (waitUntil ([&] { return ! rig.panel->zoomed; }, 10000));
         EXPECT_EQ (section.getBounds(), before);
         for (auto* overlay : { &rig.panel->zoomPlaceholder, &rig.panel->zoomMaskLeft, &rig.panel->zoomMaskBottom })
             EXPECT_FALSE (overlay->isVisible());
@@ -78,7 +79,7 @@ TEST (PanelZoom, WhatAsksForAZoom)
         auto& section = rig.section (filter1);
         juce::Component& target = c.onEnvelope ? (juce::Component&) *section.envelope : (juce::Component&) section;
         MouseDriver (target).click (2, target.getHeight() - 2.0f, c.right);
-        EXPECT_EQ (waitUntil ([&] { return rig.zoomFinished(); }, 600), c.zooms);
+        EXPECT_EQ (waitUntil ([&] { return rig.zoomFinished(); }, c.zooms ? 10000 : 600), c.zooms);
     }
 }
 

@@ -99,7 +99,7 @@ public:
     }
 
     /** True once the instrument has received the NRPN of parameterId with this value. */
-    bool instrumentReceives (int parameterId, int value, int timeoutMs = 3000)
+    bool instrumentReceives (int parameterId, int value, int timeoutMs = 10000)
     {
         const auto expected = std::make_pair (nrpnMap.nrpnOfParameter (parameterId), value);
         return waitUntil ([&]

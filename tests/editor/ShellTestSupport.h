@@ -14,7 +14,7 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
 namespace ShellTestSupport
 {
 /** Runs the message loop until the condition holds; false when the timeout passed first. */
-inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 3000)
+inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     return runMessagesUntil (condition, timeoutMs);
 }

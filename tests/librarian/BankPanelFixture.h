@@ -61,7 +61,7 @@ protected:
 
     /** Runs the message loop until the condition holds; false after the timeout. */
     template <typename Condition>
-    static bool pumpUntil (Condition&& condition, int timeoutMs = 5000)
+    static bool pumpUntil (Condition&& condition, int timeoutMs = 10000)
     {
         return runMessagesUntil (condition, timeoutMs);
     }

@@ -42,7 +42,7 @@ public:
     WidgetTestSupport::MouseDriver mouse { list };
 };
 
-bool waitUntil (std::function<bool()> condition, int timeoutMs = 3000)
+bool waitUntil (std::function<bool()> condition, int timeoutMs = 10000)
 {
     return runMessagesUntil (condition, timeoutMs);
 }

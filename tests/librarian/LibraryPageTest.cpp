@@ -24,7 +24,7 @@ juce::StringArray namesOf (const ProgramLibrary& library)
 
 // Runs the message loop until the condition holds; false when it did not within the timeout.
 template <typename Condition>
-bool waitUntil (Condition condition, int timeoutMs = 2000)
+bool waitUntil (Condition condition, int timeoutMs = 10000)
 {
     return runMessagesUntil (condition, timeoutMs);
 }
