@@ -253,7 +253,7 @@ void ProgramLibrary::loadDefault (const juce::File& file)
     if (! file.existsAsFile())
         return;
     loadLibraryImage (loadFileData (file));
-    loadedRecords = records;
+    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
     modified = false;
     rebuildList (0);
 }
@@ -275,6 +275,6 @@ bool ProgramLibrary::saveDefault (const juce::File& file)
     }
     if (! saveLibrary (file))
         return false;
-    loadedRecords = records;
+    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
     return true;
 }

@@ -54,8 +54,9 @@ sanitizer_suite() {
 }
 
 # The engine's, the processor's, the widgets' and the editor's tests and the host's checks of both
-# modules meet the MIDI input, output, audio and message threads. The host's editor photographs are
-# left to the other builds: they add run time and no threads of their own.
+# modules meet the MIDI input, output, audio and message threads. The pictures, the host's editor
+# photographs and its editor stress run are left to the other builds: they add run time and no
+# threads that the tests here do not already meet.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
     BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
@@ -64,7 +65,7 @@ thread_sanitizer_suite() {
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor$'
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures'
 }
 
 fuzz_run() {
