@@ -22,6 +22,11 @@ bool isRecord (const juce::MemoryBlock& block, int n) noexcept
 }
 }
 
+bool sameBlocks (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 int countRecords (const juce::MemoryBlock& block) noexcept
 {
     return (int) (block.getSize() / (size_t) recordSize);
@@ -263,7 +268,7 @@ void ProgramLibrary::loadDefault (const juce::File& file)
 // this library's own records.
 bool ProgramLibrary::saveDefault (const juce::File& file)
 {
-    if (records == loadedRecords)
+    if (RecordBlock::sameBlocks (records, loadedRecords))
         return true;
     const auto onDisk = LibraryImage::readRecords (loadFileData (file));
     const auto* bytes = static_cast<const juce::uint8*> (onDisk.getData());

@@ -10,6 +10,8 @@ namespace RecordBlock
     constexpr int recordSize = ProgramFormat::recordSize;
 
     int countRecords (const juce::MemoryBlock& block) noexcept;
+    // The same bytes; two empty blocks (which may hold no storage at all) are the same.
+    bool sameBlocks (const juce::MemoryBlock& a, const juce::MemoryBlock& b) noexcept;
     bool recordsEqual (const juce::uint8* a, const juce::uint8* b) noexcept;
     // Index of the first record equal to `record` in all 1024 bytes, or -1.
     int findRecord (const juce::MemoryBlock& block, const juce::uint8* record) noexcept;

@@ -54,9 +54,10 @@ sanitizer_suite() {
 }
 
 # The engine's, the processor's, the widgets' and the editor's tests and the host's checks of both
-# modules meet the MIDI input, output, audio and message threads. The pictures, the host's editor
-# photographs and its editor stress run are left to the other builds: they add run time and no
-# threads that the tests here do not already meet.
+# modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
+# animations, the host's editor photographs and its editor stress run are left to the other builds:
+# they add run time and no threads that the tests here do not already meet. So are the latency
+# block's tests, which time the pointer's auto-repeat and the output against the clock.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
     BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
@@ -65,7 +66,7 @@ thread_sanitizer_suite() {
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures'
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures|PanelZoom'
 }
 
 fuzz_run() {

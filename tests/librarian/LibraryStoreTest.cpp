@@ -135,7 +135,7 @@ TEST (LibraryStore, FileWithZeroOneAndManyRecordsRoundTrips)
 
         ProgramLibrary read;
         read.loadDefault (file);
-        EXPECT_EQ (read.records, written.records) << count;
+        EXPECT_TRUE (RecordBlock::sameBlocks (read.records, written.records)) << count;
     }
 }
 

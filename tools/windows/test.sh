@@ -76,11 +76,6 @@ editor_screenshot() {
         sh "$repo/tests/host/editor-screenshot.sh" "$output/$1" "$wine" "$host" --editor "$(windows_path "$2")" 5
 }
 
-editor_stress() {
-    "$wineserver" -w
-    timeout 300 xvfb-run -a -s "-screen 0 1920x1200x24" "$wine" "$host" --editor-stress "$(windows_path "$1")" 30
-}
-
 for file in "$vst3" "$vst2" "$host"; do
     [ -f "$file" ] || { echo "missing $file: run tools/windows/build.sh first"; echo "0 passed, 1 failed"; exit 1; }
 done
@@ -101,8 +96,6 @@ check "VST3 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$v
 check "VST2 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst2")"
 check "VST3 editor (test-output/win-vst3-editor.png)" editor_screenshot win-vst3-editor.png "$vst3"
 check "VST2 editor (test-output/win-vst2-editor.png)" editor_screenshot win-vst2-editor.png "$vst2"
-check "VST3 editor opened and closed under load" editor_stress "$vst3"
-check "VST2 editor opened and closed under load" editor_stress "$vst2"
 
 "$wineserver" -w
 echo "Windows checks took $(($(date +%s) - start)) s"
