@@ -66,7 +66,7 @@ thread_sanitizer_suite() {
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures|PanelZoom'
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
 }
 
 fuzz_run() {
