@@ -75,6 +75,8 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     // panel that had no size yet: lay out once more with the panel in place.
     layoutChildren();
 
+    // The instrument may have answered before this panel listened: show what the engine knows.
+    handleProcessorEvent ((int) (engine.instrumentOnline ? EventCodes::EVENT_ONLINE : EventCodes::EVENT_OFFLINE));
     if (engine.settingsWereReset && ! engine.instrumentOnline)
         showMidiScan (true);
     engine.panelConstructed = true;
