@@ -5,6 +5,7 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/common/DisplayErrors.h"
 #include "tests/common/MessageLoopWait.h"
 #include <gtest/gtest.h>
 #include <functional>
@@ -23,22 +24,6 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 1
 inline void pumpPending()
 {
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
-}
-
-/** A test program is no standalone app, so JUCE installs no X error handler: without one, the
-    BadAtom errors of a desktop without a window manager end the program. */
-inline void ignoreDisplayErrors()
-{
-   #if JUCE_LINUX
-    static juce::DynamicLibrary x11;
-    if (! x11.open ("libX11.so.6"))
-        return;
-    // XSetErrorHandler's types, without Xlib.h (whose macros clash with JUCE's names).
-    using ErrorHandler = int (*) (void* display, void* errorEvent);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto setHandler = reinterpret_cast<SetErrorHandler> (x11.getFunction ("XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
-   #endif
 }
 
 /** Writes a picture into the test-output folder, replacing an older one. */

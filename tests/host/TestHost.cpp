@@ -1,8 +1,8 @@
-#include "DisplayErrors.h"
 #include "EditorStress.h"
 #include "EditorWindow.h"
 #include "HostChecks.h"
 #include "ProcessorChecks.h"
+#include "tests/common/DisplayErrors.h"
 
 #include <iostream>
 
@@ -78,7 +78,8 @@ void showEditorFor (juce::AudioProcessor& plugin, int seconds, CheckReport& repo
     juce::MessageManager::getInstance()->runDispatchLoop();
 }
 
-int showEditor (const juce::String& arg, int seconds)
+// Loads one module and hands its instance to `use`, reporting a module that does not load.
+int withModule (const juce::String& arg, const std::function<void (juce::AudioPluginInstance&, CheckReport&)>& use)
 {
     ignoreDisplayErrors();
     juce::AudioPluginFormatManager formats;
@@ -91,28 +92,20 @@ int showEditor (const juce::String& arg, int seconds)
     CheckReport report;
     report.expect (module.instance != nullptr, "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
     if (module.instance != nullptr)
-        showEditorFor (*module.instance, seconds, report);
+        use (*module.instance, report);
 
     report.printSummary();
     return report.allPassed() ? 0 : 1;
 }
+
+int showEditor (const juce::String& arg, int seconds)
+{
+    return withModule (arg, [seconds] (auto& plugin, auto& report) { showEditorFor (plugin, seconds, report); });
+}
+
 int stressEditors (const juce::String& arg, int openings)
 {
-    ignoreDisplayErrors();
-    juce::AudioPluginFormatManager formats;
-    formats.addDefaultFormats();
-
-    const auto path = absolutePath (arg);
-    juce::String error;
-    auto module = loadModule (formats, path, error);
-
-    CheckReport report;
-    report.expect (module.instance != nullptr, "loads " + path + (error.isEmpty() ? juce::String() : ": " + error));
-    if (module.instance != nullptr)
-        stressEditor (*module.instance, openings, report);
-
-    report.printSummary();
-    return report.allPassed() ? 0 : 1;
+    return withModule (arg, [openings] (auto& plugin, auto& report) { stressEditor (plugin, openings, report); });
 }
 } // namespace
 

@@ -1,23 +1,11 @@
 #include "librarian/LibClass.h"
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/Plugin_Bank.h"
+#include "tests/common/DisplayErrors.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 
 namespace
 {
-// X's default error handler ends the process on the errors a server without a window manager
-// produces; JUCE loads libX11 at run time, so the handler goes into that same library.
-void ignoreDisplayErrors()
-{
-    static juce::DynamicLibrary x11;
-    if (x11.getNativeHandle() != nullptr || ! x11.open ("libX11.so.6"))
-        return;
-    using ErrorHandler = int (*) (void* display, void* errorEvent);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-    if (auto setHandler = reinterpret_cast<SetErrorHandler> (x11.getFunction ("XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
-}
-
 struct CloseRecorder : public winToolListener
 {
     void winToolClicked (WinMovCan*, int code) override { codes.add (code); }

@@ -1,4 +1,5 @@
 #include "model/ui/PopupMenuPresenter.h"
+#include "tests/common/DisplayErrors.h"
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -16,24 +17,6 @@ void pumpMessages (int milliseconds)
     while (juce::Time::getMillisecondCounter() < end)
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (1);
-}
-
-// X's default error handler ends the process on the errors a server without a window manager
-// produces; JUCE installs a gentler one only in standalone applications. JUCE loads libX11 at run
-// time, so the handler goes into that same library.
-void ignoreDisplayErrors()
-{
-    static juce::DynamicLibrary x11;
-
-    if (x11.getNativeHandle() != nullptr || ! x11.open ("libX11.so.6"))
-        return;
-
-    // XSetErrorHandler's types, without Xlib.h (whose macros clash with JUCE's names).
-    using ErrorHandler = int (*) (void* display, void* errorEvent);
-    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
-
-    if (auto setHandler = reinterpret_cast<SetErrorHandler> (x11.getFunction ("XSetErrorHandler")))
-        setHandler ([] (void*, void*) { return 0; });
 }
 
 juce::Component* findMenuWindow()

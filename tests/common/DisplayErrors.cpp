@@ -1,4 +1,4 @@
-#include "DisplayErrors.h"
+#include "tests/common/DisplayErrors.h"
 
 #include <juce_core/juce_core.h>
 
