@@ -24,3 +24,17 @@ set(TAVRIN_COMMON_DEFINITIONS
 
 # Compiler warnings for the system's own code (JUCE's sources are left as they are).
 set(TAVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# JUCE's module headers that the system's sources include, precompiled once per target.
+set(TAVRIN_PRECOMPILED_HEADERS
+    <juce_audio_processors/juce_audio_processors.h>
+    <juce_audio_devices/juce_audio_devices.h>
+    <juce_gui_basics/juce_gui_basics.h>)
+
+# JUCE's module sources define their configuration before they include their own headers, which a
+# precompiled header included ahead of them would defeat. Source properties hold per folder: call
+# this in each folder whose targets compile JUCE's modules with precompiled headers.
+function(tavrin_skip_precompiled_headers_for_juce)
+    file(GLOB juce_module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
+    set_source_files_properties(${juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()

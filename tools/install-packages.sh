@@ -8,7 +8,7 @@ packages=(
     # tests, benchmarks, fuzzing, sanitizers
     googletest libgtest-dev libbenchmark-dev clang-14 libclang-rt-14-dev valgrind
     # windows, pictures and screenshots without a screen
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth x11-apps xsettingsd imagemagick
     # a real host
     ardour python3
     # Windows x64 modules: cross compiler, Wine, and Debian's sources of libpng and libjpeg-turbo

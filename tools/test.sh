@@ -11,10 +11,29 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 "$ROOT/tools/install-packages.sh"
 results=()
+
+# Each stage's processes carry its mark in their environment; whatever still runs when the stage
+# ends has outlived its test: it is listed, ended, and fails the stage.
+no_leftovers() {
+    local mark=$1 left
+    left=$(grep -lzx "TAVRIN_STAGE=$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true)
+    left=($left)
+    [ ${#left[@]} -eq 0 ] && return 0
+    echo "Still running after the stage ended:"
+    ps -o pid,etime,args -p "$(IFS=,; echo "${left[*]}")" || true
+    kill -KILL "${left[@]}" 2>/dev/null || true
+    return 1
+}
+
 run_step() {
-    local name=$1; shift
+    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed minutes; shift
     echo "=== $name"
-    if "$@"; then results+=("passed: $name"); else results+=("FAILED: $name"); fi
+    export TAVRIN_STAGE=$mark
+    "$@" || status=FAILED
+    export -n TAVRIN_STAGE
+    no_leftovers "$mark" || status=FAILED
+    minutes=$(awk -v s=$((SECONDS - start)) 'BEGIN { printf "%.1f", s / 60 }')
+    results+=("$status: $name ($minutes min)")
 }
 
 # Tests run on a virtual screen, with the user's folders pointed into the build tree so that
@@ -22,7 +41,7 @@ run_step() {
 headless() {
     local home="$ROOT/build/test-home"
     mkdir -p "$home/.config"
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" xvfb-run -a -s "-screen 0 1920x1200x24" "$@"
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" "$ROOT/tools/virtual-screen.sh" "$@"
 }
 
 release_suite() {
@@ -90,7 +109,7 @@ if [ -x "$ROOT/tools/windows/build.sh" ]; then
     run_step "Windows modules under Wine" windows_suite
 fi
 
-echo "=== summary"
+echo "=== summary ($(awk -v s=$SECONDS 'BEGIN { printf "%.1f", s / 60 }') min in all)"
 printf '%s\n' "${results[@]}"
 failed=$(printf '%s\n' "${results[@]}" | grep -c '^FAILED' || true)
 echo "steps: $(( ${#results[@]} - failed )) passed, $failed failed"

@@ -17,9 +17,12 @@ struct ZoomRig : PanelRig
     {
         makePanel().setScale ((float) storedScale / 1000.0f);
         panel->selectPage (6);
-        // The panel lays its sections out 10 ms after a new scale: clicks wait for that.
+        // The panel lays itself out a little after it is sized: clicks wait until that has happened
+        // and the section stands at the new scale, however long a busy machine takes.
         const float width = 740.0f * (float) storedScale / 1000.0f;
-        waitUntil ([this, width] { return std::abs ((float) section (filter1).getWidth() - width) < 1.5f; });
+        EXPECT_TRUE (waitUntil ([this, width] {
+            return ! panel->isTimerRunning() && std::abs ((float) section (filter1).getWidth() - width) < 1.5f;
+        }, 10000));
     }
 
     bool zoomFinished() { return panel->zoomed && ! panel->animator.isAnimating(); }

@@ -12,7 +12,7 @@ deps=$repo/build/win-deps
 
 "$repo/tools/windows/build-deps.sh" "$deps"
 
-export CCACHE_BASEDIR="$repo" CCACHE_SLOPPINESS=time_macros
+export CCACHE_BASEDIR="$repo" CCACHE_SLOPPINESS=time_macros,pch_defines,include_file_mtime,include_file_ctime
 # The unit tests, benchmarks and fuzz targets run on the build machine; with TAVRIN_TESTS on,
 # a Windows configuration adds the test host alone.
 cmake -S "$repo" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
