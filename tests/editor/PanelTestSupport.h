@@ -20,6 +20,18 @@ inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 1
     return runMessagesUntil (condition, timeoutMs);
 }
 
+/** The panel stands laid out at its size: the tab bar across it, the scroll bar and the size
+    handle along its bottom, and the background its sections draw from rendered at its size. */
+inline bool isLaidOut (const EditorPanel& panel)
+{
+    const int w = panel.getWidth(), h = panel.getHeight();
+    const auto& background = panel.owner->midiState.pictures.getPanelBackground();
+    const bool stripsPlaced = h <= panel.appBar.getHeight()
+                              || (panel.scrollBar.getBounds() == juce::Rectangle<int> (0, h - 14, w - 52, 14)
+                                  && panel.sizeHandle.getBounds() == juce::Rectangle<int> (w - 52, h - 14, 52, 14));
+    return panel.appBar.getRight() == w && stripsPlaced && background.getWidth() == w && background.getHeight() == h;
+}
+
 /** The processor with its engine on the simulated instrument, its settings in a temporary folder
     with the given layout byte and stored panel scale (x 1000), and a parameter panel of its own. */
 struct PanelRig

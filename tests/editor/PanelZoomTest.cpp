@@ -17,7 +17,7 @@ struct ZoomRig : PanelRig
     {
         makePanel().setScale ((float) storedScale / 1000.0f);
         panel->selectPage (6);
-        // The panel lays its sections out 10 ms after a new scale: clicks wait for that.
+        // Clicks wait until the sections are laid out at the new scale.
         const float width = 740.0f * (float) storedScale / 1000.0f;
         waitUntil ([this, width] { return std::abs ((float) section (filter1).getWidth() - width) < 1.5f; });
     }

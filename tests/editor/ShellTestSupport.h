@@ -7,6 +7,7 @@
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/common/DisplayErrors.h"
 #include "tests/common/MessageLoopWait.h"
+#include "tests/editor/PanelTestSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -24,6 +25,23 @@ inline bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = 1
 inline void pumpPending()
 {
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
+}
+
+/** Handles every message posted so far: a marker posted now is handled after all of them. */
+inline bool drainPostedMessages()
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return pumpUntil ([reached] { return reached->load(); });
+}
+
+/** Runs the message loop until the editor has settled: what its construction and layout posted
+    handled, no engine event waiting, and the parameter panel laid out at its size. */
+inline bool waitUntilSettled (MainComp& panel)
+{
+    return drainPostedMessages()
+           && pumpUntil ([&panel] { return ! panel.isUpdatePending() && PanelTestSupport::isLaidOut (*panel.editorPanel); })
+           && drainPostedMessages();
 }
 
 /** Writes a picture into the test-output folder, replacing an older one. */
