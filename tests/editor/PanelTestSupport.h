@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorPanel.h"
+#include "editor/MainComp.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/SettingsBlock.h"
 #include "tests/common/SimulatedInstrument.h"
@@ -30,6 +31,23 @@ inline bool isLaidOut (const EditorPanel& panel)
                               || (panel.scrollBar.getBounds() == juce::Rectangle<int> (0, h - 14, w - 52, 14)
                                   && panel.sizeHandle.getBounds() == juce::Rectangle<int> (w - 52, h - 14, 52, 14));
     return panel.appBar.getRight() == w && stripsPlaced && background.getWidth() == w && background.getHeight() == h;
+}
+
+/** Handles every message posted so far: a marker posted now is handled after all of them. */
+inline bool drainPostedMessages()
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return waitUntil ([reached] { return reached->load(); });
+}
+
+/** Runs the message loop until the main panel has settled: what its construction and layout
+    posted handled, no engine event waiting, and the parameter panel laid out at its size. */
+inline bool waitUntilSettled (MainComp& mainPanel)
+{
+    return drainPostedMessages()
+           && waitUntil ([&mainPanel] { return ! mainPanel.isUpdatePending() && isLaidOut (*mainPanel.editorPanel); })
+           && drainPostedMessages();
 }
 
 /** The processor with its engine on the simulated instrument, its settings in a temporary folder

@@ -27,22 +27,7 @@ inline void pumpPending()
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
 
-/** Handles every message posted so far: a marker posted now is handled after all of them. */
-inline bool drainPostedMessages()
-{
-    auto reached = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([reached] { *reached = true; });
-    return pumpUntil ([reached] { return reached->load(); });
-}
-
-/** Runs the message loop until the editor has settled: what its construction and layout posted
-    handled, no engine event waiting, and the parameter panel laid out at its size. */
-inline bool waitUntilSettled (MainComp& panel)
-{
-    return drainPostedMessages()
-           && pumpUntil ([&panel] { return ! panel.isUpdatePending() && PanelTestSupport::isLaidOut (*panel.editorPanel); })
-           && drainPostedMessages();
-}
+using PanelTestSupport::waitUntilSettled;
 
 /** Writes a picture into the test-output folder, replacing an older one. */
 inline void writePicture (const juce::String& name, const juce::Image& image)
