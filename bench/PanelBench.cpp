@@ -55,8 +55,7 @@ struct PanelOnSink
 {
     PanelOnSink()
     {
-        panel.setBounds (0, 0, panelWidth, panelHeight);
-        panel.timerCallback();  // the relayout a resize schedules
+        panel.setBounds (0, 0, panelWidth, panelHeight);  // lays the panel out
         panel.refreshAll();
         paintPage();            // decodes pictures and fonts once, as the first paint of an editor does
     }
@@ -111,7 +110,6 @@ static void RelayoutAfterResize (benchmark::State& state)
         const int width = panelWidth - 40 * (++step % 2);
         measured.run ([&] {
             rig.panel.setSize (width, panelHeight);
-            rig.panel.timerCallback();
             rig.paintPage();
         });
     }

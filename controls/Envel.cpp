@@ -171,6 +171,8 @@ void Envel::timerCallback()
 
 void Envel::paint (juce::Graphics& g)
 {
+    // Opaque and buffered: black wherever the grid picture does not reach (or failed to decode).
+    g.fillAll (juce::Colours::black);
     pictures.drawEnvelopeBackground (g, scale);
 
     g.setColour (juce::Colour (0x66cdcdcd));

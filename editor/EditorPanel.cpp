@@ -21,7 +21,7 @@ constexpr int shownReach = 2000;   // sections that begin this far right of the 
 constexpr int numRefreshedParameters = 512;
 
 constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
-constexpr int relayoutDelayMs = 10, zoomMs = 200;
+constexpr int zoomMs = 200;
 // Compared with the stored scale in double precision: a stored 980 (0.98f) already lies above it.
 constexpr double largestZoomableScale = 0.98;
 constexpr juce::uint32 panelColour = 0xff141414, logoColour = 0xbbffffff;
@@ -74,7 +74,6 @@ EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
 
 EditorPanel::~EditorPanel()
 {
-    stopTimer();
     animator.cancelAllAnimations (false);
 }
 
@@ -188,12 +187,13 @@ void EditorPanel::setScale (float scale)
         unzoom();
 
     owner->midiState.setPanelScaleSetting (scale);
-    renderBackground();
     for (auto* section : sections)
     {
         section->zoomRequested = false;
         section->setScale (scale);
     }
+    // A smaller scale brings more of the strip into view.
+    selectPage (shownPage);
     scrollBar.toFront (false);
     sizeHandle.toFront (false);
 }
@@ -204,6 +204,7 @@ void EditorPanel::zoomGroup (GroupClass* section)
         return;
 
     zoomed = true;
+    section->zoomRequested = true;
     const auto from = section->getBounds();
     zoomPlaceholder.setImage (from, section->createComponentSnapshot (section->getLocalBounds(), true, 1.0f));
 
@@ -257,10 +258,7 @@ void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
         if (source != section)
             continue;
         if (! zoomed)
-        {
-            section->zoomRequested = true;
             zoomGroup (section);
-        }
         return;
     }
 
@@ -273,14 +271,10 @@ void EditorPanel::changeListenerCallback (juce::ChangeBroadcaster* source)
 }
 
 //==============================================================================
+// Laid out at once: a host paints the panel as soon as it has a size, so there is no moment
+// at which the strips or the sections sit where an older size put them.
 void EditorPanel::resized()
 {
-    startTimer (relayoutDelayMs);
-}
-
-void EditorPanel::timerCallback()
-{
-    stopTimer();
     const int w = getWidth(), h = getHeight();
     appBar.setBounds (appBar.getX(), appBar.getY(), w - appBar.getX(), barHeight());
 

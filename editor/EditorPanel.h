@@ -20,8 +20,7 @@ class TavrinAudioProcessor;
 class EditorPanel : public juce::Component,
                     public juce::ChangeListener,
                     public juce::ChangeBroadcaster,
-                    public hlvbutChangeListener,
-                    public juce::Timer
+                    public hlvbutChangeListener
 {
 public:
     static constexpr int numSections = 28;
@@ -38,7 +37,6 @@ public:
 
     void hlvButClicked (HlvBut* button) override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-    void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

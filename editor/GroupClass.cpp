@@ -132,7 +132,7 @@ void GroupClass::applyBounds()
 
     if (strip1 != nullptr)
     {
-        strip1->scale = strip2->scale = scale;
+        strip1->scale = strip2->scale = pad->scale = scale;
         strip1->setBounds (scaledRect (16, 60, 36, 130, scale));
         strip2->setBounds (scaledRect (72, 60, 36, 130, scale));
         pad->setBounds (scaledRect (18, 210, 90, 90, scale));
@@ -214,19 +214,16 @@ void GroupClass::mouseDown (const juce::MouseEvent& e)
 
 void GroupClass::paint (juce::Graphics& g)
 {
+    // Opaque and buffered: every pixel is painted, also where the background does not reach.
+    g.fillAll (juce::Colour (0xff000000));
     if (! shown)
         return;
 
     const auto& pictures = owner->midiState.pictures;
     if (zoomRequested)
-    {
-        g.fillAll (juce::Colour (0xff000000));
         pictures.drawBackgroundPart (g, 0, 0, getWidth(), getHeight());
-    }
     else
-    {
         pictures.drawBackgroundPart (g, getX(), getY(), getWidth(), getHeight());
-    }
 
     if (sectionIndex == SECTION_SEQUENCER_MODS)
         paintSequencerModsTitle (g);

@@ -191,9 +191,8 @@ void MainComp::setPanelHeight (int request)
     if (engine.isCompactLayout())
         return;
 
+    // The page stays: a relayout (closing the bank view, a resize) keeps what the user chose.
     editorPanel->unzoom();
-    editorPanel->scrollBar.position = 0;
-    editorPanel->scrollBar.positionChanged();
 
     const float content = juce::jmax (leastContentHeight, juce::jmin ((float) (request - panelHeader), (float) engine.getPanelMaxHeight()));
     const float scale = juce::jmin (1.0f, content / fullContentHeight);

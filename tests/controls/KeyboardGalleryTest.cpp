@@ -3,6 +3,7 @@
 #include "controls/KeyBrd.h"
 #include "controls/P_Pad.h"
 #include "controls/P_Slider.h"
+#include "editor/GroupClass.h"
 
 using namespace KeyboardTestSupport;
 
@@ -68,31 +69,21 @@ TEST_F (GalleryFixture, ProgramGrid)
     }
 }
 
+// The strips and the pad as the panel shows them: inside the SLIDERS section, which gives them
+// its scale.
 TEST_F (GalleryFixture, TouchStripsAndPad)
 {
     rig.engine->stripSent1 = 90;
     rig.engine->stripSent2 = 40;
     rig.engine->stripSentPress = 60;
+    rig.engine->pictures.loadKnobStrip();
 
-    for (float scale : { 0.5f, 1.0f, 2.0f })
+    for (float scale : { 0.5f, 0.6f, 1.0f })
     {
-        juce::Component panel;
-        panel.setBounds (0, 0, (int) (130 * scale), (int) (320 * scale));
-        P_Slider strip1 (*rig.engine, 1), strip2 (*rig.engine, 2);
-        P_Pad pad (*rig.engine);
-        const std::pair<juce::Component*, juce::Rectangle<int>> places[] {
-            { &strip1, { 16, 60, 36, 130 } }, { &strip2, { 72, 60, 36, 130 } }, { &pad, { 18, 210, 90, 90 } } };
-        strip1.scale = strip2.scale = pad.scale = scale;
-        for (auto [c, r] : places)
-        {
-            c->setBounds ((r.toFloat() * scale).toNearestInt());
-            panel.addAndMakeVisible (c);
-        }
-
-        juce::Image image (juce::Image::RGB, panel.getWidth(), panel.getHeight(), true);
-        juce::Graphics g (image);
-        g.fillAll (juce::Colour (0xff1b1d1f));
-        panel.paintEntireComponent (g, true);
-        writeForViewing (image, "PerformanceControls_" + juce::String (scale, 1));
+        GroupClass sliders (rig.processor.get(), GroupClass::SECTION_SLIDERS);
+        sliders.setScale (scale);
+        sliders.setBasePosition (0, 0, 130, 317);
+        sliders.shown = true;
+        writeForViewing (snapshot (sliders), "PerformanceControls_" + juce::String (scale, 1));
     }
 }

@@ -37,7 +37,7 @@ TEST (PanelPictures, EveryPageAtTwoScales)
         for (int page = 1; page <= 12; ++page)
         {
             panel.selectPage (page);
-            ASSERT_TRUE (waitUntil ([&] { return ! panel.isTimerRunning(); }));
+            ASSERT_TRUE (waitUntil ([&] { return isLaidOut (panel); }));
             const auto picture = snapshot (panel);
             writePng (picture, "panel-page-" + juce::String (page).paddedLeft ('0', 2) + "-scale-" + juce::String (scaleTimes10) + ".png");
             EXPECT_GT (titleBarPixels (picture), 100) << "page " << page;
@@ -52,6 +52,7 @@ TEST (PanelPictures, AZoomedSection)
     panel.setScale (0.6f);
     panel.refreshAll();
     panel.selectPage (6);
+    ASSERT_TRUE (waitUntil ([&] { return isLaidOut (panel); }));
     const auto before = snapshot (panel);
     MouseDriver (rig.section (5)).click (5, 60, true);
     ASSERT_TRUE (waitUntil ([&] { return panel.zoomed && ! panel.animator.isAnimating() && ! panel.zoomTargetShade.isVisible(); }));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "editor/EditorPanel.h"
+#include "editor/MainComp.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/SettingsBlock.h"
 #include "tests/common/SimulatedInstrument.h"
@@ -18,6 +19,35 @@ namespace PanelTestSupport
 inline bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 10000)
 {
     return runMessagesUntil (condition, timeoutMs);
+}
+
+/** The panel stands laid out at its size: the tab bar across it, the scroll bar and the size
+    handle along its bottom, and the background its sections draw from rendered at its size. */
+inline bool isLaidOut (const EditorPanel& panel)
+{
+    const int w = panel.getWidth(), h = panel.getHeight();
+    const auto& background = panel.owner->midiState.pictures.getPanelBackground();
+    const bool stripsPlaced = h <= panel.appBar.getHeight()
+                              || (panel.scrollBar.getBounds() == juce::Rectangle<int> (0, h - 14, w - 52, 14)
+                                  && panel.sizeHandle.getBounds() == juce::Rectangle<int> (w - 52, h - 14, 52, 14));
+    return panel.appBar.getRight() == w && stripsPlaced && background.getWidth() == w && background.getHeight() == h;
+}
+
+/** Handles every message posted so far: a marker posted now is handled after all of them. */
+inline bool drainPostedMessages()
+{
+    auto reached = std::make_shared<std::atomic<bool>> (false);
+    juce::MessageManager::callAsync ([reached] { *reached = true; });
+    return waitUntil ([reached] { return reached->load(); });
+}
+
+/** Runs the message loop until the main panel has settled: what its construction and layout
+    posted handled, no engine event waiting, and the parameter panel laid out at its size. */
+inline bool waitUntilSettled (MainComp& mainPanel)
+{
+    return drainPostedMessages()
+           && waitUntil ([&mainPanel] { return ! mainPanel.isUpdatePending() && isLaidOut (*mainPanel.editorPanel); })
+           && drainPostedMessages();
 }
 
 /** The processor with its engine on the simulated instrument, its settings in a temporary folder

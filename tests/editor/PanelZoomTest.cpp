@@ -17,11 +17,10 @@ struct ZoomRig : PanelRig
     {
         makePanel().setScale ((float) storedScale / 1000.0f);
         panel->selectPage (6);
-        // The panel lays itself out a little after it is sized: clicks wait until that has happened
-        // and the section stands at the new scale, however long a busy machine takes.
+        // Clicks wait until the sections are laid out at the new scale, however long a busy machine takes.
         const float width = 740.0f * (float) storedScale / 1000.0f;
         EXPECT_TRUE (waitUntil ([this, width] {
-            return ! panel->isTimerRunning() && std::abs ((float) section (filter1).getWidth() - width) < 1.5f;
+            return std::abs ((float) section (filter1).getWidth() - width) < 1.5f;
         }, 10000));
     }
 

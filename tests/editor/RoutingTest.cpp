@@ -36,6 +36,15 @@ protected:
 
     void click (int commandId) { MouseDriver (commandButton (commandId)).click (2, 2); }
 
+    HlvBut& tab (int page)
+    {
+        for (auto* button : panel().editorPanel->appBar.pageTabs)
+            if (button->buttonId == page)
+                return *button;
+        ADD_FAILURE() << "no page tab " << page;
+        return *panel().editorPanel->appBar.pageTabs.getFirst();
+    }
+
     bool instrumentReceived (std::initializer_list<int> bytes)
     {
         const juce::Array<int> wanted (bytes);
@@ -152,14 +161,31 @@ TEST_F (Routing, MidiOkUnderTheWriteDialogLeavesNoOrphanOverlay)
     EXPECT_FALSE (panel().midiSetupShown);
 }
 
-TEST_F (Routing, PageTabClosesBankViewAndWriteDialog)
+// The tab closes what covers the panel and its page is the one left shown, also after the
+// relayout that closing the bank view brings has been handled.
+TEST_F (Routing, PageTabClosesBankViewAndWriteDialogAndItsPageStays)
 {
-    click (CMD_BANKS);
-    click (CMD_WRITE);
-    MouseDriver (*panel().editorPanel->appBar.pageTabs.getFirst()).click (2, 2);
-    EXPECT_EQ (shown(), (Shown { false, false, false, false }));
-    EXPECT_EQ (panel().writeDialog, nullptr);
-    EXPECT_FALSE (panel().bankView->isVisible());
+    struct Case { bool banks, write; };
+    for (const auto& c : { Case { true, true }, Case { true, false }, Case { false, true } })
+    {
+        SCOPED_TRACE (juce::String ("banks ") + (c.banks ? "open" : "closed") + ", write dialog " + (c.write ? "open" : "closed"));
+        auto& editorPanel = *panel().editorPanel;
+        MouseDriver (tab (PAGE_SLIDERS)).click (2, 2);
+        if (c.banks)
+            click (CMD_BANKS);
+        if (c.write)
+            click (CMD_WRITE);
+
+        MouseDriver (tab (PAGE_FILTERS)).click (2, 2);
+        ASSERT_TRUE (waitUntilSettled (panel()));
+        EXPECT_EQ (shown(), (Shown { false, false, false, false }));
+        EXPECT_EQ (panel().writeDialog, nullptr);
+        EXPECT_FALSE (panel().bankView->isVisible());
+        // Page 6 begins with FILTER ROUTE; SLIDERS, on page 1 only, is left of it.
+        EXPECT_TRUE (editorPanel.sections[4]->isVisible());
+        EXPECT_EQ (editorPanel.sections[4]->getX(), 0);
+        EXPECT_FALSE (editorPanel.sections[GroupClass::SECTION_SLIDERS]->isVisible());
+    }
 }
 
 TEST_F (Routing, BankViewOkClosesItUnlessTheWriteDialogIsOpen)
@@ -276,7 +302,6 @@ TEST_F (Routing, SizeHandleDragResizesThePanelAndScalesOnRelease)
     for (int pointerY = pressY - 5; pointerY >= pressY - 110; pointerY -= 5)
     {
         drag.drag (45.0f, (float) (pointerY - handleTop()));
-        // The panel places its strips 10 ms after a resize: the next step starts from there.
         ASSERT_TRUE (pumpUntil ([&] { return panel().editorPanel->getHeight() == 710 - (pressY - pointerY)
                                              && handle.getBottom() == panel().editorPanel->getHeight(); }));
         EXPECT_EQ (panel().keyboardStrip->getY(), panel().editorPanel->getBottom());

@@ -82,3 +82,44 @@ TEST_F (SlidersSection, StripFollowsTheEngineValues)
     rig.processor->setParameter (hostIndexOf (*rig.processor, PARAM_SLIDER_2), 100.0f / 127.0f);
     EXPECT_TRUE (waitUntil ([&] { return rig.engine().stripSent2.load() == 100; }));
 }
+
+// The pad takes the panel's scale with the section: its corners reach the ends of both sliders
+// at every scale, and it draws whole inside its smaller square.
+TEST (SlidersSectionScale, PadCornersReachBothEndsAtEveryScale)
+{
+    for (float scale : { 1.0f, 0.7f, 0.6f })
+    {
+        SCOPED_TRACE (scale);
+        EditorRig rig (0, scale);
+        auto& pad = *rig.section (slidersSection).pad;
+        ASSERT_TRUE (waitUntil ([&] { return PanelTestSupport::isLaidOut (rig.panel()); }));
+        EXPECT_NEAR (pad.getWidth(), 90 * scale, 1.5f);
+        const auto corner = pad.getLocalBounds().getBottomRight().toFloat();
+        auto& processor = *rig.processor;
+        auto hostValue = [&processor] (int parameterId) { return juce::roundToInt (processor.getParameter (hostIndexOf (processor, parameterId)) * 127.0f); };
+
+        MouseDriver driver (pad);
+        driver.drag (0.0f, 0.0f);   // top left: Slider 1 at its top, Slider 2 at its left end
+        EXPECT_TRUE (waitUntil ([&] { return hostValue (PARAM_SLIDER_1) == 127 && hostValue (PARAM_SLIDER_2) == 0; }));
+        driver.drag (corner.x, corner.y);
+        EXPECT_TRUE (waitUntil ([&] { return hostValue (PARAM_SLIDER_1) == 0 && hostValue (PARAM_SLIDER_2) == 127; }))
+            << "Slider 1 " << hostValue (PARAM_SLIDER_1) << ", Slider 2 " << hostValue (PARAM_SLIDER_2);
+        EXPECT_TRUE (waitUntil ([&] { return hasController (rig.instrument, 14, 0) && hasController (rig.instrument, 15, 127); }));
+
+        // Slider 2 at 127 draws its line along the pad's right edge, inside the square: the pad
+        // drawn without it differs there and nowhere else.
+        ASSERT_TRUE (waitUntil ([&] { return rig.engine().stripSent2.load() == 127; }));
+        if (scale == 0.6f)
+            PanelTestSupport::writePng (WidgetTestSupport::render (rig.section (slidersSection)), "editor-sliders-pad-scale-0.6.png");
+        const auto withLine = WidgetTestSupport::render (pad);
+        rig.engine().stripSent2 = 0;
+        const auto withoutLine = WidgetTestSupport::render (pad);
+        int nearEdge = 0, elsewhere = 0;
+        for (int y = 0; y < pad.getHeight(); ++y)
+            for (int x = 0; x < pad.getWidth(); ++x)
+                if (withLine.getPixelAt (x, y) != withoutLine.getPixelAt (x, y))
+                    ++(x >= pad.getWidth() - 4 ? nearEdge : elsewhere);
+        EXPECT_GT (nearEdge, pad.getHeight() / 2);
+        EXPECT_EQ (elsewhere, 0);
+    }
+}

@@ -55,13 +55,14 @@ TEST_P (SectionPictures, EveryPageIsDrawn)
     EditorRig rig (c.layoutMode, c.panelScale);
     rig.editor->setSize (1190, 880);
     auto& panel = rig.panel();
-    ASSERT_TRUE (waitUntil ([&] { return panel.scrollBar.isVisible() && panel.scrollBar.getRight() == panel.getWidth() - 52; }));
+    ASSERT_TRUE (waitUntil ([&] { return PanelTestSupport::isLaidOut (panel); }));
     panel.setScale (c.panelScale);   // the compact layout keeps its panel height and takes the scale from here
     panel.refreshAll();
 
     for (int page = 1; page <= 12; ++page)
     {
         panel.selectPage (page);
+        ASSERT_TRUE (waitUntil ([&] { return PanelTestSupport::isLaidOut (panel); }));
         const auto image = WidgetTestSupport::render (panel);
         save (image, pictureFolder().getChildFile (juce::String (c.name) + "-page-" + juce::String (page).paddedLeft ('0', 2) + ".png"));
         EXPECT_TRUE (hasDrawing (image, { 0, 60, image.getWidth(), image.getHeight() / 2 })) << "page " << page;

@@ -21,6 +21,7 @@ TEST_F (ShellPictures, EditorAtDefaultAndLeastSize)
         auto& window = reopenWith (c.width, c.height, c.layoutByte, 1000);
         panel().showAbout (false, 0);
         ASSERT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, c.width, c.height)) << c.name;
+        ASSERT_TRUE (waitUntilSettled (panel())) << c.name;
         EXPECT_GE (panel().keyboardStrip->getBottom(), juce::jmin (c.height, panel().getHeight()) - 1) << c.name;
         writePicture (c.name, WidgetTestSupport::render (window));
         closeEditor();
@@ -33,5 +34,6 @@ TEST_F (ShellPictures, AboutBoxOverThePanel)
     openEditor();
     panel().showAbout (true, 0);
     EXPECT_EQ (panel().aboutBox->getBoxPosition(), juce::Point<int> (250, 147));
+    ASSERT_TRUE (waitUntilSettled (panel()));
     writePicture ("editor-about.png", WidgetTestSupport::render (*editor));
 }

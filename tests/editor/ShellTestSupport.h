@@ -7,6 +7,7 @@
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/common/DisplayErrors.h"
 #include "tests/common/MessageLoopWait.h"
+#include "tests/editor/PanelTestSupport.h"
 #include <gtest/gtest.h>
 #include <functional>
 
@@ -25,6 +26,8 @@ inline void pumpPending()
 {
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue (true); ++i) {}
 }
+
+using PanelTestSupport::waitUntilSettled;
 
 /** Writes a picture into the test-output folder, replacing an older one. */
 inline void writePicture (const juce::String& name, const juce::Image& image)

@@ -14,6 +14,7 @@
 #include "tests/common/MessageLoopWait.h"
 #include "tests/controls/PictureTestSupport.h"
 #include "tests/controls/WidgetTestSupport.h"
+#include "tests/editor/PanelTestSupport.h"
 #include <gtest/gtest.h>
 
 /** Keeps the last menu shown as well, so that a test can draw it. */
@@ -130,9 +131,10 @@ protected:
         return dir.getChildFile (name);
     }
 
-    /** A panel picture, for a person to look at. */
+    /** A panel picture, for a person to look at, taken once the panel has settled. */
     void writePicture (const juce::String& name)
     {
+        EXPECT_TRUE (PanelTestSupport::waitUntilSettled (*panel)) << name;
         PictureTestSupport::writeForViewing (WidgetTestSupport::render (*panel), name);
     }
 

@@ -1,0 +1,156 @@
+#include "editor/EditorPanel.h"
+#include "tests/controls/WidgetTestSupport.h"
+#include "tests/editor/ShellTestSupport.h"
+
+using namespace ShellTestSupport;
+using WidgetTestSupport::MouseDriver;
+
+// The parameter panel inside the editor a host opens, as a user sees and drives it.
+
+namespace
+{
+constexpr int filter1 = 5;
+
+int differingPixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return a.getWidth() * a.getHeight();
+    int count = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            count += a.getPixelAt (x, y) != b.getPixelAt (x, y);
+    return count;
+}
+
+// The pixels that differ, white on black, for looking at when a comparison fails.
+juce::Image differences (const juce::Image& a, const juce::Image& b)
+{
+    juce::Image marks (juce::Image::RGB, a.getWidth(), a.getHeight(), true);
+    for (int y = 0; y < juce::jmin (a.getHeight(), b.getHeight()); ++y)
+        for (int x = 0; x < juce::jmin (a.getWidth(), b.getWidth()); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                marks.setPixelAt (x, y, juce::Colours::white);
+    return marks;
+}
+
+class PanelInEditor : public ShellFixture
+{
+protected:
+    // An editor on an engine that has shown its opening about box already.
+    TavrinAudioProcessorEditor& openAt (int width, int height, int layoutByte, int panelScaleTimes1000)
+    {
+        writeSettings (width, height, layoutByte, panelScaleTimes1000);
+        startProcessor();
+        engine().aboutShownOnce = true;
+        return openEditor();
+    }
+
+    EditorPanel& editorPanel() { return *panel().editorPanel; }
+    GroupClass& section (int id) { return *editorPanel().sections[id]; }
+
+    void clickTab (int page)
+    {
+        for (auto* tab : editorPanel().appBar.pageTabs)
+            if (tab->buttonId == page)
+                MouseDriver (*tab).click (2, 2);
+    }
+
+    bool zoomSettled()
+    {
+        auto& p = editorPanel();
+        return p.zoomed && ! p.animator.isAnimating() && ! p.zoomTargetShade.isVisible();
+    }
+};
+} // namespace
+
+// A host shows whatever the editor paints first, before any timer or message has run: that
+// frame is the one the editor shows once everything has settled.
+TEST_F (PanelInEditor, TheFirstFrameIsTheSettledFrame)
+{
+    struct Case { const char* name; int layoutByte, width, height, panelScale; };
+    const Case cases[] { { "wide", 0, 1000, 882, 1000 }, { "wide-scale-0.7", 0, 1200, 882, 700 },
+                         { "compact", 1, 1190, 902, 1000 }, { "compact-least", 1, 454, 298, 1000 } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto& window = openAt (c.width, c.height, c.layoutByte, c.panelScale);
+        const auto first = WidgetTestSupport::render (window);
+        ASSERT_TRUE (waitUntilSettled (panel()));
+        const auto settled = WidgetTestSupport::render (window);
+
+        const juce::String name (c.name);
+        writePicture ("editor-first-frame-" + name + ".png", first);
+        writePicture ("editor-settled-frame-" + name + ".png", settled);
+        const int differing = differingPixels (first, settled);
+        if (differing > 0)
+            writePicture ("editor-first-frame-" + name + "-differences.png", differences (first, settled));
+        EXPECT_EQ (differing, 0);
+        closeEditor();
+        processor.reset();
+    }
+}
+
+// A right click asks for a zoom, which panel scale 1.0 refuses: FILTER 1 then looks as before,
+// also once the user has gone to another page and back.
+TEST_F (PanelInEditor, ARefusedZoomLeavesTheSectionAsItWas)
+{
+    openAt (1000, 882, 0, 1000);
+    clickTab (PAGE_FILTERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    const auto before = WidgetTestSupport::render (section (filter1));
+
+    MouseDriver (section (filter1)).click (5, 100, true);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    EXPECT_FALSE (editorPanel().zoomed);
+
+    clickTab (PAGE_SLIDERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    clickTab (PAGE_FILTERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    const auto after = WidgetTestSupport::render (section (filter1));
+    writePicture ("editor-filter1-after-refused-zoom.png", after);
+    EXPECT_EQ (differingPixels (before, after), 0);
+}
+
+// At panel scale 0.6 a section zoomed after a page round trip looks as it did zoomed before,
+// with the rest of the panel dimmed.
+TEST_F (PanelInEditor, ASectionZoomsAlikeAfterAPageRoundTrip)
+{
+    auto& window = openAt (1000, 882, 0, 600);
+    clickTab (PAGE_FILTERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    const auto unzoomed = WidgetTestSupport::render (window);
+
+    MouseDriver (section (filter1)).click (5, 60, true);
+    ASSERT_TRUE (pumpUntil ([this] { return zoomSettled(); }));
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    const auto firstZoom = WidgetTestSupport::render (window);
+    MouseDriver (editorPanel().zoomMaskLeft).click (5, 5);
+    ASSERT_TRUE (pumpUntil ([this] { return ! editorPanel().zoomed; }));
+
+    clickTab (PAGE_SLIDERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    clickTab (PAGE_FILTERS);
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    MouseDriver (section (filter1)).click (5, 60, true);
+    ASSERT_TRUE (pumpUntil ([this] { return zoomSettled(); }));
+    ASSERT_TRUE (waitUntilSettled (panel()));
+    const auto zoomed = WidgetTestSupport::render (window);
+    writePicture ("editor-zoomed-filter1-after-page-round-trip.png", zoomed);
+
+    // The section at full size in the middle of the panel, and the same as zoomed the first time.
+    const auto place = section (filter1).getBounds();
+    EXPECT_EQ (place, juce::Rectangle<int> ((1000 - 740) / 2, (editorPanel().getHeight() - 159) / 2, 740, 159));
+    EXPECT_EQ (zoomed.getPixelAt (place.getX() + 100, place.getY() + 4).getARGB(), 0xff910611u);
+    const auto firstPicture = firstZoom.getClippedImage (place), picture = zoomed.getClippedImage (place);
+    const int differing = differingPixels (firstPicture, picture);
+    if (differing > 0)
+        writePicture ("editor-zoomed-filter1-differences.png", differences (firstPicture, picture));
+    EXPECT_EQ (differing, 0);
+
+    // Outside it, 0x77 black over the panel.
+    const juce::Point<int> outside (5, 300);
+    ASSERT_FALSE (place.contains (outside));
+    EXPECT_NEAR (zoomed.getPixelAt (outside.x, outside.y).getBrightness(),
+                 unzoomed.getPixelAt (outside.x, outside.y).getBrightness() * (1.0f - 0x77 / 255.0f), 0.02f);
+}
