@@ -1,7 +1,8 @@
 #!/bin/sh
 # Checks the cross-built Windows modules (tools/windows/build.sh): what they export and
-# import, the test host's checks under Wine, and each editor on a virtual screen (pictures
-# in BUILD_DIR/test-output). Ends with "N passed, M failed"; exits 1 when a check fails.
+# import, the test host's checks under Wine, each editor on a virtual screen (pictures
+# in BUILD_DIR/test-output) and each editor opened and closed while audio and automation
+# threads run. Ends with "N passed, M failed"; exits 1 when a check fails.
 # Usage: tools/windows/test.sh [BUILD_DIR]   (default: build/win)
 set -u
 
@@ -76,6 +77,12 @@ editor_screenshot() {
         sh "$repo/tests/host/editor-screenshot.sh" "$output/$1" "$wine" "$host" --editor "$(windows_path "$2")" 5
 }
 
+# Opens and closes the editor OPENINGS times while audio and automation threads drive the module.
+editor_stress() {
+    "$wineserver" -w
+    timeout 120 xvfb-run -a -s "-screen 0 1920x1200x24" "$wine" "$host" --editor-stress "$(windows_path "$1")" "$2"
+}
+
 for file in "$vst3" "$vst2" "$host"; do
     [ -f "$file" ] || { echo "missing $file: run tools/windows/build.sh first"; echo "0 passed, 1 failed"; exit 1; }
 done
@@ -84,6 +91,10 @@ start=$(date +%s)
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     check "Wine prefix created" timeout 120 "$wine" wineboot --init
 fi
+# The virtual screen has no window manager: Wine waits 2 s for one to withdraw each window it
+# lets a window manager handle, which made every editor closing take about 10 s. Unmanaged
+# windows close at once.
+check "Wine windows unmanaged" timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
 
 echo "Module exports and imports"
 check "VST3 exports GetPluginFactory, InitDll, ExitDll" exports_all "$vst3" GetPluginFactory InitDll ExitDll
@@ -96,6 +107,8 @@ check "VST3 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$v
 check "VST2 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst2")"
 check "VST3 editor (test-output/win-vst3-editor.png)" editor_screenshot win-vst3-editor.png "$vst3"
 check "VST2 editor (test-output/win-vst2-editor.png)" editor_screenshot win-vst2-editor.png "$vst2"
+check "VST3 editor opened and closed 20 times under load" editor_stress "$vst3" 20
+check "VST2 editor opened and closed 20 times under load" editor_stress "$vst2" 20
 
 "$wineserver" -w
 echo "Windows checks took $(($(date +%s) - start)) s"
