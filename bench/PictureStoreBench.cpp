@@ -42,8 +42,10 @@ static void RenderPanelBackground (benchmark::State& state)
     HlvResor store;
     store.renderBackground (1300, 700);
     const auto bytes = imageBytes (store.getPanelBackground());
+    int height = 700;
     measureAgainstCopy (state, bytes, [&] {
-        store.renderBackground (1300, 700);
+        height = height == 700 ? 701 : 700;  // a size it does not have yet, so it renders
+        store.renderBackground (1300, height);
         benchmark::DoNotOptimize (store.getPanelBackground().getPixelData());
     });
 }

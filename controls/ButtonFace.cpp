@@ -1,21 +1,21 @@
 #include "controls/ButtonFace.h"
-#include "TavrinData.h"
+#include "controls/CaptionText.h"
 
-juce::Image ButtonFace::forHeight (int height)
+LazyPicture ButtonFace::forHeight (int height)
 {
     if (height < 17)
-        return juce::ImageCache::getFromMemory (TavrinData::ButtonFace16Picture_png, TavrinData::ButtonFace16Picture_pngSize);
+        return LazyPicture ("ButtonFace16Picture");
     if (height <= 18)
-        return juce::ImageCache::getFromMemory (TavrinData::ButtonFace18Picture_png, TavrinData::ButtonFace18Picture_pngSize);
+        return LazyPicture ("ButtonFace18Picture");
     if (height <= 20)
-        return juce::ImageCache::getFromMemory (TavrinData::ButtonFace20Picture_png, TavrinData::ButtonFace20Picture_pngSize);
-    return juce::ImageCache::getFromMemory (TavrinData::ButtonFace22Picture_png, TavrinData::ButtonFace22Picture_pngSize);
+        return LazyPicture ("ButtonFace20Picture");
+    return LazyPicture ("ButtonFace22Picture");
 }
 
 void ButtonFace::paint (juce::Graphics& g, int w, int h, const juce::String& caption, bool hover, bool pressed) const
 {
     // Only the upper half of the picture is used, stretched to the button's height.
-    const int half = picture.getHeight() / 2;
+    const int half = picture.get().getHeight() / 2;
     const int dy = (int) ((float) (h - faceHeight) * 0.5f);
 
     g.setColour (juce::Colours::black);
@@ -37,5 +37,5 @@ void ButtonFace::paint (juce::Graphics& g, int w, int h, const juce::String& cap
 
     g.setFont (juce::Font ("Arial", fontSize, juce::Font::plain));
     g.setColour (pressed ? pressedTextColour : textColour);
-    g.drawText (caption, 0, 0, w, h, juce::Justification::centred, false);
+    CaptionText::draw (g, caption, { 0, 0, w, h }, juce::Justification::centred);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/LazyPicture.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** The face of every FaceButton: a picture drawn as two end caps and a stretched middle,
@@ -7,9 +8,9 @@
 struct ButtonFace
 {
     /** The face picture made for a button of this height. */
-    static juce::Image forHeight (int height);
+    static LazyPicture forHeight (int height);
 
-    juce::Image picture;
+    LazyPicture picture;
     int faceHeight = 18;
     juce::Colour textColour { 0xff000000 };
     juce::Colour pressedTextColour { 0xffffffff };

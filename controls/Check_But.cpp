@@ -1,10 +1,7 @@
 #include "controls/Check_But.h"
-#include "TavrinData.h"
+#include "controls/CaptionText.h"
 
 Check_But::Check_But()
-    : onPicture (juce::ImageCache::getFromMemory (TavrinData::CheckOnPicture_png, TavrinData::CheckOnPicture_pngSize)),
-      offPicture (juce::ImageCache::getFromMemory (TavrinData::CheckOffPicture_png, TavrinData::CheckOffPicture_pngSize)),
-      pressedPicture (juce::ImageCache::getFromMemory (TavrinData::CheckPressedPicture_png, TavrinData::CheckPressedPicture_pngSize))
 {
     setSize (30, 30);
 }
@@ -48,5 +45,5 @@ void Check_But::paintCaption (juce::Graphics& g) const
 {
     g.setColour (captionColour);
     g.setFont (juce::Font ("Arial", fontSize, juce::Font::plain));
-    g.drawText (caption, getX() + 30, getY(), 300, 15, juce::Justification::centredLeft, true);
+    CaptionText::draw (g, caption, { getX() + 30, getY(), 300, 15 }, juce::Justification::centredLeft);
 }

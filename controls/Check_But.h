@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** The check box of the MIDI settings overlay: a lamp that every press switches, announced with
     the change message (listeners read isOn). Its caption is drawn by the parent through
@@ -31,7 +32,9 @@ private:
     float fontSize = 14.0f;
     juce::String caption;
     bool pressed = false;
-    juce::Image onPicture, offPicture, pressedPicture;
+    LazyPicture onPicture { "CheckOnPicture" };
+    LazyPicture offPicture { "CheckOffPicture" };
+    LazyPicture pressedPicture { "CheckPressedPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Check_But)
 };

@@ -1,8 +1,6 @@
 #include "controls/CorButton.h"
-#include "TavrinData.h"
 
 CorButton::CorButton()
-    : handle (juce::ImageCache::getFromMemory (TavrinData::ResizeHandlePicture_png, TavrinData::ResizeHandlePicture_pngSize))
 {
     setMouseCursor (juce::MouseCursor::UpDownResizeCursor);
     setSize (52, 14);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 // What the last change message of a CorButton means.
 enum CornerDragCode
@@ -42,7 +43,7 @@ private:
     std::optional<int> lastReportedY;
     int dragX = 0, dragY = 0;
     bool dragging = false;
-    juce::Image handle;
+    LazyPicture handle { "ResizeHandlePicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorButton)
 };

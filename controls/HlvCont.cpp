@@ -1,20 +1,15 @@
 #include "controls/HlvCont.h"
+#include "controls/CaptionText.h"
 #include "controls/HlvResor.h"
 #include "controls/ScaledBounds.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
-#include "TavrinData.h"
 #include <cmath>
 
 namespace
 {
 const juce::Colour glowColour (0x33814141);
 const juce::Colour menuTextColour (0xffb6fffd);
-
-juce::Image fetch (const char* data, int size)
-{
-    return juce::ImageCache::getFromMemory (data, size);
-}
 } // namespace
 
 HlvCont::HlvCont (TavrinAudioProcessor& owner)
@@ -46,13 +41,10 @@ void HlvCont::setup (int newParameterId, const juce::String& newCaption, int x, 
     switch (kind)
     {
         case HLVCONT_MENU:
-            menuBar = fetch (TavrinData::MenuBarPicture_png, TavrinData::MenuBarPicture_pngSize);
-            menuCap = fetch (TavrinData::MenuCapPicture_png, TavrinData::MenuCapPicture_pngSize);
             break;
         case HLVCONT_TOGGLE:
         case HLVCONT_SWITCH3:
         case HLVCONT_BUTTON:
-            switchStrip = fetch (TavrinData::SwitchStripPicture_png, TavrinData::SwitchStripPicture_pngSize);
             break;
         case HLVCONT_KNOB:
             knobFrame = 0;
@@ -251,8 +243,7 @@ void HlvCont::paintMenu (juce::Graphics& g)
     g.drawImage (menuCap, scaled ((float) width - 14), 0, scaled (14), scaled (18), 0, 0, 14, 18);
     drawText (g, valueText, 12.0f * scale, menuTextColour, { 0, 0, scaled ((float) width), scaled (18) },
               juce::Justification::centred);
-    drawText (g, caption, 12.0f * scale, juce::Colours::white,
-              { 0, scaled (10), scaled ((float) width), scaled ((float) height) }, juce::Justification::centred);
+    drawCaption (g);
 }
 
 void HlvCont::paintToggle (juce::Graphics& g)
@@ -265,9 +256,7 @@ void HlvCont::paintToggle (juce::Graphics& g)
             drawGlow (g, 0, 0, scaled (28), scaled (20));
     }
 
-    drawText (g, caption, 12.0f * scale, juce::Colours::white,
-              { scaled (32), 0, scaled ((float) width), scaled ((float) height) },
-              juce::Justification::centredLeft);
+    drawCaption (g);
 }
 
 void HlvCont::paintKnob (juce::Graphics& g)
@@ -275,8 +264,7 @@ void HlvCont::paintKnob (juce::Graphics& g)
     pictures.drawKnob (g, width / 2 - 15, knobFrame, scale);
     drawText (g, valueText, 11.0f * scale, juce::Colours::white,
               { 0, scaled (9), scaled ((float) width), scaled ((float) height) }, juce::Justification::centred);
-    drawText (g, caption, 12.0f * scale, juce::Colours::white,
-              { 0, scaled (22), scaled ((float) width), scaled ((float) height) }, juce::Justification::centred);
+    drawCaption (g);
 }
 
 void HlvCont::paintSwitch3 (juce::Graphics& g)
@@ -302,8 +290,7 @@ void HlvCont::paintButton (juce::Graphics& g)
             drawGlow (g, scaled ((float) half - 4), 0, scaled (28), scaled (16));
     }
 
-    drawText (g, caption, 12.0f * scale, juce::Colours::white,
-              { 0, scaled (10), scaled ((float) width), scaled ((float) height) }, juce::Justification::centred);
+    drawCaption (g);
 }
 
 void HlvCont::drawLamp (juce::Graphics& g, bool on, int x, int y)
@@ -323,5 +310,34 @@ void HlvCont::drawText (juce::Graphics& g, const juce::String& text, float fontH
 {
     g.setColour (colour);
     g.setFont (juce::Font ("Arial", fontHeight, juce::Font::plain));
-    g.drawText (text, area, justification, false);
+    CaptionText::draw (g, text, area, justification);
+}
+
+juce::Font HlvCont::captionFont() const
+{
+    return juce::Font ("Arial", 12.0f * scale, juce::Font::plain);
+}
+
+// The caption sits below the knob, under the value bar or right of the lamp. Its box keeps to
+// the control's width: text beyond it would be cut by the control's bounds anyway.
+juce::Rectangle<int> HlvCont::captionBox() const
+{
+    switch (kind)
+    {
+        case HLVCONT_KNOB:   return { 0, scaled (22), scaled ((float) width), scaled ((float) height) };
+        case HLVCONT_TOGGLE: return { scaled (32), 0, juce::jmax (0, scaled ((float) width - 32)), scaled ((float) height) };
+        default:             return { 0, scaled (10), scaled ((float) width), scaled ((float) height) };
+    }
+}
+
+juce::Justification HlvCont::captionJustification() const
+{
+    return kind == HLVCONT_TOGGLE ? juce::Justification::centredLeft : juce::Justification::centred;
+}
+
+void HlvCont::drawCaption (juce::Graphics& g)
+{
+    g.setColour (juce::Colours::white);
+    g.setFont (captionFont());
+    CaptionText::draw (g, caption, captionBox(), captionJustification());
 }

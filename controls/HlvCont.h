@@ -3,6 +3,7 @@
 #include "controls/ClickListeners.h"
 #include "controls/HlvContKind.h"
 #include "controls/HlvContListener.h"
+#include "controls/LazyPicture.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
 class CableListener;
@@ -45,6 +46,12 @@ public:
     const juce::String& getValueText() const { return valueText; }
     int getKnobFrame() const              { return knobFrame; }
     int getSliderPosition() const         { return sliderPosition; }
+    const juce::String& getCaption() const { return caption; }
+
+    // Where and how the caption is drawn.
+    juce::Font captionFont() const;
+    juce::Rectangle<int> captionBox() const;
+    juce::Justification captionJustification() const;
 
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -68,6 +75,7 @@ private:
     void paintButton (juce::Graphics&);
     void drawLamp (juce::Graphics&, bool on, int x, int y);
     void drawGlow (juce::Graphics&, int x, int y, int w, int h);
+    void drawCaption (juce::Graphics&);
     void drawText (juce::Graphics&, const juce::String&, float fontHeight, juce::Colour,
                    juce::Rectangle<int> area, juce::Justification);
 
@@ -80,7 +88,7 @@ private:
     int minimum = 0, maximum = 0;
     juce::String caption;
     juce::Rectangle<float> baseBounds;
-    juce::Image menuBar, menuCap, switchStrip;
+    LazyPicture menuBar { "MenuBarPicture" }, menuCap { "MenuCapPicture" }, switchStrip { "SwitchStripPicture" };
     int dragStartValue = 0;
     int width = 0, height = 0;
     int kind = -1;

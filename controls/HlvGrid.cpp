@@ -3,7 +3,6 @@
 #include "engine/MidiCntrState.h"
 #include "model/ParDes.h"
 #include "model/ProgramFormat.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -21,8 +20,6 @@ constexpr int thumbSourceWidth = 18;
 
 HlvGrid::HlvGrid (MidiCntrState* engine) : state (engine)
 {
-    rowPicture = juce::ImageCache::getFromMemory (TavrinData::GridPanelPicture_png, TavrinData::GridPanelPicture_pngSize);
-    thumbPicture = juce::ImageCache::getFromMemory (TavrinData::GridThumbPicture_png, TavrinData::GridThumbPicture_pngSize);
     setMode (GRID_MODE_BANK, 0);
 }
 
@@ -249,7 +246,7 @@ void HlvGrid::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha (rowPictureAlpha));
     for (int i = 0; i < getVisibleRows(); ++i)
         g.drawImage (rowPicture, 0, i * rowHeight, width - scrollBarWidth - 15, rowHeight,
-                     0, 0, rowPicture.getWidth(), rowPicture.getHeight());
+                     0, 0, rowPicture.get().getWidth(), rowPicture.get().getHeight());
 
     paintRows (g);
     paintScrollBar (g);
@@ -341,5 +338,5 @@ void HlvGrid::paintScrollBar (juce::Graphics& g)
 
     g.setColour (juce::Colours::black.withAlpha (thumbAlpha));
     g.drawImage (thumbPicture, barX + scrollBarWidth / 18, thumbY, scrollBarWidth, thumbHeight,
-                 0, 0, juce::jmin (thumbSourceWidth, thumbPicture.getWidth()), juce::jmin (thumbHeight, thumbPicture.getHeight()));
+                 0, 0, juce::jmin (thumbSourceWidth, thumbPicture.get().getWidth()), juce::jmin (thumbHeight, thumbPicture.get().getHeight()));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -58,7 +59,8 @@ public:
     int mode = GRID_MODE_BANK, modeValue = 0;
     int thumbHeight = 31;
     int scrollBarWidth = 18;
-    juce::Image rowPicture, thumbPicture;
+    LazyPicture rowPicture { "GridPanelPicture" };
+    LazyPicture thumbPicture { "GridThumbPicture" };
     juce::Colour background, selectedFill;
     juce::Colour slotText, nameText, categoryText;
     juce::Colour selectedSlotText, selectedNameText, selectedCategoryText;

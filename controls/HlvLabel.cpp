@@ -1,4 +1,5 @@
 #include "controls/HlvLabel.h"
+#include "controls/CaptionText.h"
 
 void HlvLabel::setup (const juce::String& newText, const juce::String& newFontName, float newFontHeight)
 {
@@ -42,7 +43,7 @@ void HlvLabel::paint (juce::Graphics& g)
 
     g.setFont (juce::Font (fontName, fontHeight, fontStyle));
     g.setColour (textColour);
-    g.drawText (text, getLocalBounds(), juce::Justification (justification), false);
+    CaptionText::draw (g, text, getLocalBounds(), juce::Justification (justification));
 }
 
 void HlvLabel::mouseDown (const juce::MouseEvent& e)

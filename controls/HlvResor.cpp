@@ -60,7 +60,9 @@ void HlvResor::buildEnvelopeBackground()
 // tiling and blending in every paint.
 void HlvResor::renderBackground (int width, int height)
 {
-    if (width < 1 || height < 1)
+    // It depends on the size alone, so a layout at the size it has already needs nothing new:
+    // this keeps relayouts and later editors of the same size from rendering it again.
+    if (width < 1 || height < 1 || (width == panelBackground.getWidth() && height == panelBackground.getHeight()))
         return;
 
     const auto tile = PictureCatalogue::fetch ("PanelTilePicture");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/DecodedPictures.h"
 #include <juce_graphics/juce_graphics.h>
 
 // The engine's store of pictures shared by many widgets, with the routines that draw them:
@@ -33,6 +34,8 @@ public:
     static juce::ColourGradient makePanelGradient();
 
 private:
+    // Keeps every picture decoded while this engine lives, so later editors need not decode.
+    juce::SharedResourcePointer<DecodedPictures> decodedPictures;
     juce::Image topShadow;
     juce::Image panelBackground;
     juce::Image knobStrip;

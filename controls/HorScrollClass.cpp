@@ -1,5 +1,4 @@
 #include "controls/HorScrollClass.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -8,7 +7,6 @@ const juce::Colour trackOutline (0xff616161);
 } // namespace
 
 HorScrollClass::HorScrollClass()
-    : picture (juce::ImageCache::getFromMemory (TavrinData::ScrollBarPicture_png, TavrinData::ScrollBarPicture_pngSize))
 {
     setSize (40, 14);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** The horizontal scroll bar along the bottom of the parameter panel: a position 0 to 11, moved
     by its end zones, by paging clicks on the track and by dragging. Every change is announced
@@ -39,7 +40,7 @@ private:
     int getStep() const;
     float getDrawnStep() const;
 
-    juce::Image picture;
+    LazyPicture picture { "ScrollBarPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HorScrollClass)
 };

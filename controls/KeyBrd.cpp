@@ -1,7 +1,6 @@
 #include "controls/KeyBrd.h"
 #include "controls/ScaledBounds.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -19,8 +18,6 @@ KeyBrd::KeyBrd (MidiCntrState& engine)
       velocityIndicator (engine),
       pianoPad (engine)
 {
-    wheelFramePicture = juce::ImageCache::getFromMemory (TavrinData::WheelFramePicture_png, TavrinData::WheelFramePicture_pngSize);
-    headerPicture = juce::ImageCache::getFromMemory (TavrinData::KeyboardHeaderPicture_png, TavrinData::KeyboardHeaderPicture_pngSize);
     setOpaque (true);
 
     velocityIndicator.setVelocity (state.keyVelocity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/KeyPlayClass.h"
+#include "controls/LazyPicture.h"
 #include "controls/OctaveKeyClass.h"
 #include "controls/PianoPad.h"
 #include "controls/VelIndClass.h"
@@ -45,10 +46,10 @@ public:
     juce::String statusText { "OFF-LINE" };
     VelIndClass velocityIndicator;
     PianoPad pianoPad;
-    juce::Image wheelFramePicture;
+    LazyPicture wheelFramePicture { "WheelFramePicture" };
     int dragStartY = 0;
     bool sliding = false;
-    juce::Image headerPicture;
+    LazyPicture headerPicture { "KeyboardHeaderPicture" };
 
 private:
     void layoutChildren (float selectorScale);

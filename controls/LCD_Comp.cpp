@@ -1,9 +1,7 @@
 #include "controls/LCD_Comp.h"
 #include "model/SynthBankSet.h"
-#include "TavrinData.h"
 
 LCD_Comp::LCD_Comp()
-    : background (juce::ImageCache::getFromMemory (TavrinData::DisplayPanelPicture_png, TavrinData::DisplayPanelPicture_pngSize))
 {
     setSize (216, 46);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 // The zone of the last click on an LCD_Comp, read back by the listener after the change message.
 enum LcdZone
@@ -50,7 +51,7 @@ private:
     int program = 0, bank = 0;
     int category = 0;
     int changeCode = 0;
-    juce::Image background;
+    LazyPicture background { "DisplayPanelPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LCD_Comp)
 };

@@ -1,6 +1,5 @@
 #include "controls/OctaveKeyClass.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -11,7 +10,6 @@ constexpr int noteOffsets[12] { 0, 4, 6, 9, 10, 11, 14, 16, 20, 22, 23, 26 };
 
 OctaveKeyClass::OctaveKeyClass (MidiCntrState& engine) : state (engine)
 {
-    keyboardPicture = juce::ImageCache::getFromMemory (TavrinData::OctaveKeyboardPicture_png, TavrinData::OctaveKeyboardPicture_pngSize);
     setOpaque (true);
     setMouseCursor (juce::MouseCursor::LeftRightResizeCursor);
     setSize (269, 18);

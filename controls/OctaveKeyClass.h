@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -27,7 +28,7 @@ public:
     float scale = 1.0f;
     int lowNote = 0;
     int span = 65;
-    juce::Image keyboardPicture;
+    LazyPicture keyboardPicture { "OctaveKeyboardPicture" };
 
 private:
     void selectAt (int x);

@@ -1,6 +1,5 @@
 #include "controls/P_Pad.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -12,7 +11,6 @@ int padValue (float pixels)
 
 P_Pad::P_Pad (MidiCntrState& engine) : state (engine)
 {
-    padPicture = juce::ImageCache::getFromMemory (TavrinData::PadPicture_png, TavrinData::PadPicture_pngSize);
 }
 
 void P_Pad::setValues (int newYValue, int newXValue)
@@ -52,7 +50,7 @@ void P_Pad::paint (juce::Graphics& g)
 {
     const float s = scale;
     g.setColour (juce::Colours::black);
-    g.drawImage (padPicture, 0, 0, (int) (90 * s), (int) (90 * s), 0, 0, padPicture.getWidth(), padPicture.getHeight());
+    g.drawImage (padPicture, 0, 0, (int) (90 * s), (int) (90 * s), 0, 0, padPicture.get().getWidth(), padPicture.get().getHeight());
 
     g.setColour (juce::Colour (0xffc8c8c8));
     if (const int slider1 = state.stripSent1.load(); slider1 > 0)

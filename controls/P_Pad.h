@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -26,7 +27,7 @@ public:
     int yValue = 0;  // the last "Slider 1" the pad sent
     int xValue = 0;  // the last "Slider 2" the pad sent
     float scale = 1.0f;
-    juce::Image padPicture;
+    LazyPicture padPicture { "PadPicture" };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (P_Pad)

@@ -1,11 +1,9 @@
 #include "controls/P_Slider.h"
 #include "controls/StripLamps.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 P_Slider::P_Slider (MidiCntrState& engine, int stripMode) : state (engine), mode (stripMode)
 {
-    stripPicture = juce::ImageCache::getFromMemory (TavrinData::TouchStripPicture_png, TavrinData::TouchStripPicture_pngSize);
     setSize (20, 20);
 }
 
@@ -59,7 +57,7 @@ void P_Slider::paint (juce::Graphics& g)
 {
     const float s = scale;
     g.setColour (juce::Colours::black);
-    g.drawImage (stripPicture, 0, 0, (int) (36 * s), (int) (130 * s), 0, 0, stripPicture.getWidth(), stripPicture.getHeight());
+    g.drawImage (stripPicture, 0, 0, (int) (36 * s), (int) (130 * s), 0, 0, stripPicture.get().getWidth(), stripPicture.get().getHeight());
 
     // Both columns scale with the strip, so the pressure lamps stay in their sockets (and on the
     // strip) at every panel scale.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -26,7 +27,7 @@ public:
     MidiCntrState& state;
     const int mode;  // 1 strip 1, 2 strip 2
     float scale = 1.0f;
-    juce::Image stripPicture;
+    LazyPicture stripPicture { "TouchStripPicture" };
 
 private:
     std::atomic<int>& position();

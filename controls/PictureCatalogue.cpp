@@ -1,4 +1,5 @@
 #include "controls/PictureCatalogue.h"
+#include "controls/DecodedPictures.h"
 
 #include "TavrinData.h"
 
@@ -98,8 +99,11 @@ const PictureEntry* find (const juce::String& name)
 juce::Image fetch (const juce::String& name)
 {
     const auto* entry = find (name);
-    if (entry == nullptr)
-        return {};
-    return juce::ImageCache::getFromMemory (entry->data, entry->dataSize);
+    return entry != nullptr ? fetch (*entry) : juce::Image();
+}
+
+juce::Image fetch (const PictureEntry& entry)
+{
+    return juce::SharedResourcePointer<DecodedPictures>()->get (entry);
 }
 }

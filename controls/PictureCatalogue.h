@@ -29,9 +29,8 @@ struct PictureEntry
     juce::Rectangle<int> frameBounds (int frame) const;
 };
 
-// The catalogue of embedded pictures. Pictures are fetched through JUCE's image cache, keyed by
-// the address of their embedded bytes, so each is decoded once per process and shared by all
-// widgets and plug-in instances while any of them holds it.
+// The catalogue of embedded pictures. Each is decoded once and shared by all widgets and plug-in
+// instances while any engine lives (DecodedPictures).
 namespace PictureCatalogue
 {
     const std::vector<PictureEntry>& entries();
@@ -41,4 +40,5 @@ namespace PictureCatalogue
 
     // The decoded picture; an empty image for an unknown name or undecodable data.
     juce::Image fetch (const juce::String& name);
+    juce::Image fetch (const PictureEntry& entry);
 }

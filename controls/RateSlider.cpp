@@ -1,9 +1,6 @@
 #include "controls/RateSlider.h"
-#include "TavrinData.h"
 
 RateSlider::RateSlider()
-    : pressedPicture (juce::ImageCache::getFromMemory (TavrinData::RateSliderAltPicture_png, TavrinData::RateSliderAltPicture_pngSize)),
-      facePicture (juce::ImageCache::getFromMemory (TavrinData::RateSliderPicture_png, TavrinData::RateSliderPicture_pngSize))
 {
     setSize (200, 18);
 }

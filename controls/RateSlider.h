@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** A 200 x 18 slider for a delay in milliseconds (0-1000): minus box, bar, plus box. Holding an
     arrow box steps the value every 100 ms; a press on the bar drags to an absolute position.
@@ -44,8 +45,8 @@ private:
     float maximum = 1000;
     float pixelsPerUnit = (float) barWidth / 1000.0f;
     int step = 0;
-    juce::Image pressedPicture;
-    juce::Image facePicture;
+    LazyPicture pressedPicture { "RateSliderAltPicture" };
+    LazyPicture facePicture { "RateSliderPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RateSlider)
 };

@@ -1,5 +1,4 @@
 #include "controls/ShapeClass.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -17,9 +16,7 @@ void drawLines (juce::Graphics& g, std::initializer_list<juce::Line<float>> line
 } // namespace
 
 ShapeClass::ShapeClass (int y)
-    : framePicture (juce::ImageCache::getFromMemory (TavrinData::ShapeFramePicture_png, TavrinData::ShapeFramePicture_pngSize)),
-      iconStrip (juce::ImageCache::getFromMemory (TavrinData::ShapeIconStripPicture_png, TavrinData::ShapeIconStripPicture_pngSize)),
-      baseY (y),
+    : baseY (y),
       shapePicture (juce::Image::ARGB, pictureWidth, pictureHeight, true)
 {
     setSize (36, 21);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** The small picture of an oscillator's wave shape beside the oscillator's controls. It renders
     a 32 x 17 picture once per change of shape type (0-32) or shape modulation (0-127) and only
@@ -33,8 +34,8 @@ private:
 
     int value = 0;
     int type = 0;
-    juce::Image framePicture;
-    juce::Image iconStrip;
+    LazyPicture framePicture { "ShapeFramePicture" };
+    LazyPicture iconStrip { "ShapeIconStripPicture" };
     float scale = 1.0f;
     int baseY;
     juce::Image shapePicture;

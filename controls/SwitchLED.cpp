@@ -1,10 +1,9 @@
 #include "controls/SwitchLED.h"
-#include "TavrinData.h"
+#include "controls/CaptionText.h"
 
 SwitchLED::SwitchLED (const juce::String& captionToShow, float newFontSize)
     : caption (captionToShow),
-      fontSize (newFontSize),
-      ledStrip (juce::ImageCache::getFromMemory (TavrinData::LedStripPicture_png, TavrinData::LedStripPicture_pngSize))
+      fontSize (newFontSize)
 {
     setBounds (54, 21, 100, 15);
 }
@@ -27,5 +26,6 @@ void SwitchLED::paint (juce::Graphics& g)
 
     g.setColour (textColour);
     g.setFont (juce::Font ("Arial", fontSize, juce::Font::plain));
-    g.drawText (caption, 20, 0, 140, 18, juce::Justification::centredLeft, true);
+    // The caption keeps to the component's width, which cuts off anything beyond it.
+    CaptionText::draw (g, caption, { 20, 0, getWidth() - 20, 18 }, juce::Justification::centredLeft);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** An LED with a caption to its right; a press on the LED (x < 20) switches it and sends the
     change message. Listeners read isOn. Message thread only.
@@ -20,7 +21,7 @@ public:
 private:
     juce::Colour textColour { 0xfffefefe };
     float fontSize;
-    juce::Image ledStrip;
+    LazyPicture ledStrip { "LedStripPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SwitchLED)
 };

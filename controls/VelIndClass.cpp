@@ -1,11 +1,10 @@
 #include "controls/VelIndClass.h"
+#include "controls/CaptionText.h"
 #include "controls/ScaledBounds.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 VelIndClass::VelIndClass (MidiCntrState& engine) : state (engine)
 {
-    valueBoxPicture = juce::ImageCache::getFromMemory (TavrinData::VelocityBoxPicture_png, TavrinData::VelocityBoxPicture_pngSize);
     setSize (70, 118);
 }
 
@@ -58,5 +57,5 @@ void VelIndClass::paint (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", 10.0f * s, juce::Font::plain));
-    g.drawText ("Note Velocity", 0, 0, (int) (80 * s), (int) (13 * s), juce::Justification::centredLeft, true);
+    CaptionText::draw (g, "Note Velocity", { 0, 0, (int) (80 * s), (int) (13 * s) }, juce::Justification::centredLeft);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -24,7 +25,7 @@ public:
     bool dragArmed = false;
     float scale = 1.0f;
     int velocity = -1;  // shown velocity; -1 until the first setVelocity
-    juce::Image valueBoxPicture;
+    LazyPicture valueBoxPicture { "VelocityBoxPicture" };
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelIndClass)

@@ -1,6 +1,5 @@
 #include "controls/WheelCnt.h"
 #include "engine/MidiCntrState.h"
-#include "TavrinData.h"
 
 namespace
 {
@@ -12,7 +11,6 @@ WheelCnt::WheelCnt (MidiCntrState& engine, int initialValue, bool pitchWheel)
 {
     value = (float) juce::jlimit (0, 127, initialValue);
     frame = (int) (value * frameFactor);
-    stripPicture = juce::ImageCache::getFromMemory (TavrinData::WheelStripPicture_png, TavrinData::WheelStripPicture_pngSize);
     setMouseCursor (juce::MouseCursor::PointingHandCursor);
 }
 

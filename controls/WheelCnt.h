@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 class MidiCntrState;
 
@@ -37,7 +38,7 @@ public:
     const float maximum = 127.0f;
     const bool isPitch;
     juce::Rectangle<float> baseBounds;
-    juce::Image stripPicture;
+    LazyPicture stripPicture { "WheelStripPicture" };
     int dragStartY = 0;
     int dragStartValue = 0;
 

@@ -1,9 +1,7 @@
 #include "controls/WinMovCan.h"
-#include "TavrinData.h"
 
 WinMovCan::WinMovCan (bool three, bool maximise)
-    : buttonsPicture (juce::ImageCache::getFromMemory (TavrinData::WindowButtonsPicture_png, TavrinData::WindowButtonsPicture_pngSize)),
-      threeButtons (three), withMaximise (maximise)
+    : threeButtons (three), withMaximise (maximise)
 {
     setSize (isCloseStrip() ? 17 : 54, 30);
 }

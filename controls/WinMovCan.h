@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ClickListeners.h"
+#include "controls/LazyPicture.h"
 #include "controls/winToolListener.h"
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -44,7 +45,7 @@ private:
 
     ClickListeners<winToolListener> listeners;
     int pressCode = 0;
-    juce::Image buttonsPicture;
+    LazyPicture buttonsPicture { "WindowButtonsPicture" };
     bool hover[3] = { false, false, false };
     const bool threeButtons;
     const bool withMaximise;

@@ -1,10 +1,8 @@
 #include "editor/AboutPanel.h"
-#include "TavrinData.h"
+#include "controls/CaptionText.h"
 
 AboutPanel::AboutPanel (const juce::String& version, int autoCloseMs)
-    : versionText (version),
-      aboutPicture (juce::ImageCache::getFromMemory (TavrinData::AboutPicture_png, TavrinData::AboutPicture_pngSize)),
-      lowerPicture (juce::ImageCache::getFromMemory (TavrinData::MakerLogoPicture_png, TavrinData::MakerLogoPicture_pngSize))
+    : versionText (version)
 {
     if (autoCloseMs > 0)
     {
@@ -51,9 +49,9 @@ void AboutPanel::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xff000000));
     g.drawImageAt (aboutPicture, boxX, boxY);
-    g.drawImage (lowerPicture, boxX + 34, boxY + 280, 389, 162, 0, 0, lowerPicture.getWidth(), lowerPicture.getHeight());
+    g.drawImage (lowerPicture, boxX + 34, boxY + 280, 389, 162, 0, 0, lowerPicture.get().getWidth(), lowerPicture.get().getHeight());
 
     g.setColour (juce::Colour (0xffffffff));
-    g.setFont (juce::Font ("Arial", 15.0f, juce::Font::plain));
-    g.drawText (getVersionLine(), boxX + 50, boxY + 100, 200, 30, juce::Justification::centredLeft, true);
+    g.setFont (versionFont());
+    CaptionText::draw (g, getVersionLine(), getVersionBox(), juce::Justification::centredLeft);
 }

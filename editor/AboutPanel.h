@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include "controls/LazyPicture.h"
 
 /** The about box: a dimming layer over the main panel with a box of two pictures and the version
     line. It only reports a click, or the end of its auto-close time, with its change message;
@@ -24,6 +25,8 @@ public:
     bool hasTimedOut() const     { return timedOut; }
     juce::Point<int> getBoxPosition() const { return { boxX, boxY }; }
     juce::String getVersionLine() const;
+    juce::Rectangle<int> getVersionBox() const { return { boxX + 50, boxY + 100, 200, 30 }; }
+    static juce::Font versionFont() { return juce::Font ("Arial", 15.0f, juce::Font::plain); }
 
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
@@ -34,7 +37,8 @@ private:
     const juce::String versionText;
     int boxX = 0, boxY = 0;
     bool timerRunning = false, timedOut = false;
-    juce::Image aboutPicture, lowerPicture;
+    LazyPicture aboutPicture { "AboutPicture" };
+    LazyPicture lowerPicture { "MakerLogoPicture" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AboutPanel)
 };

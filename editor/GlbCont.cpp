@@ -1,4 +1,5 @@
 #include "editor/GlbCont.h"
+#include "controls/CaptionText.h"
 #include "controls/HlvContKind.h"
 #include "controls/PictureCatalogue.h"
 #include "engine/MidiCntrState.h"
@@ -128,16 +129,15 @@ void GlbCont::paintMenuRow (juce::Graphics& g, int value)
     g.drawImage (arrow, getWidth() - 14, 0, 14, 18, 0, 0, 14, 18);
     g.setColour (juce::Colour (0xffb6fffd));
     g.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
-    g.drawText (getGlobalValueText (index, value), 0, 0, getWidth(), 18, juce::Justification::centred, true);
+    CaptionText::draw (g, getGlobalValueText (index, value), { 0, 0, getWidth(), 18 }, juce::Justification::centred);
 }
 
 void GlbCont::paintToggleRow (juce::Graphics& g, int value)
 {
-    // A byte other than 0 or 1 shows no switch at all.
-    if (value != 0 && value != 1)
-        return;
-    g.drawImage (switchStrip, 4, 4, 20, 12, value * 20, 0, 20, 12);
-    if (value == 1)
+    // Any byte but 0 enables the setting on the instrument, so it shows on; a click turns it off.
+    const bool on = value != 0;
+    g.drawImage (switchStrip, 4, 4, 20, 12, on ? 20 : 0, 0, 20, 12);
+    if (on)
     {
         g.setColour (juce::Colour (0x33814141));
         g.fillRect (0, 0, 28, 20);
@@ -152,7 +152,7 @@ void GlbCont::paintKnobRow (juce::Graphics& g, int value)
 
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", 11.0f, juce::Font::plain));
-    g.drawText (getGlobalValueText (index, value), 0, 9, getWidth(), getHeight(), juce::Justification::centred, true);
+    CaptionText::draw (g, getGlobalValueText (index, value), { 0, 9, getWidth(), getHeight() }, juce::Justification::centred);
     g.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
-    g.drawText (getGlobalParamName (index), 0, 26, getWidth(), getHeight(), juce::Justification::centred, true);
+    CaptionText::draw (g, getGlobalParamName (index), { 0, 26, getWidth(), getHeight() }, juce::Justification::centred);
 }

@@ -1,4 +1,5 @@
 #include "editor/Global_Container.h"
+#include "controls/CaptionText.h"
 #include "controls/PictureCatalogue.h"
 #include "model/GlobalParamTable.h"
 
@@ -63,12 +64,12 @@ void Global_Container::renderBackground (juce::Graphics& g)
 
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font ("Arial", 12.0f, juce::Font::bold));
-    g.drawText ("Global Settings:", 14, 4, 200, 30, juce::Justification::centredLeft, true);
+    CaptionText::draw (g, "Global Settings:", { 14, 4, 200, 30 }, juce::Justification::centredLeft);
 
     g.setFont (juce::Font ("Arial", 12.0f, juce::Font::plain));
     for (int i = 0; i < GlobalParamTable::numGlobals; ++i)
         if (const int labelX = getGlobalParamLabelX (i); labelX != GlobalParamTable::noLabel)
-            g.drawText (getGlobalParamName (i), labelX, getGlobalParamY (i) + 1, 200, 18, juce::Justification::centredLeft, false);
+            CaptionText::draw (g, getGlobalParamName (i), { labelX, getGlobalParamY (i) + 1, 200, 18 }, juce::Justification::centredLeft);
 
     g.setColour (juce::Colours::black);
     g.drawImage (closePicture, getWidth() - 25, 10, 15, 15, 0, 0, closePicture.getWidth(), closePicture.getHeight());

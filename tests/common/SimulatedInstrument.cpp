@@ -140,11 +140,25 @@ SimulatedInstrument::SimulatedInstrument()
         }
 
     editBuffer = getProgram (0, 0);
-    for (int i = 0; i < numGlobals; ++i)
-        globals.add ((juce::uint8) i);
+    globals.addArray (factoryGlobals, numGlobals);
 }
 
 SimulatedInstrument::~SimulatedInstrument() = default;
+
+// The global settings of an instrument fresh from a reset, each in its range: tuning centred,
+// channel 1, the MIDI and pressure switches on, system-exclusive over USB, output to MIDI and
+// USB, and the first choice of every other setting.
+const juce::uint8 SimulatedInstrument::factoryGlobals[numGlobals] {
+    12, 50,     // Coarse 0, Fine 0
+    1,          // MIDI Channel 1
+    0, 0,       // clock OFF, over the MIDI port
+    0, 0,       // parameters sent as NRPN, all received
+    1, 1, 2, 3, // controllers on, SysEx on over USB, output to MIDI+USB
+    1, 0,       // Local Control on, stereo
+    0, 0, 0,    // pot mode Relative, footswitch Normal / Sustain
+    0, 0,       // pedal Breath CC#2, Normal
+    1, 0, 0     // pressure on, curves 1
+};
 
 juce::Array<juce::MidiDeviceInfo> SimulatedInstrument::getAvailableDevices (bool isInput)
 {

@@ -25,6 +25,7 @@ public:
     static constexpr int numBanks = 8, programsPerBank = 99, recordSize = 1024, numGlobals = 21;
     static constexpr double wireBytesPerSecond = 3125.0;
     static constexpr int receiveChannel = 1;             // the only channel it listens on
+    static const juce::uint8 factoryGlobals[numGlobals]; // what its globals start at
 
     struct Received
     {

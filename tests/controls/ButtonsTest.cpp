@@ -1,5 +1,6 @@
 #include "controls/Check_But.h"
 #include "controls/CorButton.h"
+#include "controls/DecodedPictures.h"
 #include "controls/HlvBut.h"
 #include "controls/StBut.h"
 #include "controls/SwitchLED.h"
@@ -30,25 +31,20 @@ struct ButtonRecorder : public hlvbutChangeListener
 
 juce::Image face (int height)
 {
-    switch (height)
-    {
-        case 16: return juce::ImageCache::getFromMemory (TavrinData::ButtonFace16Picture_png, TavrinData::ButtonFace16Picture_pngSize);
-        case 18: return juce::ImageCache::getFromMemory (TavrinData::ButtonFace18Picture_png, TavrinData::ButtonFace18Picture_pngSize);
-        case 20: return juce::ImageCache::getFromMemory (TavrinData::ButtonFace20Picture_png, TavrinData::ButtonFace20Picture_pngSize);
-        default: return juce::ImageCache::getFromMemory (TavrinData::ButtonFace22Picture_png, TavrinData::ButtonFace22Picture_pngSize);
-    }
+    return PictureCatalogue::fetch ("ButtonFace" + juce::String (height) + "Picture");
 }
 } // namespace
 
 TEST (HlvBut, FacePictureFollowsTheHeight)
 {
+    const juce::SharedResourcePointer<DecodedPictures> pictures;  // as an engine holds them
     struct Case { int height, faceHeight; };
     for (const auto& c : { Case { 12, 16 }, Case { 16, 16 }, Case { 17, 18 }, Case { 18, 18 }, Case { 19, 20 },
                            Case { 20, 20 }, Case { 21, 22 }, Case { 30, 22 } })
     {
         HlvBut button ("B", 1);
         button.setup (5, 6, 80, c.height, true);
-        EXPECT_TRUE (button.face.picture == face (c.faceHeight)) << c.height;
+        EXPECT_TRUE (button.face.picture.get() == face (c.faceHeight)) << c.height;
         EXPECT_EQ (button.face.faceHeight, c.height);
         EXPECT_EQ (button.getBounds(), juce::Rectangle<int> (5, 6, 80, c.height));
     }
@@ -72,7 +68,7 @@ TEST (HlvBut, NarrowFaceIsCutWideFaceIsStretched)
 
     HlvBut narrow ("", 1);
     narrow.setup (0, 0, 80, 8, true);
-    narrow.face.picture = picture;
+    narrow.face.picture = LazyPicture (picture);
     auto image = render (narrow);
     EXPECT_EQ (column (image, 0), 0);
     EXPECT_EQ (column (image, 50), 50);
@@ -82,7 +78,7 @@ TEST (HlvBut, NarrowFaceIsCutWideFaceIsStretched)
 
     HlvBut wide ("", 1);
     wide.setup (0, 0, 120, 8, true);
-    wide.face.picture = picture;
+    wide.face.picture = LazyPicture (picture);
     image = render (wide);
     EXPECT_EQ (column (image, 0), 0);    // left cap
     EXPECT_EQ (column (image, 1), 1);

@@ -94,11 +94,11 @@ TEST_F (HlvResorTest, BackgroundTilesEveryColumnAndRowUnderTheGradient)
     writeForViewing (store.getPanelBackground(), "panel_background_1300x700");
 }
 
-TEST_F (HlvResorTest, EmptyBackgroundSizesKeepThePreviousBackground)
+TEST_F (HlvResorTest, EmptyOrUnchangedBackgroundSizesKeepThePreviousBackground)
 {
     store.renderBackground (300, 200);
     const auto* rendered = store.getPanelBackground().getPixelData();
-    for (auto size : { juce::Point<int> (0, 500), juce::Point<int> (500, 0), juce::Point<int> (-1, 10) })
+    for (auto size : { juce::Point<int> (0, 500), juce::Point<int> (500, 0), juce::Point<int> (-1, 10), juce::Point<int> (300, 200) })
     {
         store.renderBackground (size.x, size.y);
         EXPECT_EQ (store.getPanelBackground().getPixelData(), rendered);

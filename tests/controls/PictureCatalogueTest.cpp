@@ -1,3 +1,4 @@
+#include "controls/DecodedPictures.h"
 #include "controls/PictureCatalogue.h"
 #include "tests/controls/PictureTestSupport.h"
 
@@ -105,6 +106,7 @@ TEST (PictureCatalogue, NamesMatchTheCommittedFilesOneToOne)
 
 TEST (PictureCatalogue, FetchDecodesOncePerPictureAndGivesNothingForUnknownNames)
 {
+    const juce::SharedResourcePointer<DecodedPictures> store;  // as every engine holds it
     const auto first = PictureCatalogue::fetch ("KnobStripPicture");
     const auto second = PictureCatalogue::fetch ("KnobStripPicture");
     ASSERT_TRUE (first.isValid());
@@ -113,6 +115,23 @@ TEST (PictureCatalogue, FetchDecodesOncePerPictureAndGivesNothingForUnknownNames
     EXPECT_EQ (PictureCatalogue::find ("NoSuchPicture"), nullptr);
     EXPECT_FALSE (PictureCatalogue::fetch ("NoSuchPicture").isValid());
     EXPECT_FALSE (PictureCatalogue::fetch ("").isValid());
+}
+
+// The store keeps one decoded copy of each picture while it has a holder and lets all go with
+// its last holder; a widget's own copy stays valid.
+TEST (PictureCatalogue, DecodedPicturesLiveAsLongAsTheirHolders)
+{
+    juce::Image kept;
+    {
+        const juce::SharedResourcePointer<DecodedPictures> holder;
+        kept = PictureCatalogue::fetch ("PadPicture");
+        PictureCatalogue::fetch ("PadPicture");
+        EXPECT_EQ (holder->getDecodedNames(), juce::StringArray ("PadPicture"));
+    }
+    const juce::SharedResourcePointer<DecodedPictures> later;
+    EXPECT_TRUE (later->getDecodedNames().isEmpty());
+    EXPECT_EQ (kept.getWidth(), 90);
+    EXPECT_NE (PictureCatalogue::fetch ("PadPicture").getPixelData(), kept.getPixelData());
 }
 
 TEST (PictureCatalogue, KnobPointerTurnsFromHalfPastSevenToHalfPastFour)

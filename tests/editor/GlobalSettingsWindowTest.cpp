@@ -1,4 +1,5 @@
 #include "tests/editor/MidiSetupFixture.h"
+#include "controls/HlvContKind.h"
 #include "model/GlobalParamTable.h"
 
 namespace
@@ -167,14 +168,18 @@ TEST_F (GlobalSettingsWindow, SwitchClickSendsItsNrpn)
     MouseDriver (row (8)).click (10, 10);  // "MIDI SysEx Enable"
     EXPECT_EQ (row (8).getValue(), 0);
     ASSERT_TRUE (instrumentGlobalBecomes (8, 0));
-    const auto received = instrument.getReceived();
+    // Only the controllers: the panel's own requests after the dump may still be on their way.
+    std::vector<SimulatedInstrument::Received> received;
+    for (const auto& r : instrument.getReceived())
+        if (r.message.isController())
+            received.push_back (r);
     ASSERT_EQ (received.size(), 4u);
     EXPECT_TRUE (isNrpnPart (received[0].message, 99, 8));
     EXPECT_TRUE (isNrpnPart (received[1].message, 98, 8));
     EXPECT_TRUE (isNrpnPart (received[2].message, 6, 0));
     EXPECT_TRUE (isNrpnPart (received[3].message, 38, 0));
 
-    // A byte a switch cannot show: a click sets it to 0.
+    // A byte above 1 shows on: a click turns it off.
     {
         const juce::ScopedLock sl (engine.lock);
         engine.globals[(size_t) 18] = 5;
@@ -233,4 +238,58 @@ TEST_F (GlobalSettingsWindow, ValuesBeyondARowShowAsStoredAndTheFirstEditClamps)
     EXPECT_TRUE (instrumentGlobalBecomes (12, 0));
     MouseDriver (row (16)).wheel (1.0f);  // 8 clamps to 5
     EXPECT_TRUE (instrumentGlobalBecomes (16, 5));
+}
+
+// A new instrument reports its own settings, each in its range: every row shows one of its
+// texts, and the switches show on.
+TEST_F (GlobalSettingsWindow, ShowsTheInstrumentsOwnSettings)
+{
+    auto& engine = start();
+    engine.sendDumpRequest (MidiCntrState::DUMP_REQUEST_GLOBALS, 0, 0);
+    ASSERT_TRUE (waitUntil ([&] { return engine.globalDumpCount > 0; }));
+    auto& setup = openOverlay();
+    MouseDriver (setup.globalsButton).click (5, 5);
+    ASSERT_NE (setup.globalWindow, nullptr);
+    auto& window = *setup.globalWindow;
+
+    for (int index = 0; index < GlobalParamTable::numGlobals; ++index)
+    {
+        SCOPED_TRACE (getGlobalParamName (index));
+        const int value = row (index).getValue();
+        EXPECT_GE (value, 0);
+        EXPECT_LE (value, getGlobalParamMax (index));
+        if (getGlobalParamKind (index) == HLVCONT_MENU)
+            EXPECT_NE (getGlobalValueText (index, value), juce::String (value)) << "a number where a text belongs";
+    }
+    for (const int index : { 7, 8, 18 })
+        EXPECT_EQ (row (index).getValue(), 1) << getGlobalParamName (index);
+
+    mainComp->setSize (1000, 700);
+    PictureTestSupport::writeForViewing (snapshot (*mainComp), "global-settings-window-defaults");
+    PictureTestSupport::writeForViewing (WidgetTestSupport::render (window), "global-settings-window-alone");
+}
+
+// A switch holding a value above 1 draws exactly as one holding 1; 0 draws off.
+TEST_F (GlobalSettingsWindow, SwitchAboveOneShowsOn)
+{
+    openWindow();
+    auto& engine = this->engine();
+    auto& pressure = row (18);
+    const auto drawnWith = [&] (int value)
+    {
+        {
+            const juce::ScopedLock sl (engine.lock);
+            engine.globals[(size_t) 18] = (char) value;
+        }
+        return WidgetTestSupport::render (pressure);
+    };
+    const auto on = drawnWith (1), off = drawnWith (0);
+    ASSERT_NE (on.getPixelAt (14, 10), off.getPixelAt (14, 10));
+    for (const int value : { 2, 5, 127 })
+    {
+        const auto drawn = drawnWith (value);
+        for (int y = 0; y < drawn.getHeight(); ++y)
+            for (int x = 0; x < drawn.getWidth(); ++x)
+                ASSERT_EQ (drawn.getPixelAt (x, y), on.getPixelAt (x, y)) << value << " at " << x << "," << y;
+    }
 }

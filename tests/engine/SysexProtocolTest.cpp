@@ -57,7 +57,7 @@ TEST_F (SysexProtocol, AGlobalDumpFillsTheGlobalsAndBringsTheInstrumentOnLine)
     EXPECT_TRUE (e().instrumentOnline);
     const juce::ScopedLock sl (e().lock);
     EXPECT_EQ (e().globals[3], (char) 0x55);
-    EXPECT_EQ (e().globals[20], (char) 20);
+    EXPECT_EQ (e().globals[20], (char) SimulatedInstrument::factoryGlobals[20]);
 }
 
 TEST_F (SysexProtocol, ADumpLongerThanTheGlobalBlockFillsItAndNoMore)
