@@ -7,6 +7,21 @@ juce::Array<juce::uint8> bytesOf (const juce::MemoryBlock& block)
 {
     return { static_cast<const juce::uint8*> (block.getData()), (int) block.getSize() };
 }
+
+// The records are cut out before the engine's lock is taken, so that it is held only for the moves.
+juce::Array<juce::Array<juce::uint8>> recordsOf (const HostStateBlock::BankState& state)
+{
+    juce::Array<juce::Array<juce::uint8>> records;
+    for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
+        records.add ({ state.programs.begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
+    return records;
+}
+
+void setSlots (Bank_Program& bank, juce::Array<juce::Array<juce::uint8>>& records)
+{
+    for (int slot = 0; slot < records.size(); ++slot)
+        bank.setProgram (slot, std::move (records.getReference (slot)));
+}
 }
 
 // The 99 host programs, the current program and its number. The current program is the edit
@@ -24,24 +39,6 @@ void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
         number = juce::jmax (0, midiState.hostProgram.load());
     }
     HostStateBlock::writeBankState (destData, bankData, current, number);
-}
-
-namespace
-{
-// The records are cut out before the engine's lock is taken, so that it is held only for the moves.
-juce::Array<juce::Array<juce::uint8>> recordsOf (const HostStateBlock::BankState& state)
-{
-    juce::Array<juce::Array<juce::uint8>> records;
-    for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
-        records.add ({ state.programs.begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
-    return records;
-}
-
-void setSlots (Bank_Program& bank, juce::Array<juce::Array<juce::uint8>>& records)
-{
-    for (int slot = 0; slot < records.size(); ++slot)
-        bank.setProgram (slot, std::move (records.getReference (slot)));
-}
 }
 
 // Replaces the 99 programs and, when the block holds them, the edit buffer and the host program,
