@@ -32,8 +32,8 @@ int offsetIn (int id, int firstId, int span)
 }
 }
 
-// The local factory banks mirror the instrument's read-only banks: the factory library is loaded
-// into the current bank only while that is a user bank.
+// The factory library fills the current bank, user or factory: a factory bank's local copy,
+// once changed by a paste, a load or a dump, can so be restored. Only user banks are initialised.
 void MainComp::showBankMenu()
 {
     if (bankView->programList.mode != HlvGrid::GRID_MODE_BANK)
@@ -42,7 +42,7 @@ void MainComp::showBankMenu()
     const int bank = engine.currentBank;
     juce::PopupMenu library;
     for (int k = 0; k < numUserBanks; ++k)
-        library.addItem (firstFactoryLoadId + k, "User Bank " + juce::String (k + 1), isUserBank (bank));
+        library.addItem (firstFactoryLoadId + k, "User Bank " + juce::String (k + 1));
 
     juce::PopupMenu menu;
     menu.addSubMenu ("Load Factory Presets to", library);
@@ -54,11 +54,11 @@ void MainComp::showBankMenu()
 
     PopupMenuPresenter::show (menu, &bankView->presetsButton, [this, bank] (int id)
     {
-        if (! isUserBank (bank) || id == 0)
+        if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks) || id == 0)
             return;
         {
             const juce::ScopedLock sl (engine.lock);
-            if (id == initialiseBankId)
+            if (id == initialiseBankId && isUserBank (bank))
                 engine.banks[bank].initialise (false);
             else if (const int library = offsetIn (id, firstFactoryLoadId, 100); library >= 0)
                 engine.banks[bank].loadFactoryBank (library);

@@ -71,6 +71,9 @@ public:
     void getCurrentProgramStateInformation (juce::MemoryBlock& destData) override;
     void setCurrentProgramStateInformation (const void* data, int sizeInBytes) override;
     static void makeProgramStateBlock (const juce::Array<juce::uint8>& program, juce::MemoryBlock& block);
+    // Only the 99 programs of a bank block; the edit buffer and the host program stay as they are.
+    // False, changing nothing, when the block is no bank block.
+    bool setProgramsFromBankState (const void* data, int sizeInBytes);
 
     // CableListener, ChangeListener (incoming NRPN pairs) and the gesture timer.
     void cableValueChanged (int parameterId, int value, bool endGestureNow, bool sendNrpn, bool postEvent) override;

@@ -7,6 +7,21 @@ juce::Array<juce::uint8> bytesOf (const juce::MemoryBlock& block)
 {
     return { static_cast<const juce::uint8*> (block.getData()), (int) block.getSize() };
 }
+
+// The records are cut out before the engine's lock is taken, so that it is held only for the moves.
+juce::Array<juce::Array<juce::uint8>> recordsOf (const HostStateBlock::BankState& state)
+{
+    juce::Array<juce::Array<juce::uint8>> records;
+    for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
+        records.add ({ state.programs.begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
+    return records;
+}
+
+void setSlots (Bank_Program& bank, juce::Array<juce::Array<juce::uint8>>& records)
+{
+    for (int slot = 0; slot < records.size(); ++slot)
+        bank.setProgram (slot, std::move (records.getReference (slot)));
+}
 }
 
 // The 99 host programs, the current program and its number. The current program is the edit
@@ -34,21 +49,27 @@ void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     const auto block = HostStateBlock::readBankState (data, sizeInBytes);
     if (! block.has_value())
         return;
-
-    juce::Array<juce::Array<juce::uint8>> records;
-    for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
-        records.add ({ block->programs.begin() + slot * HostStateBlock::programSize, HostStateBlock::programSize });
-
+    auto records = recordsOf (*block);
     {
         const juce::ScopedLock sl (midiState.lock);
-        for (int slot = 0; slot < HostStateBlock::numPrograms; ++slot)
-            midiState.programBank.setProgram (slot, std::move (records.getReference (slot)));
+        setSlots (midiState.programBank, records);
         if (! block->hasCurrentProgram)
             return;
         midiState.programBank.setEditBuffer (juce::Array<juce::uint8> (block->currentProgram));
         midiState.hostProgram = block->programNumber;
     }
     midiState.postEvent (EventCodes::EVENT_PROGRAM);
+}
+
+bool TavrinAudioProcessor::setProgramsFromBankState (const void* data, int sizeInBytes)
+{
+    const auto block = HostStateBlock::readBankState (data, sizeInBytes);
+    if (! block.has_value())
+        return false;
+    auto records = recordsOf (*block);
+    const juce::ScopedLock sl (midiState.lock);
+    setSlots (midiState.programBank, records);
+    return true;
 }
 
 // The current program; asking for it also stores the current edit into the host program's slot.

@@ -62,16 +62,7 @@ void HlvFile::importProgramBankFile (std::function<void()> onDone)
         if (self == nullptr)
             return;
         if (chosen && fileMan->readBankFile (fileMan->chosenPath))
-        {
-            const auto* parser = fileMan->getParser();
-            const int dumps = parser != nullptr ? parser->getDumpCount() : 0;
-            if (dumps > 0)
-            {
-                Bank_Program bank { juce::String() };
-                bank.loadFromSysexBank (juce::Array<juce::uint8> (fileMan->fileBytes));
-                self->importBank (bank, juce::jmin (dumps, ProgramFormat::programsPerBank));
-            }
-        }
+            self->importProgramDumps (fileMan->fileBytes);
         onDone();
     });
 }

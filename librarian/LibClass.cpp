@@ -212,9 +212,13 @@ void LibClass::requestApply()
 
 void LibClass::applySelected()
 {
-    if (! hasValidSelection())
-        return;
-    const auto record = RecordBlock::getRecord (library.records, library.selectedRecord);
+    if (hasValidSelection())
+        applyRecord (library.selectedRecord);
+}
+
+void LibClass::applyRecord (int index)
+{
+    const auto record = RecordBlock::getRecord (library.records, index);
     juce::MemoryBlock block;
     TavrinAudioProcessor::makeProgramStateBlock ({ static_cast<const juce::uint8*> (record.getData()), (int) record.getSize() }, block);
     processor->setCurrentProgramStateInformation (block.getData(), (int) block.getSize());

@@ -32,6 +32,8 @@ public:
     bool saveDefaultLibrary();
     void updateButtons();
     void applySelected();
+    // Record `index` becomes the current slot's program and the edit buffer.
+    void applyRecord (int index);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -54,7 +56,7 @@ public:
                   const juce::String& cancelText, const juce::String& okText, int dialogId);
     void showNotice (const juce::String& message);
     void showLoadMenu();
-    void importLibraryFile (std::function<void (bool chosen)> onDone);
+    void importLibraryFile (std::function<void (bool imported)> onDone);
     void importPresetBank();
     void offerImport();
     void askClearAll();

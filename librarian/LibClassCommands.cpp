@@ -63,7 +63,7 @@ void LibClass::showLoadMenu()
             self->offerImport();
         }
         else if (id == LIBMENU_LIBRARY_FILE)
-            self->importLibraryFile ([self] (bool chosen) { if (self != nullptr && chosen) self->offerImport(); });
+            self->importLibraryFile ([self] (bool imported) { if (self != nullptr && imported) self->offerImport(); });
         else if (id == LIBMENU_BANK_FILE)
             self->library.importProgramBankFile ([self] { if (self != nullptr && self->library.hasImport()) self->offerImport(); });
         else if (id == LIBMENU_PRESET_BANK)
@@ -72,6 +72,7 @@ void LibClass::showLoadMenu()
     });
 }
 
+// A chosen file without a program the library can read is refused with a notice, adding nothing.
 void LibClass::importLibraryFile (std::function<void (bool)> onDone)
 {
     auto fileMan = std::make_shared<FileMan>();
@@ -80,11 +81,13 @@ void LibClass::importLibraryFile (std::function<void (bool)> onDone)
     {
         if (self == nullptr)
             return;
+        self->library.importBuffer.reset();
         if (chosen)
             self->library.importFromFile (juce::File (fileMan->chosenPath));
-        else
-            self->library.importBuffer.reset();
-        onDone (chosen);
+        const bool imported = self->library.hasImport();
+        if (chosen && ! imported)
+            self->showNotice ("This file holds no Pro 2 programs.");
+        onDone (imported);
     });
 }
 
@@ -196,8 +199,9 @@ void LibClass::addCurrent()
         askText ("Program name:", name, category, "CANCEL", "OK", LIBDLG_ADD);
 }
 
-// The stored record (new, or the identical one already there) is selected when listed, and so
-// becomes the current program with the entered name and category.
+// The stored record (new, or the identical one already there) is selected when listed, and
+// becomes the current program with the entered name and category. It holds the edits under their
+// new name, so it is applied before the selection, which then finds nothing unstored to ask about.
 void LibClass::addCurrentProgram (const juce::String& name, int category)
 {
     juce::Array<juce::uint8> program;
@@ -210,21 +214,22 @@ void LibClass::addCurrentProgram (const juce::String& name, int category)
                                            juce::MemoryBlock (program.begin(), (size_t) program.size()));
     const auto row = library.rowOfRecord (index);
     if (row >= 0)
+    {
+        applyRecord (index);
         library.selectRow (row);
+    }
     updateButtons();
 }
 
 //==============================================================================
 void LibClass::textMsgYes (int dialogId, int kind)
 {
-    if (dialogId == LIBDLG_ADD)
-    {
-        addCurrentProgram (dialog->getName(), dialog->category);
-        dialog->hide();
-        return;
-    }
+    const auto enteredName = dialog->getName();
+    const int enteredCategory = dialog->category;
     dialog->hide();
-    if (dialogId == LIBDLG_APPEND && kind == 5)
+    if (dialogId == LIBDLG_ADD)
+        addCurrentProgram (enteredName, enteredCategory);
+    else if (dialogId == LIBDLG_APPEND && kind == 5)
     {
         library.mergeImport (true);
         updateButtons();

@@ -339,14 +339,13 @@ void Plugin_Bank::loadPreset()
     }, "This file is no Pro 2 preset.");
 }
 
+// The file's programs fill the slots; the program being edited and the current program number
+// stay, so no unsaved edit is lost.
 void Plugin_Bank::loadBank()
 {
     loadBlock (FileMan::loadPresetBank, [this] (const juce::MemoryBlock& data)
     {
-        if (! HostStateBlock::readBankState (data.getData(), (int) data.getSize()).has_value())
-            return false;
-        processor->setStateInformation (data.getData(), (int) data.getSize());
-        return true;
+        return processor->setProgramsFromBankState (data.getData(), (int) data.getSize());
     }, "This file is no Pro 2 preset bank.");
 }
 

@@ -79,7 +79,8 @@ void TextSetCurCont::mouseDown (const juce::MouseEvent& e)
     juce::PopupMenu menu;
     for (int s = 0; s < ProgramFormat::programsPerBank; ++s)
         menu.addItem (SETCUR_SLOT_BASE + s, getSlotText (s));
-    PopupMenuPresenter::show (menu, this, [self = juce::WeakReference<TextSetCurCont> (this)] (int id)
+    // No target component: the menu opens at the mouse, not against the whole dialog.
+    PopupMenuPresenter::show (menu, nullptr, [self = juce::WeakReference<TextSetCurCont> (this)] (int id)
     {
         if (self == nullptr || id < SETCUR_SLOT_BASE)
             return;

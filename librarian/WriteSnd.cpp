@@ -31,7 +31,7 @@ WriteSnd::WriteSnd (MidiCntrState& engine, int bank, int program, const juce::St
     programList.setDefaultMetrics();
     programList.setDefaultColours();
     programList.scrollBarWidth = 32;
-    programList.setMode (HlvGrid::GRID_MODE_BANK, bank);
+    programList.setMode (HlvGrid::GRID_MODE_BANK, userBankOf (bank));
     programList.addChangeListener (this);
     addAndMakeVisible (programList);
 
@@ -127,7 +127,7 @@ void WriteSnd::hlvButClicked (HlvBut* button)
 
 void WriteSnd::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != &programList || programList.selectedBank >= SynthBankSet::numUserBanks)
+    if (source != &programList || ! juce::isPositiveAndBelow (programList.selectedBank, SynthBankSet::numUserBanks))
         return;
     programDisplay.setSlot (programList.selectedBank, programList.selectedProgram);
 }

@@ -13,9 +13,9 @@ class MidiCntrState;
     buttons and the WRITE and CANCEL buttons, which the main panel handles.
 
     The destination is always a user-bank slot: factory banks are the instrument's read-only
-    banks. Opened while a factory bank is current, the list shows that bank and the destination
-    starts at the same slot of the user bank with the same number; a click on a factory row leaves
-    the destination as it is. Message thread only.
+    banks. Opened while a factory bank is current, the list and the display show the user bank
+    with the same number, at the same slot, so the highlighted row is the slot WRITE replaces.
+    Message thread only.
 */
 class WriteSnd : public juce::Component,
                  public juce::ChangeListener,

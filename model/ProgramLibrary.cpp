@@ -1,6 +1,8 @@
 #include "model/ProgramLibrary.h"
 #include "model/AppDataFiles.h"
+#include "model/Bank_Program.h"
 #include "model/DSI_Program.h"
+#include "model/ProgramFiles.h"
 
 namespace RecordBlock
 {
@@ -153,11 +155,30 @@ void ProgramLibrary::importBankData (const juce::Array<juce::uint8>& bankData, i
     importRecords (block, 0);
 }
 
+void ProgramLibrary::importProgramDumps (const juce::Array<juce::uint8>& fileBytes)
+{
+    importBuffer.reset();
+    DSI_Program parser;
+    if (! ProgramFiles::readProgramBank (fileBytes, parser))
+        return;
+    Bank_Program bank { juce::String() };
+    bank.loadFromSysexBank (juce::Array<juce::uint8> (parser.getData()));
+    importBankData (bank.getBankData(), juce::jmin (parser.getDumpCount(), ProgramFormat::programsPerBank));
+}
+
+// A library image starts with its text marker, a file of program dumps with a message's start
+// byte: cut into records, the dumps would give records of shifted bytes.
 void ProgramLibrary::importFromFile (const juce::File& file)
 {
     importBuffer.reset();
-    if (file.existsAsFile())
-        importRecords (loadFileData (file), LibraryImage::markerLength);
+    if (! file.existsAsFile())
+        return;
+    const auto bytes = loadFileData (file);
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    if (bytes.getSize() > 0 && data[0] == ProgramFormat::sysexStart)
+        importProgramDumps ({ data, (int) bytes.getSize() });
+    else
+        importRecords (bytes, LibraryImage::markerLength);
 }
 
 void ProgramLibrary::mergeImport (bool append)

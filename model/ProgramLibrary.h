@@ -59,7 +59,10 @@ public:
     void importRecords (const juce::MemoryBlock& bytes, int offset);
     // Imports the first `count` programs of raw bank data (missing bytes read as 0).
     void importBankData (const juce::Array<juce::uint8>& bankData, int count);
-    // Imports the records of a library file; a missing or unreadable file imports nothing.
+    // Imports the program dumps of a program-bank file, at most a bank's worth.
+    void importProgramDumps (const juce::Array<juce::uint8>& fileBytes);
+    // Imports the records of a library file, or the programs of a program-bank file; a missing or
+    // unreadable file imports nothing.
     void importFromFile (const juce::File& file);
     bool hasImport() const noexcept { return RecordBlock::countRecords (importBuffer) > 0; }
     // The import buffer replaces (false) or extends (true) the library; an empty import does nothing.

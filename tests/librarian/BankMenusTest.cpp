@@ -71,16 +71,31 @@ TEST_F (BankMenus, PresetsInitialisesOrLoadsAFactoryBankIntoTheCurrentUserBank)
     EXPECT_TRUE (instrument.getReceived().empty());
 }
 
-// The local factory banks mirror the instrument's read-only banks: nothing is loaded into them.
-TEST_F (BankMenus, PresetsLoadsNothingIntoAFactoryBank)
+// A factory bank's local copy, once changed, is restored from the factory library like a user bank.
+TEST_F (BankMenus, PresetsFillsAFactoryBanksLocalCopy)
 {
     engine().currentBank = 6;
-    const auto before = bankData (6);
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().banks[6].setProgram (0, recordOf (8, "Pasted"));
+    }
+    panel->showBanks (true);
     ASSERT_TRUE (openMenu (bankView().presetsButton));
     EXPECT_EQ (menus.getItemTexts(), juce::StringArray ({ "Load Factory Presets to" }));
+    juce::PopupMenu::MenuItemIterator it (menus.lastMenu);
+    ASSERT_TRUE (it.next() && it.getItem().subMenu != nullptr);
+    for (juce::PopupMenu::MenuItemIterator library (*it.getItem().subMenu); library.next();)
+        EXPECT_TRUE (library.getItem().isEnabled) << library.getItem().text;
     writeMenuPicture ("bank-menu-presets-factory-bank");
+
     menus.answer (101);
-    EXPECT_EQ (bankData (6), before);
+    EXPECT_EQ (bankData (6), BankFolder().getFactoryBank (1));
+    EXPECT_EQ (bankList().modeValue, 6);
+    EXPECT_TRUE (instrument.getReceived().empty());
+
+    ASSERT_TRUE (openMenu (bankView().presetsButton));
+    menus.answer (99);  // no initialise item for a factory bank: an id that is not offered does nothing
+    EXPECT_EQ (bankData (6), BankFolder().getFactoryBank (1));
 }
 
 TEST_F (BankMenus, FileMenuItems)

@@ -268,6 +268,90 @@ TEST_F (LibraryPageTest, AddingADuplicateThroughTheDialogSelectsTheStoredRecord)
     EXPECT_EQ (editBuffer(), bytesOf (makeRecord (4, "Stored", 3)));
 }
 
+// The new record holds the unstored edits themselves: the current program takes the entered name
+// and category, and no question about dropping the edits comes up.
+TEST_F (LibraryPageTest, AddCurrentWithUnstoredEditsNamesTheCurrentProgram)
+{
+    auto& p = openPage ({ makeRecord (1, "Stored", 1) });
+    const auto edit = makeRecord (8, "Unsaved edit", 5);
+    setEditBuffer (edit);
+    ASSERT_NE (slot (0), bytesOf (edit));
+    press (button (LIBBUT_ADD_CURRENT));
+    EXPECT_EQ (dialog().getName(), "Unsaved edit");
+    dialog().nameEditor.setText ("Entered");
+    dialog().category = 12;
+    press (dialog().okButton);
+
+    EXPECT_FALSE (dialogOpen());
+    ASSERT_EQ (namesOf (p.library), juce::StringArray ({ "Stored", "Entered" }));
+    EXPECT_EQ (p.library.selectedRecord, 1);
+    const auto current = editBuffer();
+    EXPECT_EQ (current, bytesOf (RecordBlock::getRecord (p.library.records, 1)));
+    EXPECT_EQ (RecordBlock::getRecordName ({ current.begin(), 1024 }, 0).trimEnd(), "Entered");
+    EXPECT_EQ (current[ProgramFormat::categoryByte], 12);
+    EXPECT_EQ (current[10], 5);  // the edits themselves
+    EXPECT_EQ (slot (0), current);
+}
+
+// "From Library File" offers program-bank files too: their program dumps become programs. What
+// holds no program is refused with a notice and adds nothing.
+TEST_F (LibraryPageTest, FromLibraryFileReadsProgramDumpsAndRefusesWhatItCannotRead)
+{
+    auto dumpsOf = [] (int count, const juce::String& prefix)
+    {
+        juce::MemoryBlock bytes;
+        for (int i = 0; i < count; ++i)
+        {
+            const auto dump = SimulatedInstrument::makeProgramDump (0, i, bytesOf (makeRecord (6, prefix + juce::String (i), i)));
+            bytes.append (dump.getRawDataPointer(), (size_t) dump.size());
+        }
+        return bytes;
+    };
+    auto load = [this] (const juce::String& name, const juce::MemoryBlock& bytes)
+    {
+        writeFile (tempFile (name), bytes);
+        press (button (LIBBUT_LOAD_LIBRARY));
+        menus.choose ("From Library File");
+        files.answer (tempFile (name));
+    };
+
+    auto& p = openPage();
+    load ("three.p_2b", dumpsOf (3, "B"));
+    EXPECT_FALSE (dialogOpen());  // an empty library takes them at once
+    juce::MemoryBlock three;
+    for (int i = 0; i < 3; ++i)
+        three.append (makeRecord (6, "B" + juce::String (i), i).getData(), 1024);
+    EXPECT_EQ (p.library.records, three);  // the programs byte for byte
+
+    load ("bank.p_2b", dumpsOf (99, "F"));
+    ASSERT_TRUE (dialogOpen());
+    EXPECT_EQ (question(), "Append Programs?");
+    press (dialog().okButton);
+    EXPECT_EQ (p.library.numRecords(), 3 + 99);
+    EXPECT_EQ (namesOf (p.library)[3 + 98], "F98");
+
+    const auto records = p.library.records;
+    juce::MemoryBlock cutDump (dumpsOf (1, "C").getData(), 1177);
+    juce::MemoryBlock editBufferDump (SimulatedInstrument::makeEditBufferDump (bytesOf (makeRecord (1, "E"))).getRawDataPointer(), 1176);
+    struct Case { const char* what; juce::MemoryBlock bytes; };
+    const Case cases[] = {
+        { "a cut program dump", cutDump },
+        { "an edit-buffer dump", editBufferDump },
+        { "a library file without a whole record", juce::MemoryBlock (13 + 1023, true) },
+        { "an empty file", {} },
+    };
+    for (auto& c : cases)
+    {
+        load ("refused.p_2b", c.bytes);
+        ASSERT_TRUE (dialogOpen()) << c.what;
+        EXPECT_EQ (question(), "This file holds no Pro 2 programs.") << c.what;
+        press (dialog().noButton);
+        EXPECT_FALSE (dialogOpen()) << c.what;
+        EXPECT_EQ (p.library.records, records) << c.what;
+        EXPECT_FALSE (p.library.hasImport()) << c.what;
+    }
+}
+
 TEST_F (LibraryPageTest, CategoryButtonsFilterTheListAndTheLabel)
 {
     auto& p = openPage ({ makeRecord (5, "Five a"), makeRecord (2, "Two"), makeRecord (5, "Five b") });

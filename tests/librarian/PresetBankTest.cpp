@@ -27,6 +27,12 @@ protected:
         return block;
     }
 
+    // The 99 slots of a bank block, without the current program and its number after them.
+    static juce::MemoryBlock programsOf (const juce::MemoryBlock& bankBlock)
+    {
+        return { bankBlock.getData(), (size_t) (HostStateBlock::bankTagSize + HostStateBlock::bankProgramsSize) };
+    }
+
     void choose (int buttonId, const juce::String& item)
     {
         press (button (buttonId));
@@ -76,7 +82,7 @@ TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
     choose (LIBBUT_LOAD_PRESETS, "Load Preset Bank File");
     EXPECT_EQ (files.request.title, "Load FX Preset Bank");
     files.answer (bankFile);
-    EXPECT_EQ (bankState(), firstState);
+    EXPECT_EQ (programsOf (bankState()), programsOf (firstState));
 
     {
         const juce::ScopedLock sl (engine().lock);
@@ -86,6 +92,37 @@ TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
     files.answer (presetFile);
     EXPECT_EQ (slot (7), bytesOf (makeRecord (9, "Edited four", 3)));
     EXPECT_EQ (editBuffer(), slot (7));
+}
+
+// A preset bank file fills the slots only: an edit not stored in its slot and the current program
+// number stay, whatever current program the file was saved with.
+TEST_F (PresetBankTest, LoadingAPresetBankFileKeepsTheEditAndTheCurrentProgram)
+{
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().programBank.setProgram (2, bytesOf (makeRecord (4, "Slot two", 2)));
+        engine().programBank.setEditBuffer (bytesOf (makeRecord (1, "Basic Program", 1)));
+        engine().hostProgram = 2;
+    }
+    const auto saved = bankState();
+    const auto bankFile = tempFile ("saved.fxb");
+    writeFile (bankFile, saved);
+
+    processor = std::make_unique<TavrinAudioProcessor>();
+    openPage();
+    {
+        const juce::ScopedLock sl (engine().lock);
+        engine().hostProgram = 7;
+    }
+    setEditBuffer (makeRecord (6, "Unsaved edit", 5));
+    choose (LIBBUT_LOAD_PRESETS, "Load Preset Bank File");
+    files.answer (bankFile);
+
+    EXPECT_FALSE (dialogOpen());
+    EXPECT_EQ (programsOf (bankState()), programsOf (saved));
+    EXPECT_EQ (slot (2), bytesOf (makeRecord (4, "Slot two", 2)));
+    EXPECT_EQ (editBuffer(), bytesOf (makeRecord (6, "Unsaved edit", 5)));
+    EXPECT_EQ (engine().hostProgram, 7);
 }
 
 // Files of the other kind, a host's own preset container and cut files are refused whole.
@@ -208,6 +245,7 @@ TEST_F (PresetBankTest, RenameAndSetCurrentWriteTheChosenSlot)
     EXPECT_EQ (setCurrent.slot, 2);
     WidgetTestSupport::MouseDriver (setCurrent).click ((float) setCurrent.getSlotBox().getCentreX(), 155);
     ASSERT_TRUE (menus.isMenuOpen());
+    EXPECT_EQ (menus.getLastTarget(), nullptr);  // at the mouse, not against the whole dialog
     EXPECT_EQ (menus.getItems().size(), 99u);
     menus.answer (TextSetCurCont::SETCUR_SLOT_BASE + 40);
     setCurrent.nameEditor.setText ("Kept");

@@ -101,23 +101,29 @@ TEST_F (WriteDialog, WriteSendsTheProgramToTheChosenSlot)
     EXPECT_EQ (engine().banks[3].getProgramCategory (40), 24);
 }
 
-// Factory banks are read-only on the instrument: the destination stays in the user banks.
-TEST_F (WriteDialog, AFactoryBankIsShownButNeverWrittenTo)
+// Factory banks are read-only on the instrument: opened on a factory bank, the dialog shows the
+// user bank of the same number, so the highlighted row and a clicked row are the slot written.
+TEST_F (WriteDialog, AFactoryBankCurrentShowsTheUserBankThatIsWritten)
 {
-    const auto factoryBefore = localProgram (5, 7);
+    const auto factoryBefore = localProgram (5, 6);
     openAt (5, 6, recordOf (3, "From Factory"));
-    EXPECT_EQ (dialog().programList.modeValue, 5);
+    EXPECT_EQ (dialog().programList.modeValue, 1);
+    EXPECT_EQ (dialog().programList.selectedRow, 6);
+    EXPECT_EQ (dialog().programList.getSlotLabel (dialog().programList.selectedRow), "U2 P 7");
     EXPECT_EQ (display().getSlotText(), "U2 P 7");
+    writePicture ("write-dialog-factory-bank-current");
 
-    clickRow (dialog().programList, 7 - dialog().programList.firstVisibleRow);
+    clickRow (dialog().programList, 9 - dialog().programList.firstVisibleRow);
     settle();
-    EXPECT_EQ (display().getSlotText(), "U2 P 7");
+    EXPECT_EQ (dialog().programList.getSlotLabel (dialog().programList.selectedRow), "U2 P 10");
+    EXPECT_EQ (display().getSlotText(), "U2 P 10");
 
     click (dialog().writeButton);
-    ASSERT_TRUE (pumpUntil ([this] { return instrument.getProgram (1, 6) == localProgram (1, 6); }));
-    EXPECT_EQ (localProgram (1, 6), recordOf (3, "From Factory"));
-    EXPECT_EQ (localProgram (5, 7), factoryBefore);
+    ASSERT_TRUE (pumpUntil ([this] { return instrument.getProgram (1, 9) == recordOf (3, "From Factory"); }));
+    EXPECT_EQ (localProgram (1, 9), recordOf (3, "From Factory"));
+    EXPECT_EQ (localProgram (5, 6), factoryBefore);
     EXPECT_EQ (engine().currentBank, 1);
+    EXPECT_EQ (engine().currentProgram, 9);
 }
 
 TEST_F (WriteDialog, CancelAndTheNameBoxCancelChangeNothing)
