@@ -26,13 +26,15 @@ public:
         output.swap (device);
     }
 
-    void requestStop()
+    // The time by which the thread ends or is left to end on its own.
+    double requestStop()
     {
         if (! stopping.exchange (true))
         {
             flushEndMs = MidiOutputQueue::nowMs() + stopTimeoutMs;
             wakeUp.signal();
         }
+        return flushEndMs.load();
     }
 
     MidiOutputQueue queue { capacityBytes };
@@ -140,8 +142,8 @@ MidiOutputSender::~MidiOutputSender()
 
 void MidiOutputSender::stop()
 {
-    delivery->requestStop();
-    delivery->finished.wait (stopTimeoutMs);
+    const auto endMs = delivery->requestStop();
+    delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs())));
 }
 
 void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)

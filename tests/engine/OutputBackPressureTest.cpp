@@ -123,12 +123,36 @@ TEST_F (OutputBackPressure, CallersKeepReturningWhileTheDeviceHangsAndNoNoteIsLe
             soundingNotes.erase (r.message.getChannel() * 128 + r.message.getNoteNumber());
     EXPECT_TRUE (soundingNotes.empty()) << soundingNotes.size() << " notes stuck";
 
-    const int ticksLost = rounds - count (*received, [] (auto& m) { return m.isMidiClock(); });
-    const int valuesLost = rounds - count (*received, [] (auto& m) { return m.isControllerOfType (38); });
-    const int controllersLost = rounds - count (*received, [] (auto& m) { return m.isControllerOfType (74); });
-    EXPECT_GT (ticksLost, 0);
-    EXPECT_GT (valuesLost, 0);
-    EXPECT_GT (ticksLost, controllersLost);  // the clock is given up first
+    EXPECT_LT (count (*received, [] (auto& m) { return m.isMidiClock(); }), rounds);
+    EXPECT_LT (count (*received, [] (auto& m) { return m.isControllerOfType (38); }), rounds);
+}
+
+// The order in which the output gives messages up, one caller at a time.
+TEST_F (OutputBackPressure, TheClockAndBareValuesGoFirstAndNoteOffsOfSoundingNotesNever)
+{
+    hangTheDevice();
+    const auto blockOf = [] (const juce::MidiMessage& m) { juce::MidiBuffer b; b.addEvent (m, 0); return b; };
+    const auto tick = blockOf (juce::MidiMessage::midiClock()), bareValue = blockOf (juce::MidiMessage::controllerEvent (1, 38, 1));
+    const auto fullNrpn = [&] { auto b = blockOf (juce::MidiMessage::controllerEvent (1, 99, 1));
+                                b.addEvent (juce::MidiMessage::controllerEvent (1, 98, 2), 0);
+                                b.addEvent (juce::MidiMessage::controllerEvent (1, 38, 1), 0);
+                                return b; }();
+    ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))));
+    ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100))));
+
+    int i = 0;
+    while (ports->sendBlockDelayed (tick, 0, 44100.0))
+        ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::controllerEvent (1, 74, ++i % 128))));
+    EXPECT_FALSE (ports->sendBlockNow (bareValue));
+    EXPECT_TRUE (ports->sendBlockNow (fullNrpn));  // an NRPN that selects its parameter is kept longer
+
+    while (ports->sendBlockNow (fullNrpn))
+        EXPECT_FALSE (ports->sendBlockDelayed (tick, 0, 44100.0));
+    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100))));
+    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 61))));  // never sounded
+    EXPECT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 60))));
+    EXPECT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::allNotesOff (3))));
+    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::allNotesOff (2))));  // nothing sounds there
 }
 
 // A device that takes a while for every message holds nothing up either, and loses nothing.

@@ -116,8 +116,7 @@ TEST_F (ProcessorAudioTest, ClockOptionOffSendsNoClock)
     runBlocks (p, 100, &head);
     p.setPlayHead (nullptr);
 
-    juce::Thread::sleep (100);
-    EXPECT_TRUE (instrument.getReceived().empty());
+    EXPECT_TRUE (sentUpToMarker().empty());
 }
 
 TEST_F (ProcessorAudioTest, SampleRateIndexFollowsTheRate)
