@@ -187,21 +187,22 @@ TEST_F (OutputBackPressure, ASlowDeviceGetsEverythingInOrderWhileCallersGoOn)
     }
 }
 
+// Closing and cancelling wait for the device at most MidiOutputSender::stopTimeoutMs and
+// BankTransmitter::cancelCheckMs, well within 100 ms; a wait for a hung device never ends. The
+// tests give a busy machine ten times that budget, with the device hung all the while.
+constexpr int returnTimeoutMs = 1000;
+
 TEST_F (OutputBackPressure, ClosingThePortAndThePortsReturnWhileTheDeviceHangs)
 {
     hangTheDevice();
     for (int i = 0; i < 100; ++i)
         ports->sendNoteOff (1, i);
+    const auto letGo = [this] { instrument.setOutputHung (false); };
 
-    auto start = nowMs();
-    ports->closeDevice (false, ports->outputIndex);
-    EXPECT_LT (nowMs() - start, 100.0);
-
+    EXPECT_TRUE (runOnThreads ({ [this] { ports->closeDevice (false, ports->outputIndex); } }, returnTimeoutMs, letGo));
     ports->openPort (false, 0);
     ports->sendNoteOff (1, 1);
-    start = nowMs();
-    ports.reset();
-    EXPECT_LT (nowMs() - start, 100.0);
+    EXPECT_TRUE (runOnThreads ({ [this] { ports.reset(); } }, returnTimeoutMs, letGo));
     EXPECT_EQ (instrument.getWritesBlocked(), 1);  // still caught: it lets go when the instrument goes
 }
 
@@ -210,7 +211,7 @@ class BankSendToAHungDevice : public EngineFixture
 {
 };
 
-TEST_F (BankSendToAHungDevice, CancelAndClosingReturnAtOnce)
+TEST_F (BankSendToAHungDevice, CancelAndClosingReturnWhileTheDeviceHangs)
 {
     writePortChoiceForInstrument();
     auto& e = startEngine();
@@ -218,17 +219,11 @@ TEST_F (BankSendToAHungDevice, CancelAndClosingReturnAtOnce)
     instrument.setOutputHung (true);
     e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 0);
     ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
+    const auto letGo = [this] { instrument.setOutputHung (false); };
 
-    auto start = nowMs();
-    e.endTransfer();
-    EXPECT_LT (nowMs() - start, 100.0);
-
+    EXPECT_TRUE (runOnThreads ({ [&e] { e.endTransfer(); } }, returnTimeoutMs, letGo)) << "CANCEL waited for the device";
     e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 1);
-    std::atomic<bool> closed { false };
-    std::thread closing ([&] { stopEngine(); closed = true; });
-    const bool closedInTime = eventually ([&] { return closed.load(); }, 10000);
-    if (! closedInTime)
-        instrument.setOutputHung (false);
-    closing.join();
-    EXPECT_TRUE (closedInTime) << "closing waited for the hung device";
+    // Closing also saves the settings and the banks: a wait for the device is what never ends.
+    EXPECT_TRUE (runOnThreads ({ [this] { stopEngine(); } }, 10000, letGo)) << "closing waited for the device";
+    EXPECT_EQ (instrument.getWritesBlocked(), 1);
 }
