@@ -39,8 +39,10 @@ MIDI_Setup::MIDI_Setup (MidiCntrState& owner)
         addAndMakeVisible (button);
     }
 
-    statusLabel.setup ("------", "Arial", 13.0f);
+    statusLabel.setup (statusText, "Arial", 13.0f);
     addAndMakeVisible (statusLabel);
+    statusRefresh.onTick = [this] { showStatus(); };
+    statusRefresh.startTimer (500);
 
     addCheckBox (clockCheck, "Clock ON/OFF", 14.0f);
     addCheckBox (programChangeCheck, "Control Program Change with Automation", 13.0f);
@@ -71,6 +73,7 @@ MIDI_Setup::MIDI_Setup (MidiCntrState& owner)
 
 MIDI_Setup::~MIDI_Setup()
 {
+    statusRefresh.stopTimer();
     stopTimer();
     closeGlobals();
 }
@@ -104,6 +107,22 @@ void MIDI_Setup::layout (int width, int height)
     latencyBlock.setVisible (true);
     setBounds (0, 0, width, height);
     setVisible (true);
+}
+
+void MIDI_Setup::setStatusText (const juce::String& text)
+{
+    statusText = text;
+    showStatus();
+}
+
+// Messages given up while the instrument's output did not keep up (see MidiOutputSender): the
+// user learns why a note or a change may not have reached the instrument.
+void MIDI_Setup::showStatus()
+{
+    const auto givenUp = engine.ports->getMessagesGivenUp();
+    const auto text = givenUp == 0 ? statusText : statusText + "   OUT BUSY: " + juce::String (givenUp) + " not sent";
+    if (text != statusLabel.getText())
+        statusLabel.setText (text);
 }
 
 void MIDI_Setup::report (int newCode, int newValue)

@@ -53,6 +53,9 @@ public:
     void toggleGlobals();
     void closeGlobals();
 
+    // The instrument's status; the status line adds how many messages the output has given up.
+    void setStatusText (const juce::String& text);
+
     void mouseDown (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
     void timerCallback() override;
@@ -79,12 +82,22 @@ private:
     void addCheckBox (Check_But& box, const juce::String& caption, float fontSize);
     void report (int newCode, int newValue);
     void showSysexSizeText();
+    void showStatus();
     void paintPortBox (juce::Graphics&, int y, const juce::String& name, bool open);
     void paintInPortBox (juce::Graphics&);
     void paintOutPortBox (juce::Graphics&);
 
     // Where the port menus appear: over the In and Out boxes.
     juce::Component inPortAnchor, outPortAnchor;
+
+    // Follows the output's count of messages given up, which changes without any event.
+    struct StatusRefresh : juce::Timer
+    {
+        std::function<void()> onTick;
+        void timerCallback() override { onTick(); }
+    };
+    juce::String statusText { "------" };
+    StatusRefresh statusRefresh;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_Setup)
 };

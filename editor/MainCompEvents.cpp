@@ -66,7 +66,7 @@ void MainComp::handleProcessorEvent (int code)
             const auto& text = base == kindOf (EVENT_ONLINE) ? onlineText : offlineText;
             keyboardStrip->setStatusText (text);
             if (midiSetupShown && midiSetup != nullptr)
-                midiSetup->statusLabel.setText (text);
+                midiSetup->setStatusText (text);
             break;
         }
 

@@ -51,10 +51,26 @@ bool BankTransmitter::sendProgram (int bank, int slot)
     }
     const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));
     engine.ports->sendSysex (dump);
-    // The pause counts from when the dump has left, not from when it was handed over.
-    engine.ports->waitUntilSent (sendTimeoutMs);
+    if (! waitUntilSent())
+        return false;
     engine.postEvent (EventCodes::transferProgress (bank, slot));
     return pause ((int) dump.getSize());
+}
+
+// The pause counts from when the dump has left, not from when it was handed over. The wait is
+// cut into short ones, so that a cancel ends it at once whatever the device does; false when
+// cancelled.
+bool BankTransmitter::waitUntilSent()
+{
+    const auto endMs = juce::Time::getMillisecondCounterHiRes() + sendTimeoutMs;
+    while (! engine.ports->waitUntilSent (cancelCheckMs))
+    {
+        if (threadShouldExit())
+            return false;
+        if (juce::Time::getMillisecondCounterHiRes() >= endMs)
+            break;
+    }
+    return ! threadShouldExit();
 }
 
 // Waits for the dump to cross the link and the instrument to store it; false when cancelled.

@@ -20,6 +20,8 @@ public:
     static constexpr double wireBytesPerSecond = 3125.0;
     // Longest wait for a dump to leave before its pause starts regardless.
     static constexpr int sendTimeoutMs = 5000;
+    // How often a wait for the output looks for a cancel.
+    static constexpr int cancelCheckMs = 10;
 
     explicit BankTransmitter (MidiCntrState& engine);
     ~BankTransmitter() override;
@@ -27,7 +29,8 @@ public:
     // Sends banks firstBank to lastBank (each 0-7), every slot 0-98, replacing any transmit
     // still running.
     void start (int firstBank, int lastBank);
-    // Stops at once and waits for the thread; the rest is not sent.
+    // Stops at once and waits for the thread, which never waits on the device longer than
+    // cancelCheckMs; the rest is not sent.
     void cancel();
 
     // Pacing for tests: bytes per second of the link (0: no wire time) and the gap.
@@ -36,6 +39,7 @@ public:
 private:
     void run() override;
     bool sendProgram (int bank, int slot);
+    bool waitUntilSent();
     bool pause (int bytes);
 
     MidiCntrState& engine;

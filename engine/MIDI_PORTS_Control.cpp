@@ -15,7 +15,8 @@ MIDI_PORTS_Control::~MIDI_PORTS_Control()
 {
     if (inputIndex >= 0)
         closeDevice (true, inputIndex);
-    // What still waits goes out before the output closes.
+    // What still waits goes out before the output closes, as far as the device lets it in the
+    // time the sender's stop allows.
     sender.stop();
     if (outputIndex >= 0)
         closeDevice (false, outputIndex);
@@ -159,42 +160,37 @@ void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> devi
     sender.setOutput (std::move (device));
 }
 
-// Each event is due at startMs + 1000 * samplePosition / samplesPerSecond on the millisecond counter.
-void MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond)
+// Each event is due at startMs + 1000 * samplePosition / samplesPerSecond.
+bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder)
 {
-    if (! outputOpen)
-        return;
-    const auto chunkSize = getSysexChunkSize();
-    for (const auto event : buffer)
-        sender.send (event.data, event.numBytes, startMs + 1000.0 * event.samplePosition / samplesPerSecond, chunkSize, false);
-    sender.wake();
+    return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder);
 }
 
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
 {
     if (outputOpen)
-        sender.send (message.getRawData(), message.getRawDataSize(), juce::Time::getMillisecondCounter(), getSysexChunkSize());
+        sender.send (message.getRawData(), message.getRawDataSize(), MidiOutputQueue::nowMs(), getSysexChunkSize());
 }
 
-void MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
+bool MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
 {
     // Sample positions count as milliseconds.
-    send (buffer, juce::Time::getMillisecondCounter(), 1000.0);
+    return send (buffer, MidiOutputQueue::nowMs(), 1000.0, false);
 }
 
-void MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate)
+bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate)
 {
-    send (buffer, latencyMs + juce::Time::getMillisecondCounterHiRes(), sampleRate > 0.0 ? sampleRate : 44100.0);
+    return send (buffer, latencyMs + MidiOutputQueue::nowMs(), sampleRate > 0.0 ? sampleRate : 44100.0, true);
 }
 
+// The latency applies to every position alike, and the send joins the delayed ones in order:
+// a note-off at the start of a block never overtakes the note-on late in the block before it.
 void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
 {
-    // An event at position 0 goes out now, without the latency.
     if (! outputOpen)
         return;
-    const auto startMs = juce::Time::getMillisecondCounter() + (samplePosition >= 1 ? latencyMs : 0);
-    const auto dueMs = startMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize());
+    const auto dueMs = MidiOutputQueue::nowMs() + latencyMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
+    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
 }
 
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.
@@ -202,7 +198,7 @@ void MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)
 {
     if (outputOpen && message.getSize() > 0)
         sender.send (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(),
-                     juce::Time::getMillisecondCounter(), getSysexChunkSize());
+                     MidiOutputQueue::nowMs(), getSysexChunkSize());
 }
 
 void MIDI_PORTS_Control::sendController (int channel, int controller, int value)

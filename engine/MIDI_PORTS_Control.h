@@ -23,7 +23,8 @@ public:
 //
 // Ports are opened and closed on the message thread; sends come from the message, audio and
 // MIDI input threads. A send only hands the message to the sender, so it never allocates, never
-// waits on a device and never loses a message to a port change of another thread.
+// waits on a device and never loses a message to a port change of another thread; what the
+// sender gives up while the device does not keep up is counted (getMessagesGivenUp).
 class MIDI_PORTS_Control
 {
 public:
@@ -45,12 +46,16 @@ public:
     void openPort (bool isInput, int index);
     void closeDevice (bool isInput, int index);
 
-    void sendBlockNow (const juce::MidiBuffer& buffer);
-    void sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
+    // Blocks leave whole or not at all: false when the output gave the block up (see
+    // MidiOutputSender). Delayed blocks and messages at a sample are sent in the order given.
+    bool sendBlockNow (const juce::MidiBuffer& buffer);
+    bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     void sendSysex (const juce::MemoryBlock& message);
     // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
     bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }
+    // Messages the output has given up since the ports were created.
+    juce::uint64 getMessagesGivenUp() const noexcept { return sender.getMessagesGivenUp(); }
     void sendController (int channel, int controller, int value);
     void sendProgramChange (int channel, int program);
     void sendPitchBend (int channel, int value);
@@ -73,7 +78,7 @@ private:
     void openInputDevice (int index);
     void openOutputDevice (int index);
     void setActiveOutput (std::shared_ptr<MidiOutputDevice> device);
-    void send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond);
+    bool send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder);
     void sendMessageNow (const juce::MidiMessage& message);
 
     MidiDeviceBackend& backend;

@@ -21,15 +21,15 @@ void addController (juce::MidiBuffer& block, int channel, int controller, int va
 // The due time of a block on the output's clock, as the port layer computes it.
 double dueTimeMs (int latencyMs)
 {
-    return latencyMs < 1 ? (double) juce::Time::getMillisecondCounter()
-                         : juce::Time::getMillisecondCounterHiRes() + latencyMs;
+    return MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs);
 }
 }
 
 // The instrument applies controller 38 to the NRPN it last selected. The running cache mirrors
 // the block due last on the output: a block due earlier than that one (sent at once while a
 // latency-delayed block is pending) meets an instrument whose selection is unknown, so it
-// carries the full four controllers and leaves the cache alone.
+// carries the full four controllers and leaves the cache alone. A bare value is the first thing
+// the output gives up when the instrument falls behind (see MidiOutputSender).
 void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double rate)
 {
     const auto nrpn = nrpnMap.nrpnOfParameter (id);
@@ -65,10 +65,10 @@ void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double 
         lastNrpnDueMs = dueMs;
     }
 
-    if (latencyMs < 1)
-        ports->sendBlockNow (nrpnBlock);
-    else
-        ports->sendBlockDelayed (nrpnBlock, latencyMs, rate);
+    const bool sent = latencyMs < 1 ? ports->sendBlockNow (nrpnBlock) : ports->sendBlockDelayed (nrpnBlock, latencyMs, rate);
+    // A block the output gave up never changed the instrument: the next value goes out in full.
+    if (! sent && cacheHolds)
+        lastNrpnParam = -1;
 }
 
 // Selects an NRPN the cache does not know (a global parameter), so the cache is forgotten: the

@@ -5,31 +5,68 @@ MidiOutputQueue::MidiOutputQueue (int capacityBytes)
 {
 }
 
-bool MidiOutputQueue::fitsEver (int size) const noexcept
+bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes)
 {
-    return size > 0 && (int) sizeof (Header) + size <= fifo.getTotalSize() - 1;
+    if (size <= 0)
+        return false;
+
+    const juce::SpinLock::ScopedLockType sl (writeLock);
+    if (! admit (recordBytes (size), limitBytes))
+        return false;
+    write (data, size, dueMs + (inOrder ? orderShift (dueMs, dueMs) : 0.0), chunkSize);
+    return true;
+}
+
+bool MidiOutputQueue::push (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, int limitBytes)
+{
+    if (block.isEmpty())
+        return true;
+
+    int bytes = 0;
+    for (const auto event : block)
+        bytes += recordBytes (event.numBytes);
+
+    const juce::SpinLock::ScopedLockType sl (writeLock);
+    if (! admit (bytes, limitBytes))
+        return false;
+    const auto shift = inOrder ? orderShift (startMs + msPerSample * block.getFirstEventTime(),
+                                             startMs + msPerSample * block.getLastEventTime())
+                               : 0.0;
+    for (const auto event : block)
+        write (event.data, event.numBytes, startMs + shift + msPerSample * event.samplePosition, chunkSize);
+    return true;
+}
+
+// Under writeLock, so that a check and the additions it allows are one step for other callers.
+bool MidiOutputQueue::admit (int bytes, int limitBytes)
+{
+    if (held.load() + bytes > juce::jmin (limitBytes, getCapacity()))
+        return false;
+    held += bytes;
+    return true;
+}
+
+// How much later an addition due from firstDueMs to lastDueMs must be so as not to overtake what
+// was added in order before it; moving it whole keeps the spacing of its own messages.
+double MidiOutputQueue::orderShift (double firstDueMs, double lastDueMs)
+{
+    const auto shift = juce::jmax (0.0, lastInOrderDueMs - firstDueMs);
+    lastInOrderDueMs = lastDueMs + shift;
+    return shift;
 }
 
 // A record is the header followed by the bytes, and is published whole, so the sender never
 // sees half of one.
-bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize)
+void MidiOutputQueue::write (const juce::uint8* data, int size, double dueMs, int chunkSize)
 {
-    if (! fitsEver (size))
-        return false;
-
     const Header header { dueMs, size, chunkSize };
-    const int total = (int) sizeof (Header) + size;
-
-    const juce::SpinLock::ScopedLockType sl (writeLock);
-    if (fifo.getFreeSpace() < total)
-        return false;
-
+    const int total = recordBytes (size);
     int start1, size1, start2, size2;
     fifo.prepareToWrite (total, start1, size1, start2, size2);
+    jassert (size1 + size2 == total);  // admit keeps the bytes held within the storage
     copyIn (start1, &header, (int) sizeof (Header));
     copyIn (start1 + (int) sizeof (Header), data, size);
     fifo.finishedWrite (total);
-    return true;
 }
 
 bool MidiOutputQueue::pop (Header& header, std::vector<juce::uint8>& bytes)
@@ -43,7 +80,7 @@ bool MidiOutputQueue::pop (Header& header, std::vector<juce::uint8>& bytes)
 
     bytes.resize ((size_t) header.size);
     copyOut (start1 + (int) sizeof (Header), bytes.data(), header.size);
-    fifo.finishedRead ((int) sizeof (Header) + header.size);
+    fifo.finishedRead (recordBytes (header.size));
     return true;
 }
 

@@ -1,8 +1,138 @@
 #include "engine/MidiOutputSender.h"
+#include <map>
 
-MidiOutputSender::MidiOutputSender() : juce::Thread ("Tavrin MIDI output")
+// Everything the delivering thread touches. The thread holds it with the sender, so a thread
+// held up in a device past stop() still finds all of it alive.
+class MidiOutputSender::Delivery
 {
-    startThread (juce::Thread::Priority::high);
+public:
+    void run()
+    {
+        while (! stopping.load())
+        {
+            takeHandedOver();
+            const auto untilNextMs = deliverDue();
+            if (untilNextMs != 0)
+                wakeUp.wait (untilNextMs);
+        }
+        takeHandedOver();
+        flush();
+        finished.signal();
+    }
+
+    void setOutput (std::shared_ptr<MidiOutputDevice>& device)
+    {
+        const juce::SpinLock::ScopedLockType sl (outputLock);
+        output.swap (device);
+    }
+
+    // The time by which the thread ends or is left to end on its own.
+    double requestStop()
+    {
+        if (! stopping.exchange (true))
+        {
+            flushEndMs = MidiOutputQueue::nowMs() + stopTimeoutMs;
+            wakeUp.signal();
+        }
+        return flushEndMs.load();
+    }
+
+    MidiOutputQueue queue { capacityBytes };
+    std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
+    juce::WaitableEvent wakeUp, deliveredSignal, finished { true };
+
+private:
+    struct Waiting
+    {
+        std::vector<juce::uint8> bytes;
+        int chunkSize;
+    };
+
+    // The queue is emptied at every turn, whatever is due, so it only fills when this thread
+    // cannot run.
+    void takeHandedOver()
+    {
+        while (queue.pop (header, bytes))
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize });  // after equal times
+    }
+
+    // Milliseconds until the next message is due; -1 when none waits.
+    int deliverDue()
+    {
+        while (! waiting.empty())
+        {
+            const auto first = waiting.begin();
+            const auto remainingMs = first->first - MidiOutputQueue::nowMs();
+            if (remainingMs > 0.0)
+                return juce::jmax (1, (int) std::ceil (remainingMs));
+            deliver (first->second);
+            waiting.erase (first);
+        }
+        return -1;
+    }
+
+    // What still waits at the stop leaves at once, while the time stop() allows lasts.
+    void flush()
+    {
+        for (auto& [dueMs, message] : waiting)
+        {
+            if (MidiOutputQueue::nowMs() < flushEndMs.load())
+                deliver (message);
+            else
+                giveUp (message);
+        }
+        waiting.clear();
+    }
+
+    // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
+    // beginning with 0xF0 and the last ending with 0xF7.
+    void deliver (const Waiting& message)
+    {
+        if (auto device = getOutput())
+        {
+            const auto size = (int) message.bytes.size();
+            const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
+            for (int offset = 0; offset < size; offset += pieceSize)
+                device->sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
+        }
+        done (message);
+    }
+
+    void giveUp (const Waiting& message)
+    {
+        ++givenUp;
+        done (message);
+    }
+
+    void done (const Waiting& message)
+    {
+        queue.release ((int) message.bytes.size());
+        ++delivered;
+        deliveredSignal.signal();
+    }
+
+    std::shared_ptr<MidiOutputDevice> getOutput() const
+    {
+        const juce::SpinLock::ScopedLockType sl (outputLock);
+        return output;
+    }
+
+    mutable juce::SpinLock outputLock;
+    std::shared_ptr<MidiOutputDevice> output;
+    std::atomic<bool> stopping { false };
+    std::atomic<double> flushEndMs { 0.0 };
+
+    // Delivering thread only.
+    std::multimap<double, Waiting> waiting;
+    MidiOutputQueue::Header header;
+    std::vector<juce::uint8> bytes;
+};
+
+//==============================================================================
+MidiOutputSender::MidiOutputSender() : delivery (std::make_shared<Delivery>())
+{
+    if (! juce::Thread::launch (juce::Thread::Priority::high, [shared = delivery] { shared->run(); }))
+        delivery->finished.signal();
 }
 
 MidiOutputSender::~MidiOutputSender()
@@ -12,98 +142,120 @@ MidiOutputSender::~MidiOutputSender()
 
 void MidiOutputSender::stop()
 {
-    stopThread (-1);
+    const auto endMs = delivery->requestStop();
+    delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs())));
 }
 
 void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
 {
-    {
-        const juce::SpinLock::ScopedLockType sl (outputLock);
-        output.swap (device);
-    }
+    delivery->setOutput (device);
     // The previous device (now in `device`) is released here, outside the lock.
 }
 
-std::shared_ptr<MidiOutputDevice> MidiOutputSender::getOutput() const
+bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder)
 {
-    const juce::SpinLock::ScopedLockType sl (outputLock);
-    return output;
+    if (! delivery->queue.push (data, size, dueMs, chunkSize, inOrder, limitFor (importanceOf (data, size))))
+    {
+        ++delivery->givenUp;
+        return false;
+    }
+    followNotes (data, size);
+    ++delivery->handedOver;
+    delivery->wakeUp.signal();
+    return true;
 }
 
-void MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool wakeNow)
+bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
 {
-    if (! queue.fitsEver (size))
-        return;
-    while (! queue.push (data, size, dueMs, chunkSize))
-        juce::Thread::yield();
-    ++handedOver;
-    if (wakeNow)
-        notify();
+    if (block.isEmpty())
+        return true;
+    if (! delivery->queue.push (block, startMs, msPerSample, chunkSize, inOrder, limitFor (importanceOf (block))))
+    {
+        delivery->givenUp += (juce::uint64) block.getNumEvents();
+        return false;
+    }
+    for (const auto event : block)
+        followNotes (event.data, event.numBytes);
+    delivery->handedOver += (juce::uint64) block.getNumEvents();
+    delivery->wakeUp.signal();
+    return true;
 }
 
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)
 {
-    const auto target = handedOver.load();
-    const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
-    while (delivered.load() < target)
+    const auto target = delivery->handedOver.load();
+    const auto endMs = MidiOutputQueue::nowMs() + timeoutMs;
+    while (delivery->delivered.load() < target)
     {
-        const auto remainingMs = endMs - juce::Time::getMillisecondCounterHiRes();
+        const auto remainingMs = endMs - MidiOutputQueue::nowMs();
         if (remainingMs <= 0.0)
             return false;
-        deliveredSignal.wait (juce::jlimit (1, 5, (int) std::ceil (remainingMs)));  // short: other waiters share the signal
+        delivery->deliveredSignal.wait (juce::jlimit (1, 5, (int) std::ceil (remainingMs)));  // short: other waiters share the signal
     }
     return true;
 }
 
-void MidiOutputSender::run()
+juce::uint64 MidiOutputSender::getMessagesGivenUp() const noexcept
 {
-    while (! threadShouldExit())
-    {
-        takeHandedOver();
-        const auto untilNextMs = deliverDue();
-        if (untilNextMs != 0)
-            wait (untilNextMs);
-    }
-
-    takeHandedOver();
-    for (auto& [dueMs, message] : waiting)
-        deliver (message);
-    waiting.clear();
+    return delivery->givenUp.load();
 }
 
-// The queue is emptied at every turn, whatever is due, so it only fills when this thread
-// cannot run.
-void MidiOutputSender::takeHandedOver()
+//==============================================================================
+namespace
 {
-    while (queue.pop (header, bytes))
-        waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize });  // after equal times
+bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
+bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
+bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
+int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
 }
 
-int MidiOutputSender::deliverDue()
+MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::uint8* data, int size) const noexcept
 {
-    while (! waiting.empty())
-    {
-        const auto first = waiting.begin();
-        const auto remainingMs = first->first - juce::Time::getMillisecondCounterHiRes();
-        if (remainingMs > 0.0)
-            return juce::jmax (1, (int) std::ceil (remainingMs));
-        deliver (first->second);
-        waiting.erase (first);
-    }
-    return -1;
+    if (size <= 0)
+        return Importance::ordinary;
+    if (isNoteOff (data, size))
+        return sounding[(size_t) noteIndex (data)].load() ? Importance::vital : Importance::ordinary;
+    if (isController (data, size, 123))
+        return soundsOn (data[0] & 0x0f) ? Importance::vital : Importance::ordinary;
+    if (data[0] == 0xf8 || isController (data, size, 6) || isController (data, size, 38))
+        return Importance::expendable;
+    return Importance::ordinary;
 }
 
-// The instrument takes long system-exclusive messages only in pieces: plain slices, the first
-// beginning with 0xF0 and the last ending with 0xF7.
-void MidiOutputSender::deliver (const Waiting& message)
+bool MidiOutputSender::soundsOn (int channelIndex) const noexcept
 {
-    if (auto device = getOutput())
+    for (int key = 0; key < 128; ++key)
+        if (sounding[(size_t) (channelIndex * 128 + key)].load())
+            return true;
+    return false;
+}
+
+void MidiOutputSender::followNotes (const juce::uint8* data, int size) noexcept
+{
+    if (isNoteOn (data, size) || isNoteOff (data, size))
+        sounding[(size_t) noteIndex (data)] = isNoteOn (data, size);
+    else if (isController (data, size, 123))
+        for (int key = 0; key < 128; ++key)
+            sounding[(size_t) ((data[0] & 0x0f) * 128 + key)] = false;
+}
+
+// A block counts as its most important message: a clock block with a Stop is kept with the Stop,
+// an NRPN that selects its parameter with the selection.
+MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::MidiBuffer& block) const noexcept
+{
+    auto importance = Importance::expendable;
+    for (const auto event : block)
+        importance = juce::jmax (importance, importanceOf (event.data, event.numBytes));
+    return importance;
+}
+
+int MidiOutputSender::limitFor (Importance importance) noexcept
+{
+    switch (importance)
     {
-        const auto size = (int) message.bytes.size();
-        const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
-        for (int offset = 0; offset < size; offset += pieceSize)
-            device->sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
+        case Importance::expendable: return capacityBytes / 2;
+        case Importance::ordinary:   return capacityBytes - noteOffRoomBytes;
+        case Importance::vital:      break;
     }
-    ++delivered;
-    deliveredSignal.signal();
+    return capacityBytes;
 }

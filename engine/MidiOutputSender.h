@@ -2,59 +2,74 @@
 
 #include "engine/MidiDeviceBackend.h"
 #include "engine/MidiOutputQueue.h"
-#include <map>
+#include <array>
+#include <memory>
 
 // The one way out to the instrument. Callers on any thread hand over timestamped messages
 // through a MidiOutputQueue; a thread of its own delivers them through the output device's
 // sendMessageNow when they are due, in time order (equal times in the order handed over), long
-// system-exclusive messages in pieces. Nothing handed over is discarded while an output is set;
-// what still waits when the sender stops is delivered at once.
-class MidiOutputSender : private juce::Thread
+// system-exclusive messages in pieces.
+//
+// The output is bounded, so a device that stops taking messages (unplugged, a hung driver)
+// never makes a caller wait: when the messages held pass a limit, a hand-over is refused at once
+// and counted as given up. The limits give up the least harmful first:
+// - timing clock and bare NRPN values (data entry that repeats the selection before it) once
+//   half the room is taken: the clock resumes with the next tick, and the engine sends the next
+//   value of that parameter in full;
+// - every other message once only the room kept for note-offs is left;
+// - a note-off (or note-on of velocity 0) of a note that sounds, and All Notes Off on a channel
+//   where one sounds, never: the room kept holds one for every note of every channel, and a
+//   note whose note-on was given up does not sound.
+// A block is handed over whole or not at all, so an NRPN never leaves in part.
+class MidiOutputSender
 {
 public:
+    static constexpr int capacityBytes = 1 << 20;
+    static constexpr int noteOffRoomBytes = 1 << 16;
+    // The longest stop() waits for the delivering thread, and the time it has to deliver what
+    // still waits.
+    static constexpr int stopTimeoutMs = 40;
+
     MidiOutputSender();
-    ~MidiOutputSender() override;
+    ~MidiOutputSender();
 
     // Sends go nowhere while no output is set; the device stays alive while a delivery uses it.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
-    // Ends the thread once it has delivered everything handed over so far.
+    // Ends the delivering thread, which first delivers what waits, for as long as stopTimeoutMs
+    // allows. Returns within stopTimeoutMs even while the device blocks the thread: the thread
+    // then ends when the device lets it go, giving up what still waits, and touches nothing but
+    // what it owns with this object.
     void stop();
 
-    // Hands one message over, due at dueMs on the millisecond counter; a system-exclusive message
-    // longer than chunkSize leaves in pieces of chunkSize bytes. Never allocates; waits only while
-    // the queue is full, which happens only when this thread has fallen far behind. The thread
-    // is woken unless the caller hands over more at once and calls wake() after the last.
-    void send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool wakeNow = true);
-    void wake() { notify(); }
+    // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message
+    // longer than chunkSize leaves in pieces of chunkSize bytes. Or a whole block, each event due
+    // at startMs + msPerSample x its position. Sends inOrder are never due before one sent inOrder
+    // earlier (see MidiOutputQueue::push). Never allocates and never waits; false when the
+    // message was given up.
+    bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false);
+    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
 
     // Waits until everything handed over so far has left (or found no output to leave by);
     // false when that takes longer than timeoutMs.
     bool waitUntilDelivered (int timeoutMs);
 
+    // Messages given up since construction.
+    juce::uint64 getMessagesGivenUp() const noexcept;
+
 private:
-    struct Waiting
-    {
-        std::vector<juce::uint8> bytes;
-        int chunkSize;
-    };
+    class Delivery;
+    enum class Importance { expendable, ordinary, vital };
 
-    void run() override;
-    void takeHandedOver();
-    int deliverDue();   // milliseconds until the next message is due; -1 when none waits
-    void deliver (const Waiting& message);
-    std::shared_ptr<MidiOutputDevice> getOutput() const;
+    Importance importanceOf (const juce::uint8* data, int size) const noexcept;
+    Importance importanceOf (const juce::MidiBuffer& block) const noexcept;
+    static int limitFor (Importance importance) noexcept;
+    void followNotes (const juce::uint8* data, int size) noexcept;
+    bool soundsOn (int channelIndex) const noexcept;
 
-    MidiOutputQueue queue { 1 << 20 };
-    std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 };
-    juce::WaitableEvent deliveredSignal;
-    mutable juce::SpinLock outputLock;
-    std::shared_ptr<MidiOutputDevice> output;
-
-    // Sender thread only.
-    std::multimap<double, Waiting> waiting;
-    MidiOutputQueue::Header header;
-    std::vector<juce::uint8> bytes;
+    std::shared_ptr<Delivery> delivery;  // shared with the delivering thread
+    // The notes handed over and not yet ended, by channel x 128 + key.
+    std::array<std::atomic<bool>, 16 * 128> sounding {};
 
     JUCE_DECLARE_NON_COPYABLE (MidiOutputSender)
 };

@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <map>
+#include <thread>
 
 namespace
 {
@@ -23,16 +24,58 @@ int expectedDataBytes (juce::uint8 status)
 }
 
 //==============================================================================
+// The output's driver: what a write goes through on its way to the instrument. A hung driver
+// blocks the writer until it is let go; once the instrument has gone, writes go nowhere.
+struct SimulatedInstrument::Driver
+{
+    void write (const juce::MidiMessage& message)
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        ++blocked;
+        changed.wait (guard, [this] { return ! hung || instrument == nullptr; });
+        --blocked;
+        if (delayMs > 0)
+        {
+            guard.unlock();
+            std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+            guard.lock();
+        }
+        if (instrument == nullptr)
+            return;
+        ++writing;
+        guard.unlock();
+        instrument->deliver (message);
+        guard.lock();
+        --writing;
+        changed.notify_all();
+    }
+
+    // The instrument's destructor: lets every writer go and waits for deliveries in progress.
+    void detach()
+    {
+        std::unique_lock<std::mutex> guard (mutex);
+        instrument = nullptr;
+        changed.notify_all();
+        changed.wait (guard, [this] { return writing == 0; });
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    SimulatedInstrument* instrument = nullptr;
+    bool hung = false;
+    int delayMs = 0, blocked = 0, writing = 0;
+};
+
 // The engine's output device. Like JUCE's MidiOutput::sendMessageNow it writes the message out at
 // once, on the caller's thread, and keeps nothing: timing is the sender's business.
 class SimulatedInstrument::Output final : public MidiOutputDevice
 {
 public:
-    explicit Output (SimulatedInstrument& i) : instrument (i) {}
-    void sendMessageNow (const juce::MidiMessage& message) override { instrument.deliver (message); }
+    explicit Output (std::shared_ptr<Driver> d) : driver (std::move (d)) {}
+    void sendMessageNow (const juce::MidiMessage& message) override { driver->write (message); }
 
 private:
-    SimulatedInstrument& instrument;
+    std::shared_ptr<Driver> driver;
 };
 
 //==============================================================================
@@ -123,8 +166,9 @@ private:
 };
 
 //==============================================================================
-SimulatedInstrument::SimulatedInstrument()
+SimulatedInstrument::SimulatedInstrument() : driver (std::make_shared<Driver>())
 {
+    driver->instrument = this;
     juce::Random random (2);
     banks.resize (numBanks * programsPerBank * recordSize);
     for (int i = 0; i < banks.size(); ++i)
@@ -143,7 +187,10 @@ SimulatedInstrument::SimulatedInstrument()
     globals.addArray (factoryGlobals, numGlobals);
 }
 
-SimulatedInstrument::~SimulatedInstrument() = default;
+SimulatedInstrument::~SimulatedInstrument()
+{
+    driver->detach();
+}
 
 // The global settings of an instrument fresh from a reset, each in its range: tuning centred,
 // channel 1, the MIDI and pressure switches on, system-exclusive over USB, output to MIDI and
@@ -182,7 +229,7 @@ std::unique_ptr<MidiOutputDevice> SimulatedInstrument::openOutput (const juce::S
 {
     if (identifier != outputIdentifier)
         return {};
-    return std::make_unique<Output> (*this);
+    return std::make_unique<Output> (driver);
 }
 
 void SimulatedInstrument::setConnected (bool shouldBeListed)   { const juce::ScopedLock sl (lock); connected = shouldBeListed; }
@@ -191,6 +238,25 @@ void SimulatedInstrument::setPacedAtWireRate (bool shouldPace) { const juce::Sco
 void SimulatedInstrument::setReplyPieceSize (int bytes)        { const juce::ScopedLock sl (lock); replyPieceSize = bytes; }
 void SimulatedInstrument::setStoreTimeMs (int milliseconds)    { const juce::ScopedLock sl (lock); storeTimeMs = milliseconds; }
 int SimulatedInstrument::getDumpsLost() const                  { const juce::ScopedLock sl (lock); return dumpsLost; }
+
+void SimulatedInstrument::setOutputHung (bool shouldHang)
+{
+    const std::lock_guard<std::mutex> guard (driver->mutex);
+    driver->hung = shouldHang;
+    driver->changed.notify_all();
+}
+
+void SimulatedInstrument::setOutputDelayMs (int milliseconds)
+{
+    const std::lock_guard<std::mutex> guard (driver->mutex);
+    driver->delayMs = milliseconds;
+}
+
+int SimulatedInstrument::getWritesBlocked() const
+{
+    const std::lock_guard<std::mutex> guard (driver->mutex);
+    return driver->blocked;
+}
 
 void SimulatedInstrument::sendToHost (const juce::MidiMessage& message)
 {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "engine/MidiDeviceBackend.h"
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -9,7 +11,9 @@
 
     What the engine sends arrives through a model of an output device that, like JUCE's, writes
     each message out at once when sendMessageNow is called and queues nothing; every message is
-    logged with the time it left, so ordering, latency and chunking can be checked. The bytes then go through a MIDI byte-stream parser, as on a wire.
+    logged with the time it left, so ordering, latency and chunking can be checked. Its driver can
+    be made slow (every write takes a while) or hung (writes block until it is let go), as a real
+    driver blocks the caller of sendMessageNow. The bytes then go through a MIDI byte-stream parser, as on a wire.
 
     The instrument answers the Universal Identity Request and program, edit-buffer and global
     requests with dumps from its own eight banks, stores the program and edit-buffer dumps it
@@ -50,6 +54,12 @@ public:
     // that ends meanwhile is lost, as on the instrument, which is why transmits are paced.
     void setStoreTimeMs (int milliseconds);
     int getDumpsLost() const;
+    // The output's driver: hung, every sendMessageNow blocks until it is let go (or the
+    // instrument goes); slow, each takes this long.
+    void setOutputHung (bool shouldHang);
+    void setOutputDelayMs (int milliseconds);
+    // Writes blocked in a hung driver right now.
+    int getWritesBlocked() const;
     void sendToHost (const juce::MidiMessage& message); // the instrument plays something
 
     // What arrived, in the order it left the output device.
@@ -81,6 +91,7 @@ public:
 private:
     class Output;
     class Input;
+    struct Driver;
     friend class Output;
     friend class Input;
 
@@ -92,6 +103,7 @@ private:
     void reply (const juce::Array<juce::uint8>& bytes);
     void selectProgram (int program);
 
+    std::shared_ptr<Driver> driver;  // shared with the output devices, which may outlive the instrument
     mutable juce::CriticalSection lock;
     juce::WaitableEvent receivedSignal;
     std::vector<Received> received;

@@ -235,6 +235,29 @@ TEST_F (MidiSetupFixture, StatusLineFollowsTheInstrument)
     EXPECT_TRUE (waitUntil ([&] { return setup.statusLabel.getText() == "OFF-LINE"; }));
 }
 
+// A device that takes nothing (here a hung driver) makes the output give messages up; the
+// status line says how many, and goes on following the instrument's status.
+TEST_F (MidiSetupFixture, StatusLineCountsWhatTheOutputGaveUp)
+{
+    start();
+    auto& setup = openOverlay();
+    ASSERT_TRUE (waitUntil ([&] { return setup.statusLabel.getText() == "DSI:  PRO 2 ON-LINE"; }));
+
+    instrument.setOutputHung (true);
+    juce::MidiBuffer tick;
+    tick.addEvent (juce::MidiMessage::midiClock(), 0);
+    for (int i = 0; i < 1000000 && engine().ports->getMessagesGivenUp() < 10; ++i)
+        engine().ports->sendBlockDelayed (tick, 0, 44100.0);
+    const auto givenUp = engine().ports->getMessagesGivenUp();
+    ASSERT_EQ (givenUp, 10u);
+
+    const auto expected = "DSI:  PRO 2 ON-LINE   OUT BUSY: 10 not sent";
+    EXPECT_TRUE (waitUntil ([&] { return setup.statusLabel.getText() == expected; }));
+    mainComp->setSize (1000, 700);
+    PictureTestSupport::writeForViewing (snapshot (*mainComp), "midi-setup-output-busy");
+    instrument.setOutputHung (false);
+}
+
 TEST_F (MidiSetupFixture, OverlayPicture)
 {
     start();

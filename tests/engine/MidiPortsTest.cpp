@@ -81,8 +81,14 @@ TEST_F (PortsTest, AClosedOutputSendsNothing)
     ports.openPort (false, 5);
     EXPECT_FALSE (ports.outputOpen);
     EXPECT_EQ (ports.outputIndex, -1);
-    juce::Thread::sleep (20);
-    EXPECT_TRUE (instrument.getReceived().empty());
+
+    // Nothing was kept for later either: once the output opens, a marker arrives first.
+    ports.updateDeviceList (false);
+    ports.openPort (false, 0);
+    ports.sendNoteOff (16, 127);  // SimulatedInstrument::marker()
+    const auto before = instrument.receivedBeforeMarker (5000);
+    ASSERT_TRUE (before.has_value());
+    EXPECT_TRUE (before->empty());
 }
 
 TEST_F (PortsTest, DeviceListsFollowTheAvailableDevices)
@@ -221,7 +227,7 @@ TEST_F (PortsTest, AnOutputWhoseDeviceHasGoneIsNoLongerSentTo)
     instrument.setConnected (false);
     ports.updateDeviceList (false);
     ports.sendController (1, 1, 1);
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (ports.waitUntilSent (5000));
     EXPECT_TRUE (instrument.getReceived().empty());
 }
 
@@ -234,7 +240,8 @@ TEST_F (PortsTest, TheInstrumentAnswersIdentityAndDumpRequests)
     send ({ 0xf0, 0x01, 0x2c, 0x06, 0xf7 });
     send ({ 0xf0, 0x01, 0x2c, 0x0e, 0xf7 });
     send ({ 0xf0, 0x01, 0x2c, 0x05, 8, 0, 0xf7 });  // no such bank: no answer
-    ASSERT_TRUE (input.waitFor (4));
+    send ({ 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 });  // answered next, in turn
+    ASSERT_TRUE (input.waitFor (5));
 
     const auto identity = bytesOf (input.get (0));
     EXPECT_EQ (identity[1], 0x7e);
@@ -253,8 +260,7 @@ TEST_F (PortsTest, TheInstrumentAnswersIdentityAndDumpRequests)
     EXPECT_EQ (globals.size(), 4 + SimulatedInstrument::numGlobals + 1);
     EXPECT_EQ (globals[3], 0x0f);
 
-    juce::Thread::sleep (30);
-    EXPECT_EQ (input.size(), 4);
+    EXPECT_EQ (bytesOf (input.get (4))[3], 0x06);
 }
 
 TEST_F (PortsTest, TheInstrumentStoresDumpsAndFollowsNrpnAndProgramSelection)

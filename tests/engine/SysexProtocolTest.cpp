@@ -179,8 +179,7 @@ TEST_F (SysexProtocol, ACancelledReceiveTreatsALateDumpAsAnOrdinaryOne)
     ASSERT_TRUE (panel->waitFor (EVENT_PROGRAM));
     EXPECT_EQ (e().getProgramLocation().index(), 3 * 99 + 1);
     EXPECT_EQ (editBuffer(), instrument.getProgram (3, 1));
-    juce::Thread::sleep (100);
-    EXPECT_EQ (instrument.getReceived().size(), 2u);
+    EXPECT_EQ (receivedFrom().size(), 2);
 }
 
 TEST_F (SysexProtocol, TransmittingBanksSendsEveryProgramPacedAndReportsTheEnd)
@@ -254,9 +253,9 @@ TEST_F (SysexProtocol, ACancelledTransmitStopsAndWithoutAnOutputNothingIsReporte
     e().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 0);
     ASSERT_TRUE (panel->waitFor (transferProgress (0, 2)));
     e().endTransfer();
+    ASSERT_TRUE (e().ports->waitUntilSent (5000));  // the dump handed over before the cancel
     const auto sent = instrument.getReceived().size();
-    juce::Thread::sleep (60);
-    EXPECT_EQ (instrument.getReceived().size(), sent);
+    EXPECT_EQ ((size_t) receivedFrom().size(), sent);
     EXPECT_LT (sent, 99u * 5);
     EXPECT_FALSE (codes().contains (EVENT_TRANSFER_DONE));
 

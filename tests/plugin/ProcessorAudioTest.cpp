@@ -116,8 +116,7 @@ TEST_F (ProcessorAudioTest, ClockOptionOffSendsNoClock)
     runBlocks (p, 100, &head);
     p.setPlayHead (nullptr);
 
-    juce::Thread::sleep (100);
-    EXPECT_TRUE (instrument.getReceived().empty());
+    EXPECT_TRUE (sentUpToMarker().empty());
 }
 
 TEST_F (ProcessorAudioTest, SampleRateIndexFollowsTheRate)
@@ -129,5 +128,34 @@ TEST_F (ProcessorAudioTest, SampleRateIndexFollowsTheRate)
         p.updateSampleRate (r);
         EXPECT_EQ (engine().sampleRateIndex, index) << r;
         EXPECT_EQ (engine().sampleRate, (double) r);
+    }
+}
+
+// Hosts put note-offs at the start of a block all the time (transport stop, live input, short
+// notes). The blocks here follow each other at once, as a host's do when it catches up, so the
+// note-off is handed over well before the note-on's place in time.
+TEST_F (ProcessorAudioTest, ANoteOffAtTheStartOfABlockNeverOvertakesTheNoteOnBeforeIt)
+{
+    connectInstrument();
+    auto& p = prepare();
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
+        engine().storeSyncSettings (0, delays);
+        instrument.clearReceived();
+
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), blockSize - 12);
+        p.processBlock (audio, midi);
+        midi.clear();
+        midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        p.processBlock (audio, midi);
+
+        const auto received = sentUpToMarker();
+        ASSERT_EQ (received.size(), 2u) << latencyMs;
+        EXPECT_TRUE (received[0].message.isNoteOn()) << latencyMs;
+        EXPECT_TRUE (received[1].message.isNoteOff()) << latencyMs;
     }
 }

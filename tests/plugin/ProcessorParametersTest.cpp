@@ -205,9 +205,7 @@ TEST_F (ProcessorParametersTest, TouchStripReachesTheHostAndTheInstrumentOnce)
     EXPECT_FLOAT_EQ (host.changes[0].value, 90.0f / 127.0f);
     EXPECT_FLOAT_EQ (p.getParameter (slider1Index), 90.0f / 127.0f);
 
-    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
-    juce::Thread::sleep (50);
-    const auto received = instrument.getReceived();
+    const auto received = sentUpToMarker();
     ASSERT_EQ (received.size(), 1u);
     EXPECT_TRUE (isController (received[0].message, 14, 90));
 }

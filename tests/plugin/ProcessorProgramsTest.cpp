@@ -44,8 +44,7 @@ TEST_F (ProcessorProgramsTest, ChoosingAProgramLoadsItIntoTheEditBufferAndTellsT
     EXPECT_EQ (p.getCurrentProgram(), 5);
     EXPECT_EQ (editBuffer (engine()), slotBytes (engine(), 5));
     EXPECT_TRUE (panel.waitFor (EVENT_PROGRAM));
-    juce::Thread::sleep (50);
-    EXPECT_TRUE (instrument.getReceived().empty()) << "a host program call sends nothing to the instrument";
+    EXPECT_TRUE (sentUpToMarker().empty()) << "a host program call sends nothing to the instrument";
 }
 
 TEST_F (ProcessorProgramsTest, RenamingAProgramMakesItCurrent)
