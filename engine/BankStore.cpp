@@ -110,12 +110,8 @@ void BankStore::checkForChanges()
 
 juce::MemoryBlock BankStore::snapshot() const
 {
-    const auto copy = [this]
-    {
-        const juce::ScopedLock sl (banksLock);
-        return banks;
-    }();
-    return BankLibraryImage::build (copy);
+    const juce::ScopedLock sl (banksLock);
+    return BankLibraryImage::build (banks);
 }
 
 // Call with writeLock held.

@@ -3,15 +3,19 @@
 
 namespace BankLibraryImage
 {
+// One copy per bank straight into the image: the bank store takes a snapshot of the banks
+// several times a second while the engine's lock is held.
 juce::MemoryBlock build (const SynthBankSet& banks)
 {
-    juce::MemoryOutputStream out ((size_t) imageSize);
-    out << stringToByteBlock (ProgramFormat::bankDataStartMarker);
-    for (auto& bank : banks)
-        for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
-            out << bank.getProgramBlock (slot);
-    out << stringToByteBlock (ProgramFormat::bankDataEndMarker);
-    return out.getMemoryBlock();
+    juce::MemoryBlock image ((size_t) imageSize, true);
+    image.copyFrom (stringToByteBlock (ProgramFormat::bankDataStartMarker).getData(), 0, (size_t) ProgramFormat::markerLength);
+    for (int k = 0; k < banks.size(); ++k)
+    {
+        const auto& data = banks[k].getBankData();
+        image.copyFrom (data.begin(), ProgramFormat::bankImageOffset (k), (size_t) juce::jmin (data.size(), ProgramFormat::bankBytes));
+    }
+    image.copyFrom (stringToByteBlock (ProgramFormat::bankDataEndMarker).getData(), usableSize, (size_t) ProgramFormat::markerLength);
+    return image;
 }
 
 namespace
