@@ -47,9 +47,9 @@ void BankStore::load()
 
     fromStore = readable;
     lastKnown = lastSeen = snapshot();
-    lastChangeMs = nowMs();
+    nextWriteMs = nowMs() + retryDelayMs;
     if (! readable)
-        setNotice ("The bank store " + file.getFileName() + " cannot be read: these are the factory banks, and no bank is saved until it can be read.", true);
+        setNotice (unreadableNotice(), true);
     else if (onDisk.state == FileContent::State::read && ! usable)
         write (lastKnown);  // keeps the damaged file aside, and says so
 }
@@ -89,7 +89,8 @@ void BankStore::run()
 }
 
 // A write waits until the banks have not changed for writeDelayMs (a bank receive changes them
-// 99 times in a row). An unread store is read again every retryDelayMs.
+// 99 times in a row). A failed write, and a store not yet read, are tried again every
+// retryDelayMs.
 void BankStore::checkForChanges()
 {
     const juce::ScopedLock wl (writeLock);
@@ -97,15 +98,12 @@ void BankStore::checkForChanges()
     if (now != lastSeen)
     {
         lastSeen = now;
-        lastChangeMs = nowMs();
         dirty = true;
+        nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
-
-    const auto waited = nowMs() - lastChangeMs;
-    const bool due = fromStore ? dirty && waited >= writeDelayMs : waited >= retryDelayMs;
-    if (due && ! write (now))
-        lastChangeMs = nowMs() + retryDelayMs - writeDelayMs;
+    if ((dirty || ! fromStore) && nowMs() >= nextWriteMs && ! write (now))
+        nextWriteMs = nowMs() + retryDelayMs;
 }
 
 juce::MemoryBlock BankStore::snapshot() const
@@ -146,7 +144,7 @@ bool BankStore::mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& mer
     const auto onDisk = readFileContent (file);
     if (onDisk.state == FileContent::State::unreadable)
     {
-        setNotice ("The bank store " + file.getFileName() + " cannot be read: no bank is saved until it can be read.", true);
+        setNotice (unreadableNotice(), true);
         return false;
     }
 
@@ -198,6 +196,11 @@ void BankStore::fillFromFactory()
         banks[k].loadFactoryBank (k);
         banks[k + SynthBankSet::numUserBanks].loadFactoryBank (k);
     }
+}
+
+juce::String BankStore::unreadableNotice() const
+{
+    return "The bank store " + file.getFileName() + " cannot be read: no bank is saved until it can be read.";
 }
 
 void BankStore::setNotice (const juce::String& text, bool isFault)

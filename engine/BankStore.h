@@ -50,6 +50,7 @@ private:
     bool mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& merged);
     void takeFromFile (const juce::MemoryBlock& merged, const juce::MemoryBlock& ours);
     void fillFromFactory();
+    juce::String unreadableNotice() const;
     void setNotice (const juce::String& text, bool isFault);
 
     SynthBankSet& banks;
@@ -59,8 +60,8 @@ private:
 
     juce::CriticalSection writeLock;   // the members below; held while the file is read and written
     juce::MemoryBlock lastKnown;       // the image as this instance last read or wrote it
-    juce::MemoryBlock lastSeen;        // the banks at the last check, and when they last changed
-    double lastChangeMs = 0.0;
+    juce::MemoryBlock lastSeen;        // the banks at the last check
+    double nextWriteMs = 0.0;
     bool dirty = false;
     std::atomic<bool> fromStore { false };
 
