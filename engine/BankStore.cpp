@@ -125,16 +125,12 @@ bool BankStore::write (const juce::MemoryBlock& ours)
             return false;
     }
 
-    takeFromFile (merged, ours);
     lastKnown = lastSeen = merged;
     dirty = false;
     fromStore = true;
-    {
-        const juce::ScopedLock sl (noticeLock);
-        if (! noticeIsFault)
-            return true;
-    }
-    setNotice ({}, false);
+    if (const juce::ScopedLock sl (noticeLock); noticeIsFault)
+        setNotice ({}, false);
+    takeFromFile (merged, ours);  // last: what the banks show follows the store's state
     return true;
 }
 
