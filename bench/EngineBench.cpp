@@ -76,8 +76,14 @@ void BM_WriteBankStore (benchmark::State& state)
     const auto plainFile = bench.folder.file ("plain.dat");
 
     double measuredUs = 0.0, boundUs = 0.0;
+    juce::uint8 name = 0;
     for (auto _ : state)
     {
+        // A save writes only when a slot changed: change one each time.
+        {
+            const juce::ScopedLock sl (engine.lock);
+            engine.banks[0].setProgramName (0, juce::String::charToString ((juce::juce_wchar) ('A' + name++ % 26)));
+        }
         const auto us = microsecondsOf ([&] { engine.saveBankLibrary(); });
         state.SetIterationTime (us * 1.0e-6);
         measuredUs += us;

@@ -73,7 +73,7 @@ void KeyBrd::raise()
 void KeyBrd::setStatusText (const juce::String& text)
 {
     statusText = text;
-    repaint (20, 0, 200, 20);
+    repaint (0, 0, getWidth(), (int) std::ceil (bandHeight * scale));
 }
 
 void KeyBrd::paint (juce::Graphics& g)
@@ -88,7 +88,8 @@ void KeyBrd::paint (juce::Graphics& g)
 
     g.setColour (juce::Colour (0xfff0e5e5));
     g.setFont (juce::Font ("Arial", 12.0f * s, juce::Font::plain));
-    g.drawText (statusText, (int) (20 * s), 0, (int) (200 * s), (int) (bandHeight * s), juce::Justification::centredLeft, true);
+    // As wide as the band, for the longer notices of saves that failed.
+    g.drawText (statusText, (int) (20 * s), 0, getWidth() - (int) (40 * s), (int) (bandHeight * s), juce::Justification::centredLeft, true);
 }
 
 void KeyBrd::mouseMove (const juce::MouseEvent& e)

@@ -71,6 +71,8 @@ public:
     void handleAsyncUpdate() override;
     void handleProcessorEvent (int code);
     void selectPageFromEvent (int code);
+    void showStatusLine (const juce::String& instrumentStatus);
+    void reportSaveFailure (const juce::File& file);
 
     // Routing and overlays (MainCompRouting.cpp).
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

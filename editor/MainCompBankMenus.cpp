@@ -1,6 +1,7 @@
 #include "editor/MainComp.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
+#include "model/AppDataFiles.h"
 #include "model/InstrumentSysex.h"
 #include "model/ui/PopupMenuPresenter.h"
 
@@ -144,7 +145,7 @@ void MainComp::saveBankFile (int bank)
     const auto defaultName = "Pro2_U" + juce::String (bank + 1) + ".p_2b";
     fileManager.browse (FileMan::saveDialog, FileMan::saveProgramBank, defaultName, [this, file] (bool chosen)
     {
-        if (chosen)
-            juce::File (fileManager.chosenPath).replaceWithData (file.getData(), file.getSize());
+        if (const juce::File chosenFile (fileManager.chosenPath); chosen && ! replaceFileWithData (chosenFile, file))
+            reportSaveFailure (chosenFile);
     });
 }

@@ -34,6 +34,19 @@ void MainComp::handleAsyncUpdate()
         handleProcessorEvent (code);
 }
 
+// A notice of the bank store stands in the status line until the store is well again: banks
+// that are not being saved must not go unnoticed behind the instrument's status.
+void MainComp::showStatusLine (const juce::String& instrumentStatus)
+{
+    const auto notice = engine.getStoreNotice();
+    keyboardStrip->setStatusText (notice.isNotEmpty() ? notice : instrumentStatus);
+}
+
+void MainComp::reportSaveFailure (const juce::File& file)
+{
+    keyboardStrip->setStatusText ("Could not save " + file.getFullPathName());
+}
+
 void MainComp::handleProcessorEvent (int code)
 {
     using namespace EventCodes;
@@ -64,7 +77,7 @@ void MainComp::handleProcessorEvent (int code)
         case kindOf (EVENT_OFFLINE):
         {
             const auto& text = base == kindOf (EVENT_ONLINE) ? onlineText : offlineText;
-            keyboardStrip->setStatusText (text);
+            showStatusLine (text);
             if (midiSetupShown && midiSetup != nullptr)
                 midiSetup->setStatusText (text);
             break;
@@ -82,6 +95,10 @@ void MainComp::handleProcessorEvent (int code)
                 const int program = payload & 0xFF, bank = (payload >> 8) & 0xFF;
                 progressBox->setProgress (program, transferLocationText (bank, program));
             }
+            break;
+
+        case kindOf (EVENT_STORE_NOTICE):
+            showStatusLine (engine.instrumentOnline ? onlineText : offlineText);
             break;
 
         case kindOf (EVENT_BANK_CHANGED):

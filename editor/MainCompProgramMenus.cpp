@@ -4,6 +4,7 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
+#include "model/AppDataFiles.h"
 #include "model/ParDes.h"
 #include "model/ui/PopupMenuPresenter.h"
 
@@ -334,7 +335,8 @@ void MainComp::saveProgramFile (const juce::Array<juce::uint8>& record, const ju
     const auto defaultName = (name.trim().isEmpty() ? juce::String ("Program") : name.trim()) + ".p_2p";
     fileManager.browse (FileMan::saveDialog, FileMan::saveProgram, juce::File::createLegalFileName (defaultName), [this, dump] (bool chosen)
     {
-        if (chosen)
-            juce::File (fileManager.chosenPath).replaceWithData (dump.getRawDataPointer(), (size_t) dump.size());
+        const juce::File chosenFile (fileManager.chosenPath);
+        if (chosen && ! replaceFileWithData (chosenFile, juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())))
+            reportSaveFailure (chosenFile);
     });
 }

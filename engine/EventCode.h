@@ -24,6 +24,7 @@ constexpr EventCode EVENT_OFFLINE = 0x13000000;
 constexpr EventCode EVENT_TRANSFER_DONE = 0x16000000;
 constexpr EventCode EVENT_BANK_CHANGED = 0x19000000;
 constexpr EventCode EVENT_SLIDERS = 0x1A000000;
+constexpr EventCode EVENT_STORE_NOTICE = 0x1C000000;  // the bank store's notice changed
 constexpr EventCode EVENT_SLIDER_LATCH_1 = 0x1B000000;
 constexpr EventCode EVENT_SLIDER_LATCH_2 = 0x1B100000;
 

@@ -21,7 +21,7 @@ MidiCntrState::~MidiCntrState()
     ports->closeDevice (true, ports->inputIndex);
 
     loadSaveSettings (1);
-    saveBankLibrary();
+    bankStore.stopAndSave();
     ports.reset();
 }
 
@@ -35,26 +35,13 @@ void MidiCntrState::initialise()
 
     fillBanks();
     openPorts();
+    bankStore.startWriting();
 }
 
 void MidiCntrState::fillBanks()
 {
+    bankStore.load();
     const juce::ScopedLock sl (lock);
-    const auto image = loadBankLibrary();
-    if (! BankLibraryImage::loadInto (banks, image))
-    {
-        // The banks come from the factory library, and the next save overwrites the store: keep
-        // an unusable store aside rather than lose whatever it holds.
-        if (! image.isEmpty())
-            getBankLibraryFile().copyFileTo (getBankLibraryFile().withFileExtension ("unusable.dat"));
-
-        for (int k = 0; k < SynthBankSet::numUserBanks; ++k)
-        {
-            banks[k].loadFactoryBank (k);
-            banks[k + SynthBankSet::numUserBanks].loadFactoryBank (k);
-        }
-    }
-
     programBank.initialise (true);
 }
 
@@ -100,16 +87,6 @@ juce::MemoryBlock MidiCntrState::buildBankLibraryImage() const
 {
     const juce::ScopedLock sl (lock);
     return BankLibraryImage::build (banks);
-}
-
-void MidiCntrState::saveBankLibrary() const
-{
-    replaceFileWithData (getBankLibraryFile(), buildBankLibraryImage());
-}
-
-juce::MemoryBlock MidiCntrState::loadBankLibrary() const
-{
-    return loadFileData (getBankLibraryFile());
 }
 
 //==============================================================================

@@ -4,6 +4,7 @@
 #include <array>
 #include "engine/EventCode.h"
 #include "controls/HlvResor.h"
+#include "engine/BankStore.h"
 #include "engine/BankTransmitter.h"
 #include "engine/MIDI_PORTS_Control.h"
 #include "model/HostParameterMap.h"
@@ -75,8 +76,11 @@ public:
     void setSettingsInt (int position, int value) { settingsBlock.setInt (position, value); }
     void setSettingsByte (int position, juce::uint8 value) { settingsBlock.setByte (position, value); }
     juce::MemoryBlock buildBankLibraryImage() const;
-    void saveBankLibrary() const;
-    juce::MemoryBlock loadBankLibrary() const;
+    // Writes the banks' changes to the bank store now (it is also written a moment after they
+    // change, and at shut-down); false when the store could not be read or written.
+    bool saveBankLibrary() { return bankStore.save(); }
+    // What the panel's status line should tell of the bank store; empty while all is well.
+    juce::String getStoreNotice() const { return bankStore.getNotice(); }
 
     // MIDI ports and the port-settings file.
     void openPorts();
@@ -229,6 +233,7 @@ public:
     juce::MidiBuffer toHostQueue;
     juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
     BankTransmitter bankTransmitter { *this };
+    BankStore bankStore { banks, lock, [this] (EventCode code) { postEvent (code); } };
 
 private:
     void initialise();

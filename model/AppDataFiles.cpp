@@ -28,6 +28,22 @@ juce::MemoryBlock loadFileData (const juce::File& file)
     return data;
 }
 
+FileContent readFileContent (const juce::File& file)
+{
+    FileContent content;
+    if (file == juce::File() || ! file.exists())
+        return content;
+    content.state = file.existsAsFile() && file.loadFileAsData (content.data) ? FileContent::State::read
+                                                                                : FileContent::State::unreadable;
+    return content;
+}
+
+juce::File keepUnusableCopy (const juce::File& file)
+{
+    const auto copy = file.withFileExtension ("unusable" + file.getFileExtension()).getNonexistentSibling (false);
+    return file.copyFileTo (copy) ? copy : juce::File();
+}
+
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data)
 {
     if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())

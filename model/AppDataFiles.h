@@ -13,6 +13,20 @@ juce::File getMidiPortsFile();        // "dod2plports.dat", the MIDI port choice
 // or cannot be read.
 juce::MemoryBlock loadFileData (const juce::File& file);
 
+// A file read that tells a missing file from one that exists but cannot be read (a folder in its
+// place, a read error): the second must never be taken for the first and written over.
+struct FileContent
+{
+    enum class State { missing, unreadable, read };
+    State state = State::missing;
+    juce::MemoryBlock data;
+};
+FileContent readFileContent (const juce::File& file);
+
+// Copies the file to "NAME.unusable.EXT", or "NAME.unusableN.EXT" with the first free N when
+// earlier copies exist, so no copy is ever overwritten. Returns the copy, or File() on failure.
+juce::File keepUnusableCopy (const juce::File& file);
+
 // Replaces the file's content with the block, creating missing folders. The bytes go to a
 // temporary file beside it first, which then takes the file's place, so a failed or interrupted
 // write leaves the old file whole. Returns false when the file could not be written.

@@ -18,4 +18,16 @@ bool isUsable (const juce::MemoryBlock& image);
 
 // Fills the eight banks from a usable image; returns false and changes nothing otherwise.
 bool loadInto (SynthBankSet& banks, const juce::MemoryBlock& image);
+
+// What a write of the store puts on disk when another instance may have written it meanwhile:
+// the usable image on disk, with every slot that `ours` changed since `lastKnown` (the image
+// this instance last read or wrote) taken from `ours`. `ours` and `lastKnown` are whole images
+// as build() makes them; the result is one too.
+juce::MemoryBlock mergeChanges (const juce::MemoryBlock& onDisk, const juce::MemoryBlock& lastKnown,
+                                const juce::MemoryBlock& ours);
+
+// Copies into the banks each slot of `image` that differs from `snapshot`, unless the bank's
+// slot no longer holds what `snapshot` holds (it changed after the snapshot was taken). Both
+// are whole images. Returns the number of slots copied.
+int takeSlots (SynthBankSet& banks, const juce::MemoryBlock& image, const juce::MemoryBlock& snapshot);
 }

@@ -1,7 +1,26 @@
 #include "model/SettingsBlock.h"
 #include "model/AppDataFiles.h"
 
-SettingsBlock::SettingsBlock() { reset(); }
+namespace
+{
+// The file's bytes with every byte of `ours` that differs from `lastKnown` put over them.
+juce::MemoryBlock mergeChanges (const juce::MemoryBlock& onDisk, const juce::MemoryBlock& lastKnown, const juce::MemoryBlock& ours)
+{
+    auto merged = onDisk;
+    if (merged.getSize() < ours.getSize())
+        merged.setSize (ours.getSize(), true);
+    for (size_t i = 0; i < ours.getSize(); ++i)
+        if (i >= lastKnown.getSize() || ours[i] != lastKnown[i])
+            merged[i] = ours[i];
+    return merged;
+}
+}
+
+SettingsBlock::SettingsBlock()
+{
+    reset();
+    lastKnown = bytes;
+}
 
 void SettingsBlock::reset()
 {
@@ -16,14 +35,14 @@ void SettingsBlock::reset()
 
 bool SettingsBlock::loadFrom (const juce::MemoryBlock& fileContent)
 {
-    if (fileContent.getSize() < (size_t) minimumSize)
-    {
-        reset();
-        return false;
-    }
     const juce::ScopedLock sl (dataLock);
-    bytes = fileContent;
-    return true;
+    const bool usable = fileContent.getSize() >= (size_t) minimumSize;
+    if (usable)
+        bytes = fileContent;
+    else
+        reset();
+    lastKnown = bytes;
+    return usable;
 }
 
 juce::MemoryBlock SettingsBlock::getBytes() const
@@ -76,8 +95,24 @@ void SettingsBlock::setInt (int position, int value)
         b[i] = (juce::uint8) (v >> (24 - 8 * i));
 }
 
-bool SettingsBlock::saveTo (const juce::File& file) const
+bool SettingsBlock::saveTo (const juce::File& file)
 {
     const juce::ScopedLock sl (saveLock);
-    return replaceFileWithData (file, getBytes());
+    const auto onDisk = readFileContent (file);
+    if (onDisk.state == FileContent::State::unreadable)
+        return false;
+
+    juce::MemoryBlock ours, known;
+    {
+        const juce::ScopedLock dl (dataLock);
+        ours = bytes;
+        known = lastKnown;
+    }
+    const bool fileUsable = onDisk.state == FileContent::State::read && onDisk.data.getSize() >= (size_t) minimumSize;
+    if (! replaceFileWithData (file, fileUsable ? mergeChanges (onDisk.data, known, ours) : ours))
+        return false;
+
+    const juce::ScopedLock dl (dataLock);
+    lastKnown = ours;
+    return true;
 }

@@ -54,14 +54,19 @@ public:
     int getInt (int position) const;
     void setInt (int position, int value);
 
-    // Writes the block to the file (temporary file, then replace).
-    bool saveTo (const juce::File& file) const;
+    // Writes the block to the file (temporary file, then replace). Another instance shares the
+    // file, so only the bytes this block changed since it was loaded or last saved are written
+    // over what the file holds now; a file of fewer than 400 bytes, or none, takes the whole
+    // block. A file that exists but cannot be read is left as it is. Returns false when nothing
+    // could be written.
+    bool saveTo (const juce::File& file);
 
 private:
     bool holds (int position, int length) const;
 
     juce::CriticalSection dataLock, saveLock;
     juce::MemoryBlock bytes;
+    juce::MemoryBlock lastKnown;  // the block as last loaded or saved
 
     JUCE_DECLARE_NON_COPYABLE (SettingsBlock)
 };

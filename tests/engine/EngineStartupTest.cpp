@@ -60,22 +60,29 @@ TEST_F (EngineStartup, BanksSurviveARestartThroughTheBankStore)
     EXPECT_FALSE (folder.file ("Dod2_data.unusable.dat").exists());
 }
 
+// Each damaged store is kept under a name of its own, never over an earlier one, and the user
+// is told where.
 TEST_F (EngineStartup, BankStoresTooShortForEightBanksFallBackToFactoryAndAreKeptAside)
 {
     BankFolder factory;
-    for (const auto size : { 1000, 811020 })
+    const std::pair<int, const char*> cases[] = { { 1000, "Dod2_data.unusable.dat" }, { 811020, "Dod2_data.unusable2.dat" },
+                                                  { 0, "Dod2_data.unusable3.dat" } };
+    for (auto [size, copyName] : cases)
     {
         juce::MemoryBlock store ((size_t) size);
-        store.fillWith (0x55);
+        store.fillWith ((juce::uint8) (size % 251));
         folder.write ("Dod2_data.dat", store);
+        folder.file ("Dod2_data.dat").create();  // an empty store is written as no file at all
 
         auto& e = startEngine();
         EXPECT_EQ (e.banks[5].getBankData(), factory.getFactoryBank (1)) << size;
+        EXPECT_TRUE (e.getStoreNotice().contains (copyName)) << e.getStoreNotice();
+        EXPECT_EQ (folder.read ("Dod2_data.dat").getSize(), 811034u);
         stopEngine();
 
-        EXPECT_EQ (folder.read ("Dod2_data.unusable.dat"), store) << size;
-        EXPECT_EQ (folder.read ("Dod2_data.dat").getSize(), 811034u);
+        EXPECT_EQ (folder.read (copyName), store) << size;
     }
+    EXPECT_EQ (folder.read ("Dod2_data.unusable.dat").getSize(), 1000u);
 }
 
 TEST_F (EngineStartup, ABankStoreHoldingTheEightBankRangesIsUsed)

@@ -51,6 +51,26 @@ TEST (SettingsFolder, FoldersAndMissingFilesReadAsEmpty)
     EXPECT_TRUE (loadFileData ({}).isEmpty());
 }
 
+// A file that exists but cannot be read must never pass for a missing one: root reads
+// everything it has permission bits for, so a folder in the file's place stands for it.
+TEST (SettingsFolder, ReadsTellMissingFilesFromUnreadableOnes)
+{
+    TemporarySettingsFolder temporary;
+    temporary.write ("regular", textBytes ("content"));
+    temporary.file ("folder").createDirectory();
+    using State = FileContent::State;
+    const std::tuple<const char*, juce::File, State> cases[] = {
+        { "missing", temporary.file ("missing"), State::missing },
+        { "under a regular file", temporary.file ("regular").getChildFile ("x"), State::missing },
+        { "empty path", juce::File(), State::missing },
+        { "a folder", temporary.file ("folder"), State::unreadable },
+        { "a regular file", temporary.file ("regular"), State::read },
+    };
+    for (const auto& [name, file, state] : cases)
+        EXPECT_EQ (readFileContent (file).state, state) << name;
+    EXPECT_EQ (readFileContent (temporary.file ("regular")).data, textBytes ("content"));
+}
+
 TEST (StringToByteBlock, OneByteperCharacterLowEightBits)
 {
     EXPECT_EQ (stringToByteBlock ("Dudod12 Data>").getSize(), 13u);
@@ -110,6 +130,38 @@ TEST (SettingsBlockTest, ShortContentResetsLongContentIsKeptWhole)
     TemporarySettingsFolder temporary;
     EXPECT_TRUE (block.saveTo (getPluginSettingsFile()));
     EXPECT_EQ (temporary.read ("dod2plugst.dat"), longFile);
+}
+
+// Two instances share the file: each writes only what it changed, so neither undoes the other.
+TEST (SettingsBlockTest, SavesWriteOnlyTheBytesThisBlockChanged)
+{
+    TemporarySettingsFolder temporary;
+    SettingsBlock first, second;
+    ASSERT_TRUE (first.saveTo (getPluginSettingsFile()));
+    first.loadFrom (temporary.read ("dod2plugst.dat"));
+    second.loadFrom (temporary.read ("dod2plugst.dat"));
+
+    first.setInt (SettingsBlock::editorWidth, 1190);
+    second.setByte (SettingsBlock::midiChannel, 9);
+    ASSERT_TRUE (first.saveTo (getPluginSettingsFile()));
+    ASSERT_TRUE (second.saveTo (getPluginSettingsFile()));
+    ASSERT_TRUE (first.saveTo (getPluginSettingsFile()));
+
+    SettingsBlock readBack;
+    readBack.loadFrom (temporary.read ("dod2plugst.dat"));
+    EXPECT_EQ (readBack.getInt (SettingsBlock::editorWidth), 1190);
+    EXPECT_EQ (readBack.getByte (SettingsBlock::midiChannel), 9);
+    EXPECT_EQ (readBack.getSize(), 400);
+}
+
+TEST (SettingsBlockTest, AFileThatCannotBeReadIsNotWritten)
+{
+    TemporarySettingsFolder temporary;
+    getPluginSettingsFile().createDirectory();
+    SettingsBlock block;
+    block.setByte (SettingsBlock::midiChannel, 3);
+    EXPECT_FALSE (block.saveTo (getPluginSettingsFile()));
+    EXPECT_TRUE (getPluginSettingsFile().isDirectory());
 }
 
 TEST (SettingsBlockTest, ConcurrentSavesAlwaysLeaveOneWholeBlock)
@@ -225,4 +277,63 @@ TEST (BankLibraryImageTest, OnlyImagesHoldingAllEightBanksAreUsed)
         EXPECT_TRUE (BankLibraryImage::loadInto (banks, juce::MemoryBlock ((size_t) size, true))) << size;
         EXPECT_EQ (banks[7].getBankData().size(), 101376);
     }
+}
+
+namespace
+{
+juce::Array<juce::uint8> filledRecord (int value)
+{
+    juce::Array<juce::uint8> record;
+    record.insertMultiple (0, (juce::uint8) value, 1024);
+    return record;
+}
+
+juce::Array<juce::uint8> slotOf (const juce::MemoryBlock& image, int bank, int slot)
+{
+    SynthBankSet banks;
+    BankLibraryImage::loadInto (banks, image);
+    return banks[bank].getProgram (slot);
+}
+}
+
+// What another instance wrote stays, unless this one changed the same slot.
+TEST (BankLibraryImageTest, AMergeTakesOnlyTheSlotsThisInstanceChanged)
+{
+    SynthBankSet banks;
+    for (int k = 0; k < banks.size(); ++k)
+        banks[k].loadFactoryBank (k % 4);
+    const auto lastKnown = BankLibraryImage::build (banks);
+
+    auto other = banks;
+    other[0].setProgram (1, filledRecord (1));
+    other[7].setProgram (98, filledRecord (2));
+    other[3].setProgram (4, filledRecord (3));
+    banks[3].setProgram (4, filledRecord (4));
+    banks[5].setProgram (0, filledRecord (5));
+
+    const auto merged = BankLibraryImage::mergeChanges (BankLibraryImage::build (other), lastKnown, BankLibraryImage::build (banks));
+    ASSERT_EQ (merged.getSize(), 811034u);
+    EXPECT_EQ (slotOf (merged, 0, 1), filledRecord (1));
+    EXPECT_EQ (slotOf (merged, 7, 98), filledRecord (2));
+    EXPECT_EQ (slotOf (merged, 3, 4), filledRecord (4));
+    EXPECT_EQ (slotOf (merged, 5, 0), filledRecord (5));
+    EXPECT_EQ (slotOf (merged, 2, 2), banks[2].getProgram (2));
+}
+
+// Slots that changed in the banks after the snapshot keep the newer change.
+TEST (BankLibraryImageTest, TakingSlotsSparesSlotsChangedSinceTheSnapshot)
+{
+    SynthBankSet banks;
+    for (int k = 0; k < banks.size(); ++k)
+        banks[k].loadFactoryBank (k % 4);
+    const auto snapshot = BankLibraryImage::build (banks);
+
+    auto fromFile = banks;
+    fromFile[1].setProgram (1, filledRecord (1));
+    fromFile[2].setProgram (2, filledRecord (2));
+    banks[2].setProgram (2, filledRecord (3));
+
+    EXPECT_EQ (BankLibraryImage::takeSlots (banks, BankLibraryImage::build (fromFile), snapshot), 1);
+    EXPECT_EQ (banks[1].getProgram (1), filledRecord (1));
+    EXPECT_EQ (banks[2].getProgram (2), filledRecord (3));
 }

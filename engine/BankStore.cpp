@@ -1,0 +1,212 @@
+#include "engine/BankStore.h"
+#include "model/AppDataFiles.h"
+#include "model/BankLibraryImage.h"
+
+namespace
+{
+constexpr int checkIntervalMs = 250;
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// Reading, merging and writing the file is one step for every instance in this process (the
+// lock) and in other processes (the inter-process lock), so none writes over a change it has
+// not read.
+juce::CriticalSection& storeFileLock()
+{
+    static juce::CriticalSection lock;
+    return lock;
+}
+}
+
+BankStore::BankStore (SynthBankSet& bankSet, juce::CriticalSection& lockOfBanks, std::function<void (EventCode)> postEvent)
+    : juce::Thread ("Bank store"), banks (bankSet), banksLock (lockOfBanks), post (std::move (postEvent)),
+      file (getBankLibraryFile())
+{
+}
+
+BankStore::~BankStore()
+{
+    stopThread (10000);
+}
+
+void BankStore::load()
+{
+    const juce::ScopedLock wl (writeLock);
+    const auto onDisk = readFileContent (file);
+    const bool readable = onDisk.state != FileContent::State::unreadable;
+    const bool usable = onDisk.state == FileContent::State::read && BankLibraryImage::isUsable (onDisk.data);
+    if (usable)
+    {
+        const juce::ScopedLock sl (banksLock);
+        BankLibraryImage::loadInto (banks, onDisk.data);
+    }
+    else
+    {
+        fillFromFactory();
+    }
+
+    fromStore = readable;
+    lastKnown = lastSeen = snapshot();
+    nextWriteMs = nowMs() + retryDelayMs;
+    if (! readable)
+        setNotice (unreadableNotice(), true);
+    else if (onDisk.state == FileContent::State::read && ! usable)
+        write (lastKnown);  // keeps the damaged file aside, and says so
+}
+
+void BankStore::startWriting()
+{
+    startThread();
+}
+
+bool BankStore::save()
+{
+    const juce::ScopedLock wl (writeLock);
+    return write (snapshot());
+}
+
+bool BankStore::stopAndSave()
+{
+    stopThread (10000);
+    return save();
+}
+
+juce::String BankStore::getNotice() const
+{
+    const juce::ScopedLock sl (noticeLock);
+    return notice;
+}
+
+//==============================================================================
+void BankStore::run()
+{
+    while (! threadShouldExit())
+    {
+        wait (checkIntervalMs);
+        if (! threadShouldExit())
+            checkForChanges();
+    }
+}
+
+// A write waits until the banks have not changed for writeDelayMs (a bank receive changes them
+// 99 times in a row). A failed write, and a store not yet read, are tried again every
+// retryDelayMs.
+void BankStore::checkForChanges()
+{
+    const juce::ScopedLock wl (writeLock);
+    const auto now = snapshot();
+    if (now != lastSeen)
+    {
+        lastSeen = now;
+        dirty = true;
+        nextWriteMs = nowMs() + writeDelayMs;
+        return;
+    }
+    if ((dirty || ! fromStore) && nowMs() >= nextWriteMs && ! write (now))
+        nextWriteMs = nowMs() + retryDelayMs;
+}
+
+juce::MemoryBlock BankStore::snapshot() const
+{
+    const juce::ScopedLock sl (banksLock);
+    return BankLibraryImage::build (banks);
+}
+
+// Call with writeLock held.
+bool BankStore::write (const juce::MemoryBlock& ours)
+{
+    juce::MemoryBlock merged;
+    {
+        const juce::ScopedLock fl (storeFileLock());
+        juce::InterProcessLock otherProcesses ("Pro2Tavrin-store-" + juce::String::toHexString (file.hashCode64()));
+        // A lock still held after seconds belongs to a process that hangs: write anyway.
+        otherProcesses.enter (3000);
+        if (! mergeInto (ours, merged))
+            return false;
+    }
+
+    lastKnown = lastSeen = merged;
+    dirty = false;
+    fromStore = true;
+    if (const juce::ScopedLock sl (noticeLock); noticeIsFault)
+        setNotice ({}, false);
+    takeFromFile (merged, ours);  // last: what the banks show follows the store's state
+    return true;
+}
+
+// merged := what the file is to hold; writes it when that differs from what it holds.
+bool BankStore::mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& merged)
+{
+    const auto onDisk = readFileContent (file);
+    if (onDisk.state == FileContent::State::unreadable)
+    {
+        setNotice (unreadableNotice(), true);
+        return false;
+    }
+
+    const bool read = onDisk.state == FileContent::State::read;
+    if (read && BankLibraryImage::isUsable (onDisk.data))
+    {
+        merged = BankLibraryImage::mergeChanges (onDisk.data, lastKnown, ours);
+        if (merged == onDisk.data)
+            return true;
+    }
+    else
+    {
+        if (read)
+        {
+            const auto copy = keepUnusableCopy (file);
+            if (copy == juce::File())
+            {
+                setNotice ("The bank store " + file.getFileName() + " is damaged and could not be kept aside: it is left as it is, and no bank is saved.", true);
+                return false;
+            }
+            setNotice ("The bank store was too short to use: it is kept as " + copy.getFileName() + ", and the banks shown are saved in its place.", false);
+        }
+        merged = ours;
+    }
+
+    if (replaceFileWithData (file, merged))
+        return true;
+    setNotice ("The banks could not be saved to " + file.getFullPathName() + ".", true);
+    return false;
+}
+
+// The slots another instance wrote, which this one did not change, come into the banks.
+void BankStore::takeFromFile (const juce::MemoryBlock& merged, const juce::MemoryBlock& ours)
+{
+    int taken;
+    {
+        const juce::ScopedLock sl (banksLock);
+        taken = BankLibraryImage::takeSlots (banks, merged, ours);
+    }
+    if (taken > 0)
+        post (EventCodes::EVENT_BANK_CHANGED);
+}
+
+void BankStore::fillFromFactory()
+{
+    const juce::ScopedLock sl (banksLock);
+    for (int k = 0; k < SynthBankSet::numUserBanks; ++k)
+    {
+        banks[k].loadFactoryBank (k);
+        banks[k + SynthBankSet::numUserBanks].loadFactoryBank (k);
+    }
+}
+
+juce::String BankStore::unreadableNotice() const
+{
+    return "The bank store " + file.getFileName() + " cannot be read: no bank is saved until it can be read.";
+}
+
+void BankStore::setNotice (const juce::String& text, bool isFault)
+{
+    {
+        const juce::ScopedLock sl (noticeLock);
+        noticeIsFault = isFault;
+        if (notice == text)
+            return;
+        notice = text;
+    }
+    post (EventCodes::EVENT_STORE_NOTICE);
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "engine/EventCode.h"
+#include "model/SynthBankSet.h"
+#include <juce_core/juce_core.h>
+
+// The bank-store file of the eight banks, kept in step with the engine's banks: read at
+// start-up, written a short time after the banks last changed (on a thread of its own) and at
+// shut-down.
+//
+// Several instances share the file, so a write takes the file as it is on disk now and replaces
+// only the slots this instance changed since it last read or wrote them; the other slots take
+// what the file holds, in the banks too, unless they changed here meanwhile. A file that
+// exists but cannot be read is never written: the banks are then the factory banks, not the
+// store's, until a later read succeeds and takes over. A file too short to hold the banks is
+// kept aside under a numbered name before it is replaced. Every such event is told through
+// getNotice, for the panel's status line.
+//
+// The banks are read and written only under the engine's lock, and only for a copy: the files
+// are read and written outside it.
+class BankStore : private juce::Thread
+{
+public:
+    static constexpr int writeDelayMs = 1000;   // after the last change
+    static constexpr int retryDelayMs = 5000;   // after a failed write, and between reads of an unreadable file
+
+    // `post` receives EVENT_BANK_CHANGED when slots were taken from the file and
+    // EVENT_STORE_NOTICE when the notice changed; it is called on the store's thread too.
+    BankStore (SynthBankSet& banks, juce::CriticalSection& banksLock, std::function<void (EventCode)> post);
+    ~BankStore() override;
+
+    // Start-up: the banks := the file's, or the factory banks when it has none to give.
+    void load();
+    void startWriting();
+
+    // Writes what changed now (shut-down, or a caller that cannot wait). Returns false when the
+    // file could not be read or written.
+    bool save();
+    // Shut-down: ends the delayed writes, then saves.
+    bool stopAndSave();
+
+    bool banksAreFromStore() const { return fromStore; }
+    juce::String getNotice() const;
+
+private:
+    void run() override;
+    void checkForChanges();
+    juce::MemoryBlock snapshot() const;
+    bool write (const juce::MemoryBlock& ours);
+    bool mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& merged);
+    void takeFromFile (const juce::MemoryBlock& merged, const juce::MemoryBlock& ours);
+    void fillFromFactory();
+    juce::String unreadableNotice() const;
+    void setNotice (const juce::String& text, bool isFault);
+
+    SynthBankSet& banks;
+    juce::CriticalSection& banksLock;
+    const std::function<void (EventCode)> post;
+    const juce::File file;
+
+    juce::CriticalSection writeLock;   // the members below; held while the file is read and written
+    juce::MemoryBlock lastKnown;       // the image as this instance last read or wrote it
+    juce::MemoryBlock lastSeen;        // the banks at the last check
+    double nextWriteMs = 0.0;
+    bool dirty = false;
+    std::atomic<bool> fromStore { false };
+
+    juce::CriticalSection noticeLock;
+    juce::String notice;
+    bool noticeIsFault = false;
+
+    JUCE_DECLARE_NON_COPYABLE (BankStore)
+};
