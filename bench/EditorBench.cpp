@@ -109,7 +109,7 @@ static void DrainParameterEvents (benchmark::State& state)
         state.PauseTiming();
         fillQueue();
         state.ResumeTiming();
-        const double seconds = secondsOf ([&] { panel.handleAsyncUpdate(); });
+        const double seconds = secondsOf ([&] { panel.collectEvents(); });
         measured += seconds;
         worst = juce::jmax (worst, seconds);
 
@@ -118,7 +118,6 @@ static void DrainParameterEvents (benchmark::State& state)
         copyOnly += secondsOf ([&] { benchmark::DoNotOptimize (engine.takeEvents()); });
         state.ResumeTiming();
     }
-    panel.cancelPendingUpdate();
     const auto n = (double) state.iterations();
     state.counters["frame_share_mean"] = measured / n / frameSeconds;
     state.counters["frame_share_worst"] = worst / frameSeconds;

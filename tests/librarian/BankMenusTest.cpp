@@ -53,7 +53,7 @@ TEST_F (BankMenus, PresetsOpensNothingWhileTheListShowsACategory)
 
 TEST_F (BankMenus, PresetsInitialisesOrLoadsAFactoryBankIntoTheCurrentUserBank)
 {
-    engine().currentBank = 1;
+    engine().setProgramLocation (-1, 1, 0);
     panel->showBanks (true);
     ASSERT_TRUE (openMenu (bankView().presetsButton));
     EXPECT_EQ (menus.getItemTexts(), juce::StringArray ({ "Load Factory Presets to", "", "Initialize User Program Bank 2" }));
@@ -74,7 +74,7 @@ TEST_F (BankMenus, PresetsInitialisesOrLoadsAFactoryBankIntoTheCurrentUserBank)
 // The local factory banks mirror the instrument's read-only banks: nothing is loaded into them.
 TEST_F (BankMenus, PresetsLoadsNothingIntoAFactoryBank)
 {
-    engine().currentBank = 6;
+    engine().setProgramLocation (-1, 6, 0);
     const auto before = bankData (6);
     ASSERT_TRUE (openMenu (bankView().presetsButton));
     EXPECT_EQ (menus.getItemTexts(), juce::StringArray ({ "Load Factory Presets to" }));
