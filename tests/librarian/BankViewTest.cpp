@@ -132,7 +132,7 @@ TEST_F (BankView, ARowClickSelectsOnTheInstrumentOrLoadsTheLocalProgram)
     clickRow (bankList(), 5);
     ASSERT_TRUE (pumpUntil ([&] { return editBuffer() == local; }));
     EXPECT_EQ (engine().currentProgram, 5);
-    EXPECT_EQ (panel->editorPanel->programDisplay.getName().trimEnd(), "Local Only");
+    EXPECT_TRUE (pumpUntil ([this] { return panel->editorPanel->programDisplay.getName().trimEnd() == "Local Only"; }));
     EXPECT_TRUE (instrument.getReceived().empty());
 }
 
