@@ -128,7 +128,7 @@ enum class Editor { closed, open };
 
 void AutomationBesideTheEditor (benchmark::State& state, Editor editorState)
 {
-    constexpr int blockSize = 64, blocks = 100000;
+    constexpr int blockSize = 64, blocks = 10000;
     SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;
