@@ -179,7 +179,7 @@ static void DrainParameterEvents (benchmark::State& state)
         state.PauseTiming();
         fillQueue();
         state.ResumeTiming();
-        const double seconds = wallSecondsOf ([&] { panel.handleAsyncUpdate(); });
+        const double seconds = wallSecondsOf ([&] { panel.collectEvents(); });
         measured += seconds;
         worst = juce::jmax (worst, seconds);
 
@@ -188,7 +188,6 @@ static void DrainParameterEvents (benchmark::State& state)
         copyOnly += wallSecondsOf ([&] { benchmark::DoNotOptimize (engine.takeEvents()); });
         state.ResumeTiming();
     }
-    panel.cancelPendingUpdate();
     const auto n = (double) state.iterations();
     state.counters["frame_share_mean"] = measured / n / frameSeconds;
     state.counters["frame_share_worst"] = worst / frameSeconds;

@@ -88,10 +88,7 @@ void BM_BankReceiveAtWireSpeed (benchmark::State& state)
     auto& engine = *link.engine;
     const double boundSeconds = ProgramFormat::programsPerBank * ProgramFormat::programDumpSize / SimulatedInstrument::wireBytesPerSecond;
 
-    struct Listener : MidiCntrStateListener
-    {
-        void midiCntrStateChanged (MidiCntrState*) override {}
-    } panel;
+    MidiCntrStateListener panel;
     engine.addListener (&panel);
 
     double seconds = 0.0;

@@ -3,10 +3,18 @@
 // with 128 host events and with the MIDI clock running, while another thread keeps building the
 // bank store image under the engine's lock, as the message thread does when it saves: the fastest
 // block, the 99.9th percentile ("p999_budget_pct") and the worst ("worst_budget_pct").
+// Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
+// block, with the editor open while the message thread refreshes the whole panel over and over,
+// and the same run with no editor. Each block is timed with its floor, an empty JUCE instrument's
+// block timed right after it on the same thread, which shows what the machine itself adds.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
 // ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
 // figures are the fastest of many runs, so a busy machine does not distort them.
+#include "editor/EditorPanel.h"
+#include "editor/MainComp.h"
+#include "editor/TavrinAudioProcessorEditor.h"
 #include "engine/TavrinAudioProcessor.h"
+#include "tests/common/MessageLoopWait.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SinkMidiBackend.h"
@@ -16,6 +24,7 @@
 #include <chrono>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace
 {
@@ -100,6 +109,88 @@ void ProcessBlock (benchmark::State& state, Load load)
     reportBlockTimes (state, seconds, blockSize / rate);
 }
 
+// The host's automation of 16 parameters as JUCE's wrappers make it: a read, then a write when
+// the value differs.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+void automate16 (TavrinAudioProcessor& processor, int block)
+{
+    for (int i = 0; i < 16; ++i)
+    {
+        const int hostIndex = (i * 53) % 873;
+        const float value = (float) ((block + i) % 16) / 16.0f;
+        if (processor.getParameter (hostIndex) != value)
+            processor.setParameter (hostIndex, value);
+    }
+}
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+enum class Editor { closed, open };
+
+void AutomationBesideTheEditor (benchmark::State& state, Editor editorState)
+{
+    constexpr int blockSize = 64, blocks = 10000;
+    SinkMidiSetting setting;
+    TavrinAudioProcessor processor;
+    EmptyInstrument floorInstrument;
+    for (juce::AudioProcessor* p : { (juce::AudioProcessor*) &processor, (juce::AudioProcessor*) &floorInstrument })
+    {
+        p->setRateAndBufferSizeDetails (rate, blockSize);
+        p->prepareToPlay (rate, blockSize);
+    }
+    std::unique_ptr<juce::AudioProcessorEditor> editor (editorState == Editor::open ? processor.createEditor() : nullptr);
+
+    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::MidiBuffer midi, hostEvents;
+    midi.ensureSize (8192);
+    for (int i = 0; i < 128; ++i)
+        hostEvents.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 90)
+                                        : juce::MidiMessage::controllerEvent (1, 1 + i % 8, i % 128),
+                             i * blockSize / 128);
+
+    std::vector<double> seconds, floorSeconds;
+    seconds.reserve (blocks);
+    floorSeconds.reserve (blocks);
+    std::atomic<bool> finished { false };
+    for (auto _ : state)
+    {
+        std::thread audioThread ([&]
+        {
+            for (int b = 0; b < blocks; ++b)
+            {
+                midi.clear();
+                midi.addEvents (hostEvents, 0, -1, 0);
+                auto start = std::chrono::steady_clock::now();
+                automate16 (processor, b);
+                processor.processBlock (audio, midi);
+                seconds.push_back (secondsSince (start));
+
+                midi.clear();
+                midi.addEvents (hostEvents, 0, -1, 0);
+                start = std::chrono::steady_clock::now();
+                floorInstrument.processBlock (audio, midi);
+                floorSeconds.push_back (secondsSince (start));
+                processor.midiState.ports->waitUntilSent (1000);
+            }
+            finished = true;
+        });
+        while (! finished)
+        {
+            if (auto* open = dynamic_cast<TavrinAudioProcessorEditor*> (editor.get()))
+                open->getMainPanel().editorPanel->refreshAll();
+            if (! juce::dispatchNextMessageOnSystemQueue (true))
+                std::this_thread::yield();
+        }
+        audioThread.join();
+    }
+    editor.reset();
+
+    const double budget = blockSize / rate;
+    reportBlockTimes (state, seconds, budget);
+    std::sort (floorSeconds.begin(), floorSeconds.end());
+    state.counters["floor_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budget;
+    state.counters["floor_worst_budget_pct"] = 100.0 * floorSeconds.back() / budget;
+}
+
 double fastestEmptyInstrumentSeconds()
 {
     double fastest = std::numeric_limits<double>::max();
@@ -171,6 +262,8 @@ void SetState (benchmark::State& state)
 BENCHMARK_CAPTURE (ProcessBlock, NoMidi, Load::none)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (CreateInstance)->Unit (benchmark::kMillisecond);
 BENCHMARK (GetState)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SetState)->Unit (benchmark::kMicrosecond);

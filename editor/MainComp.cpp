@@ -80,6 +80,7 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     if (engine.settingsWereReset && ! engine.instrumentOnline)
         showMidiScan (true);
     engine.panelConstructed = true;
+    eventCollector.startTimer (eventCollectionMs);
 }
 
 void MainComp::addEditorPanel()
@@ -104,9 +105,9 @@ void MainComp::addEditorPanel()
 
 MainComp::~MainComp()
 {
+    eventCollector.stopTimer();
     engine.removeListener (this);
     engine.removeStateListener (this);
-    cancelPendingUpdate();
     closeProgress();  // a transfer ends with its window
     stopTimer();
 

@@ -36,8 +36,8 @@ enum CategoryMenuUse
     queue, which it drains on the message thread and shows. The panels never call each other.
     Its functions are spread over files by concern: MainComp.cpp (life cycle and layout),
     MainCompEvents.cpp (engine events), MainCompRouting.cpp (routing and overlays), and the menu,
-    transfer, bank-view and MIDI-settings files. Message thread only, except the two wake-ups
-    from the engine.
+    transfer, bank-view and MIDI-settings files. Message thread only: the engine's codes are
+    collected at display rate, never pushed from the threads that post them.
 */
 class MainComp : public juce::Component,
                  public juce::ChangeListener,
@@ -46,8 +46,7 @@ class MainComp : public juce::Component,
                  public hlvbutChangeListener,
                  public MidiCntrStateListener,
                  public winToolListener,
-                 public juce::Timer,
-                 public juce::AsyncUpdater
+                 public juce::Timer
 {
 public:
     static constexpr const char* versionText = "2.3.0";
@@ -65,10 +64,10 @@ public:
     int getTabBarHeight() const;
 
     // Engine events (MainCompEvents.cpp).
-    void midiCntrStateChanged (MidiCntrState*) override;
-    void stateChanged() override;
+    static constexpr int eventCollectionMs = 16;
     void stateCommand (int code) override;
-    void handleAsyncUpdate() override;
+    void collectEvents();
+    void refreshFromEngine();
     void handleProcessorEvent (int code);
     void selectPageFromEvent (int code);
     void showStatusLine (const juce::String& instrumentStatus);
@@ -140,6 +139,18 @@ public:
     FileMan fileManager;
 
 private:
+    // Calls collectEvents at display rate (MainComp's own timer serves transfers).
+    class EventCollector : public juce::Timer
+    {
+    public:
+        explicit EventCollector (MainComp& p) : panel (p) {}
+        void timerCallback() override { panel.collectEvents(); }
+
+    private:
+        MainComp& panel;
+    };
+    EventCollector eventCollector { *this };
+
     void addEditorPanel();
     void routeProgramChoice();
     void routeBankViewCode (int code);

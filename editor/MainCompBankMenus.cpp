@@ -40,7 +40,7 @@ void MainComp::showBankMenu()
     if (bankView->programList.mode != HlvGrid::GRID_MODE_BANK)
         return;
 
-    const int bank = engine.currentBank;
+    const int bank = engine.getProgramLocation().bank;
     juce::PopupMenu library;
     for (int k = 0; k < numUserBanks; ++k)
         library.addItem (firstFactoryLoadId + k, "User Bank " + juce::String (k + 1));

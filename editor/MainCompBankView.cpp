@@ -101,11 +101,7 @@ void MainComp::writeProgram()
     engine.ports->sendSysex (InstrumentSysex::programDump (bank, program, static_cast<const juce::uint8*> (record.getData())));
     engine.storeProgramData (true, bank, program, record);
     engine.storeProgramData (false, 0, 0, record);
-    {
-        const juce::ScopedLock sl (engine.lock);
-        engine.currentBank = bank;
-        engine.currentProgram = program;
-    }
+    engine.setProgramLocation (-1, bank, program);
     if (bankViewShown)
         bankView->programList.repaint();
     closeWriteDialog();

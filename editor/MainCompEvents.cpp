@@ -16,20 +16,18 @@ juce::String transferLocationText (int bank, int program)
 }
 }
 
-// The engine's wake-ups run on whichever thread posted, possibly under the engine's lock: they
-// only schedule the drain on the message thread.
-void MainComp::midiCntrStateChanged (MidiCntrState*) { triggerAsyncUpdate(); }
-void MainComp::stateChanged() { triggerAsyncUpdate(); }
-
 void MainComp::stateCommand (int code)
 {
     if (EventCodes::kindOf (code) == EventCodes::kindCommand)
         selectPageFromEvent (code);
 }
 
-// The lock is held only while the queue is copied and emptied, never while the panel is updated.
-void MainComp::handleAsyncUpdate()
+// Codes are posted on the audio and MIDI input threads, which must never wait for or wake this
+// thread: they are collected here at display rate instead.
+void MainComp::collectEvents()
 {
+    if (engine.wereEventsLost())
+        refreshFromEngine();
     for (auto code : engine.takeEvents())
         handleProcessorEvent (code);
 }
@@ -45,6 +43,18 @@ void MainComp::showStatusLine (const juce::String& instrumentStatus)
 void MainComp::reportSaveFailure (const juce::File& file)
 {
     keyboardStrip->setStatusText ("Could not save " + file.getFullPathName());
+}
+
+// After codes were lost to a full queue: everything the codes would have changed, read again
+// from the engine. Notes and wheel movements are passing things and are not replayed.
+void MainComp::refreshFromEngine()
+{
+    using namespace EventCodes;
+    for (auto code : { EVENT_PROGRAM, EVENT_BANK_CHANGED, EVENT_SLIDERS, EVENT_SLIDER_LATCH_1, EVENT_SLIDER_LATCH_2,
+                       engine.instrumentOnline ? EVENT_ONLINE : EVENT_OFFLINE })
+        handleProcessorEvent (code);
+    if (progressBox != nullptr && engine.transferFinished)
+        closeProgress();
 }
 
 void MainComp::handleProcessorEvent (int code)

@@ -265,16 +265,12 @@ void MainComp::showProgramSelectMenu()
     showAtMouse (*this, menu, [] (MainComp& panel, int id)
     {
         auto& engine = panel.engine;
-        int index;
-        {
-            const juce::ScopedLock sl (engine.lock);
-            if (id >= firstBankItemId)
-                engine.currentBank = juce::jlimit (0, SynthBankSet::numUserBanks - 1, id - firstBankItemId);
-            else
-                engine.currentProgram = juce::jlimit (0, ProgramFormat::programsPerBank - 1, id - firstProgramItemId);
-            index = engine.currentBank * ProgramFormat::programsPerBank + engine.currentProgram;
-        }
-        engine.selectProgram (index, true, true);
+        auto chosen = engine.getProgramLocation();
+        if (id >= firstBankItemId)
+            chosen.bank = juce::jlimit (0, SynthBankSet::numUserBanks - 1, id - firstBankItemId);
+        else
+            chosen.program = juce::jlimit (0, ProgramFormat::programsPerBank - 1, id - firstProgramItemId);
+        engine.selectProgram (chosen.index(), true, true);
     });
 }
 

@@ -101,11 +101,7 @@ void MainComp::routeProgramChoice()
 {
     auto& list = bankView->programList;
     const int bank = list.selectedBank, program = list.selectedProgram;
-    {
-        const juce::ScopedLock sl (engine.lock);
-        engine.currentBank = bank;
-        engine.currentProgram = program;
-    }
+    engine.setProgramLocation (-1, bank, program);
 
     if (list.changeCode == HlvGrid::GRID_CATEGORY_MENU)
         showCategoryMenu (CATMENU_SET_BANK_SLOT, bank, program);
@@ -134,13 +130,8 @@ void MainComp::routeBankViewCode (int code)
         case BANKCOMP_SELECT:
             if (list.mode == HlvGrid::GRID_MODE_BANK)
             {
-                int index;
-                {
-                    const juce::ScopedLock sl (engine.lock);
-                    engine.currentBank = list.modeValue;
-                    index = engine.currentBank * ProgramFormat::programsPerBank + engine.currentProgram;
-                }
-                engine.selectProgram (index, true, true);
+                const ProgramLocation chosen { list.modeValue, engine.getProgramLocation().program };
+                engine.selectProgram (chosen.index(), true, true);
                 list.setMode (list.mode, list.modeValue);
             }
             if (list.mode == HlvGrid::GRID_MODE_CATEGORY)

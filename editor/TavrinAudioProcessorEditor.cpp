@@ -59,8 +59,6 @@ void TavrinAudioProcessorEditor::resized()
 
 void TavrinAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
 {
-    if (source != mainPanel.get())
-        return;
-    const juce::ScopedLock sl (tavrinProcessor.getCallbackLock());
-    applySizeLimits();
+    if (source == mainPanel.get())
+        applySizeLimits();
 }

@@ -1,22 +1,19 @@
 #pragma once
 
-class MidiCntrState;
-
-// Told that event codes are waiting in the engine's queue. Called on the posting thread, possibly
-// with the engine lock held: implementations must return at once (trigger an async update).
+// A panel that takes the engine's event codes (MidiCntrState::takeEvents) on the message thread,
+// at its own pace. The engine keeps the codes it posts only while such a panel is registered;
+// posting never calls the panel, since it happens on the audio and MIDI input threads.
 class MidiCntrStateListener
 {
 public:
     virtual ~MidiCntrStateListener() = default;
-    virtual void midiCntrStateChanged (MidiCntrState* source) = 0;
 };
 
-// Told that a command was queued by the computer-keyboard player (same rules as above).
+// A panel that also takes the computer-keyboard player's commands, which come as event codes.
 class stateListener
 {
 public:
     virtual ~stateListener() = default;
-    virtual void stateChanged() = 0;
     virtual void stateCommand (int code) = 0;
 };
 

@@ -8,7 +8,6 @@ MidiCntrState::MidiCntrState()
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
     nrpnBlock.ensureSize (64);
     toHostQueue.ensureSize (16384);
-    eventQueue.ensureStorageAllocated (1024);
     for (auto& byte : pendingEditBytes)
         byte = -1;
     initialise();
@@ -58,6 +57,7 @@ void MidiCntrState::setProgramLocation (int index, int bank, int slot)
         currentBank = index / ProgramFormat::programsPerBank;
         currentProgram = index % ProgramFormat::programsPerBank;
     }
+    locationIndex = ProgramLocation { currentBank, currentProgram }.index();
 }
 
 //==============================================================================

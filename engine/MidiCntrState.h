@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineEventQueue.h"
 #include "engine/EngineListeners.h"
 #include <array>
 #include "engine/EventCode.h"
@@ -32,10 +33,12 @@ struct ProgramLocation
 // Threads: the message thread (construction, panels, host state), the host's audio thread, the
 // MIDI input thread (everything from the instrument) and the MIDI output sender (inside the port
 // layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
-// the incoming NRPN queue holds `lock`, which is re-entrant; the event queue with the panel
-// listener lists, the to-host queue and the running NRPN cache have locks of their own that are
-// held only for short copies. The audio thread never waits for `lock`: what needs it waits for
-// a block where it is free (applyHostChanges).
+// the incoming NRPN queue holds `lock`, which is re-entrant; the panel listener lists, the
+// to-host queue and the running NRPN cache have locks of their own that are held only for short
+// copies. The audio thread never waits for a lock another thread may hold: what needs `lock` or
+// the to-host queue waits for a block where it is free (applyHostChanges), what the host reads
+// is published where it needs no lock (the edit buffer's published bytes, the location), and
+// event codes go through a queue that never blocks.
 class MidiCntrState : public juce::MidiInputCallback,
                       public juce::ChangeBroadcaster
 {
@@ -51,7 +54,8 @@ public:
     // and slot as given; an index beyond the banks changes nothing.
     void setProgramLocation (int index, int bank = 0, int slot = 0);
 
-    // Event codes and listeners.
+    // Event codes and listeners. Posting never waits and never allocates; codes are kept only
+    // while a panel is registered, and the panel takes them on the message thread.
     void postEvent (EventCode code);
     void postCommand (EventCode code);
     void postKeyCommand (int command, int digit);
@@ -59,7 +63,9 @@ public:
     void postNoteOnEvent (int channel, int note, int velocity);
     void postControllerEvent (int channel, int controller, int value);
     void postPitchBendEvent (int channel, int value14);
-    juce::Array<EventCode> takeEvents();  // the panel's drain: every waiting code, in order
+    juce::Array<EventCode> takeEvents();  // every waiting code, in order (message thread)
+    // True once after codes were lost to a full queue: the panel then refreshes from the engine.
+    bool wereEventsLost() { return eventQueue.wasAnyLost(); }
 
     void addListener (MidiCntrStateListener* listener);
     void removeListener (MidiCntrStateListener* listener);
@@ -143,9 +149,9 @@ public:
     void sendPitchBend (int channel, int value14);
     void selectProgram (int index, bool toDevice, bool toHost);
     void selectProgramFromDevice (int bank, int program);
-    ProgramLocation getProgramLocation() const;
-    // An edit-buffer byte (automated ones included) or, for PARAM_PROGRAM_NUMBER, the location's
-    // index; -1 while `lock` is held elsewhere. Never waits.
+    ProgramLocation getProgramLocation() const;  // any thread, no lock
+    // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, including what the
+    // host chose that is not yet applied. Takes no lock, so the audio thread may call it.
     int readWithoutWaiting (int id) const;
     // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
     juce::Array<int> takeIncomingNrpns();
@@ -186,7 +192,7 @@ public:
     std::atomic<int> latch1Value { 0 }, latch2Value { 0 };
     std::atomic<int> slider1Value { 0 }, sliderPressValue { 0 }, slider2Value { 0 };
     HlvResor pictures;
-    juce::Array<EventCode> eventQueue;
+    EngineEventQueue eventQueue;
     std::atomic<double> sampleRate { 44100.0 };
     std::atomic<int> bufferRange { 0 };
     juce::Array<int> latencyDelaysMs;
@@ -197,6 +203,7 @@ public:
     std::atomic<int> hostMidiChannel { noHostMidiChannel };
     std::atomic<bool> thruInToHost { false }, thruHostToOut { true }, programChangeAutomation { false };
     std::atomic<bool> transferBusy { false }, transferReceiving { false };
+    std::atomic<bool> transferFinished { false };  // EVENT_TRANSFER_DONE was posted since the start
     std::atomic<int> transferOp { -1 };
     std::atomic<int> hostProgram { -1 };
     int keyOctave = 2;
@@ -228,8 +235,8 @@ public:
     std::atomic<int> globalDumpCount { 0 }, globalDumpSize { 0 };
     SysexAssembler sysexBuffer;  // MIDI input thread only
     juce::CriticalSection lock;
-    juce::CriticalSection eventLock;      // eventQueue and the panel listener lists only
-    juce::CriticalSection hostQueueLock;  // toHostQueue only
+    juce::CriticalSection eventLock;      // the panel listener lists only
+    juce::CriticalSection hostQueueLock;  // toHostQueue only; the audio thread only tries it
     juce::MidiBuffer toHostQueue;
     juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
     BankTransmitter bankTransmitter { *this };
@@ -260,7 +267,9 @@ private:
     std::atomic<int> pendingHostBank { -1 }, pendingHostProgram { -1 };
     std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;
     std::atomic<bool> editBytesPending { false };
-    bool hasPanel() const;
+    void countPanels();
+    std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
+    std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)

@@ -13,30 +13,17 @@ void callLastRegisteredFirst (const juce::Array<Listener*>& listeners, Call&& ca
 }
 }
 
-// Codes are kept only while a panel is registered to drain them: a panel created later rebuilds
-// from the engine's state, so nothing it needs is lost, and the queue cannot grow without bound.
-bool MidiCntrState::hasPanel() const
-{
-    return ! midiCntrStateListeners.isEmpty() || ! stateListeners.isEmpty();
-}
-
+// Codes are kept only while a panel is registered to take them: a panel created later rebuilds
+// from the engine's state, so nothing it needs is lost, and the queue does not fill for nobody.
 void MidiCntrState::postEvent (EventCode code)
 {
-    const juce::ScopedLock sl (eventLock);
-    if (! hasPanel())
-        return;
-    eventQueue.add (code);
-    callLastRegisteredFirst (midiCntrStateListeners, [this] (auto& l) { l.midiCntrStateChanged (this); });
+    if (code == EventCodes::EVENT_TRANSFER_DONE)
+        transferFinished = true;
+    if (numPanels.load (std::memory_order_relaxed) > 0)
+        eventQueue.post (code);
 }
 
-void MidiCntrState::postCommand (EventCode code)
-{
-    const juce::ScopedLock sl (eventLock);
-    if (! hasPanel())
-        return;
-    eventQueue.add (code);
-    callLastRegisteredFirst (stateListeners, [] (auto& l) { l.stateChanged(); });
-}
+void MidiCntrState::postCommand (EventCode code) { postEvent (code); }
 
 void MidiCntrState::postKeyCommand (int command, int digit)
 {
@@ -71,12 +58,10 @@ void MidiCntrState::postPitchBendEvent (int channel, int value14)
         postEvent (EventCodes::pitchBend (channel, value14));
 }
 
-// The queue keeps its storage, so the audio thread's posts do not allocate after each drain.
 juce::Array<EventCode> MidiCntrState::takeEvents()
 {
-    const juce::ScopedLock sl (eventLock);
-    juce::Array<EventCode> codes (eventQueue);
-    eventQueue.clearQuick();
+    juce::Array<EventCode> codes;
+    eventQueue.takeAll ([&codes] (EventCode code) { codes.add (code); });
     return codes;
 }
 
@@ -85,28 +70,39 @@ void MidiCntrState::addListener (MidiCntrStateListener* listener)
 {
     const juce::ScopedLock sl (eventLock);
     midiCntrStateListeners.addIfNotAlreadyThere (listener);
+    countPanels();
 }
 
 void MidiCntrState::removeListener (MidiCntrStateListener* listener)
 {
     const juce::ScopedLock sl (eventLock);
     midiCntrStateListeners.removeFirstMatchingValue (listener);
-    if (! hasPanel())
-        eventQueue.clearQuick();
+    countPanels();
 }
 
 void MidiCntrState::addStateListener (stateListener* listener)
 {
     const juce::ScopedLock sl (eventLock);
     stateListeners.addIfNotAlreadyThere (listener);
+    countPanels();
 }
 
 void MidiCntrState::removeStateListener (stateListener* listener)
 {
     const juce::ScopedLock sl (eventLock);
     stateListeners.removeFirstMatchingValue (listener);
-    if (! hasPanel())
-        eventQueue.clearQuick();
+    countPanels();
+}
+
+// With the last panel gone, what waits is dropped: the next panel starts from the engine's state.
+void MidiCntrState::countPanels()
+{
+    numPanels = midiCntrStateListeners.size() + stateListeners.size();
+    if (numPanels == 0)
+    {
+        eventQueue.takeAll ([] (EventCode) {});
+        eventQueue.wasAnyLost();
+    }
 }
 
 void MidiCntrState::addCableListener (CableListener* listener)

@@ -8,8 +8,9 @@ bool isNrpnController (int controller) { return controller == 6 || controller ==
 int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
 }
 
-// Runs once per audio block. It never waits for `lock`, which the message thread holds across
-// slow work: what needs it and cannot have it now waits for the next block (applyHostChanges).
+// Runs once per audio block. It never waits for a lock: `lock`, which the message thread holds
+// across slow work, and the to-host queue's lock, which the MIDI input thread holds while it adds
+// (and allocates). What needs either and cannot have it now waits for the next block.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
     applyHostChanges();
@@ -25,9 +26,9 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     }
     midi.clear();
 
-    const juce::ScopedLock sl (hostQueueLock);
     // A block without samples has no place for them: they wait for the next block.
-    if (toHostQueue.isEmpty() || numSamples <= 0)
+    const juce::ScopedTryLock sl (hostQueueLock);
+    if (! sl.isLocked() || toHostQueue.isEmpty() || numSamples <= 0)
         return;
 
     // Stamps are compared as differences, which stay right across the counter's wrap.

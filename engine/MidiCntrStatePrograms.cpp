@@ -75,23 +75,25 @@ void MidiCntrState::followDeviceSelection (int index)
     loadEditBufferFromSlot();
 }
 
+// Read from the published index, so that no reader waits for `lock`; every change of the
+// location goes through setProgramLocation, which publishes it.
 ProgramLocation MidiCntrState::getProgramLocation() const
 {
-    const juce::ScopedLock sl (lock);
-    return { currentBank, currentProgram };
+    const auto index = locationIndex.load();
+    return { index / ProgramFormat::programsPerBank, index % ProgramFormat::programsPerBank };
 }
 
 int MidiCntrState::readWithoutWaiting (int id) const
 {
-    if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
-        if (const auto pending = pendingEditBytes[(size_t) id].load(); pending >= 0)
-            return pending;
-
-    const juce::ScopedTryLock sl (lock);
-    if (! sl.isLocked())
-        return -1;
-    return id == PARAM_PROGRAM_NUMBER ? ProgramLocation { currentBank, currentProgram }.index()
-                                      : programBank.getEditBufferByte (id);
+    if (id == PARAM_PROGRAM_NUMBER)
+    {
+        const auto current = getProgramLocation();
+        const auto bank = pendingHostBank.load(), program = pendingHostProgram.load();
+        return ProgramLocation { bank >= 0 ? bank : current.bank, program >= 0 ? program : current.program }.index();
+    }
+    if (const auto pending = juce::isPositiveAndBelow (id, ProgramFormat::recordSize) ? pendingEditBytes[(size_t) id].load() : -1; pending >= 0)
+        return pending;
+    return programBank.readPublishedEditByte (id);
 }
 
 void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)

@@ -9,6 +9,7 @@ using namespace EventCodes;
 void MidiCntrState::startTransfer (int op, int bank)
 {
     transferBusy = true;
+    transferFinished = false;
     transferOp = op;
     const bool isBank = juce::isPositiveAndBelow (bank, SynthBankSet::numBanks);
     switch (op)

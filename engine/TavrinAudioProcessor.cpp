@@ -116,42 +116,34 @@ int TavrinAudioProcessor::maximumOf (int parameterId) const
     return midiState.parameterTable.getMaximum (midiState.parameterTable.rowOfParameter (parameterId));
 }
 
+// Hosts read values on their audio thread (the wrappers read one before every automated write),
+// so nothing here takes the engine's lock: program bytes come from the published edit buffer.
 int TavrinAudioProcessor::currentValueOf (int parameterId) const
 {
     switch (parameterId)
     {
-        case PARAM_PROGRAM_NUMBER: return midiState.getProgramLocation().index();
         case PARAM_SLIDER_1:       return midiState.slider1Value;
         case PARAM_SLIDER_2:       return midiState.slider2Value;
         case PARAM_SLIDER_PRESS:   return midiState.sliderPressValue;
         case PARAM_SLIDER_LATCH_1: return midiState.latch1Value;
         case PARAM_SLIDER_LATCH_2: return midiState.latch2Value;
-        default: break;
+        default:                   return midiState.readWithoutWaiting (parameterId);
     }
-    const juce::ScopedLock sl (midiState.lock);
-    return midiState.programBank.getEditBufferByte (parameterId);
 }
 
-// For host automation, which may come on the audio thread: -1 while the engine is busy.
-int TavrinAudioProcessor::currentValueWithoutWaiting (int parameterId) const
-{
-    if (parameterId == PARAM_PROGRAM_NUMBER || juce::isPositiveAndBelow (parameterId, ProgramFormat::recordSize))
-        return midiState.readWithoutWaiting (parameterId);
-    return currentValueOf (parameterId);
-}
-
+// The value over the row's maximum, kept within 0-1: the instrument can hold bytes above a
+// row's maximum (the default program has some), and a host must never read more than 1.
 float TavrinAudioProcessor::hostValueOf (int parameterId, int value) const
 {
     const auto maximum = maximumOf (parameterId);
-    return maximum != 0 ? (float) value / (float) maximum : 0.0f;
+    return maximum != 0 ? juce::jlimit (0.0f, 1.0f, (float) value / (float) maximum) : 0.0f;
 }
 
-// What getParameter gave for the current value, passed back as it was or clamped to 0-1 as
-// VST3 hosts do: a stored value outside its row's range reads outside 0-1.
+// What getParameter gives for the current value: a host writing back what it read changes
+// nothing, even where the byte lies above the row's maximum and so reads as 1.
 bool TavrinAudioProcessor::isReadBack (int parameterId, int current, float hostValue) const
 {
-    const auto readValue = hostValueOf (parameterId, current);
-    return hostValue == readValue || hostValue == juce::jlimit (0.0f, 1.0f, readValue);
+    return hostValue == hostValueOf (parameterId, current);
 }
 
 const juce::String TavrinAudioProcessor::getParameterName (int hostIndex)
@@ -219,9 +211,9 @@ void TavrinAudioProcessor::setParameter (int hostIndex, float newValue)
     if (id == PARAM_PROGRAM_NUMBER && ! midiState.programChangeAutomation)
         return;
 
-    const auto current = currentValueWithoutWaiting (id);
+    const auto current = currentValueOf (id);
     const auto value = automationValue (id, newValue);
-    if (current >= 0 && (value == current || isReadBack (id, current, newValue)))
+    if (value == current || isReadBack (id, current, newValue))
         return;
     midiState.setParameter (id, value);
 }
@@ -235,8 +227,7 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
         return;
 
     const auto h = hostIndexOf (parameterId);
-    const auto maximum = maximumOf (parameterId);
-    const auto hostValue = maximum != 0 ? (float) value / (float) maximum : 0.0f;
+    const auto hostValue = hostValueOf (parameterId, value);
     const bool isProgramByte = parameterId < ProgramFormat::recordSize;
 
     if (isProgramByte)

@@ -97,7 +97,6 @@ private:
     int hostIndexOf (int parameterId) const;
     int maximumOf (int parameterId) const;
     int currentValueOf (int parameterId) const;
-    int currentValueWithoutWaiting (int parameterId) const;
     float hostValueOf (int parameterId, int value) const;
     bool isReadBack (int parameterId, int current, float hostValue) const;
     int automationValue (int parameterId, float hostValue) const;

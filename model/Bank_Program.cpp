@@ -135,6 +135,7 @@ void Bank_Program::setProgramAndEditBuffer (int slot, const juce::MemoryBlock& b
         return;
 
     editBuffer = recordFromBlock (block);
+    publishEditBuffer();
     writeSlot (slot, editBuffer.begin(), recordSize);
 }
 
@@ -149,12 +150,15 @@ void Bank_Program::setEditBuffer (juce::Array<juce::uint8>&& bytes)
 {
     editBuffer = std::move (bytes);
     editBuffer.resize (recordSize);
+    publishEditBuffer();
 }
 
 void Bank_Program::setEditBufferByte (int index, juce::uint8 value) noexcept
 {
-    if (juce::isPositiveAndBelow (index, editBuffer.size()))
-        editBuffer.setUnchecked (index, value);
+    if (! juce::isPositiveAndBelow (index, editBuffer.size()))
+        return;
+    editBuffer.setUnchecked (index, value);
+    publishedEditBuffer.set (index, value);
 }
 
 // A slot outside the source's data reads as zeros, as getProgram's empty record does.
@@ -166,6 +170,7 @@ void Bank_Program::setEditBufferFromSlot (const Bank_Program& source, int slot) 
     if (available > 0)
         std::memcpy (target, source.bankData.begin() + slot * recordSize, (size_t) available);
     std::memset (target + available, 0, (size_t) (recordSize - available));
+    publishEditBuffer();
 }
 
 juce::Array<juce::uint8> Bank_Program::getEditBuffer() const
@@ -262,6 +267,7 @@ void Bank_Program::initialise (bool fromFactory)
 {
     const BankFolder folder;
     editBuffer = folder.getInitProgram();
+    publishEditBuffer();
 
     if (fromFactory)
     {

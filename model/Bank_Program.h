@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/PublishedRecord.h"
 #include <juce_core/juce_core.h>
 
 // A named bank of 99 program records (slot i at bytes i * 1024 onwards) plus one edit buffer.
@@ -31,6 +32,8 @@ public:
         return juce::isPositiveAndBelow (index, editBuffer.size()) ? editBuffer.getUnchecked (index) : (juce::uint8) 0;
     }
     void setEditBufferFromSlot (const Bank_Program& source, int slot) noexcept;
+    // One byte of the edit buffer as last written, readable on any thread without a lock.
+    juce::uint8 readPublishedEditByte (int index) const noexcept { return publishedEditBuffer.get (index); }
     juce::Array<juce::uint8> getEditBuffer() const;
     juce::MemoryBlock getEditBufferBlock() const;
 
@@ -64,10 +67,12 @@ private:
     static bool isSlot (int slot) noexcept;
     juce::uint8* slotForWriting (int slot);
     void writeSlot (int slot, const juce::uint8* source, int size);
+    void publishEditBuffer() noexcept { publishedEditBuffer.publish (editBuffer.begin(), editBuffer.size()); }
 
     juce::String name;
     juce::Array<juce::uint8> bankData;
     juce::Array<juce::uint8> editBuffer;
+    PublishedRecord publishedEditBuffer;
 
     JUCE_LEAK_DETECTOR (Bank_Program)
 };

@@ -31,14 +31,12 @@ protected:
     std::unique_ptr<MidiCntrState> engine;
 };
 
-/** Records every event code the engine posts, as the panel's listener would be told of them. */
+/** Records every event code the engine posts, taking them as the panel does. */
 class EventRecorder : public MidiCntrStateListener
 {
 public:
     explicit EventRecorder (MidiCntrState& e) : engine (e) { engine.addListener (this); }
     ~EventRecorder() override { engine.removeListener (this); }
-
-    void midiCntrStateChanged (MidiCntrState*) override { ++notifications; }
 
     bool waitFor (EventCode code, int timeoutMs = 2000)
     {
@@ -53,6 +51,5 @@ public:
     }
 
     MidiCntrState& engine;
-    std::atomic<int> notifications { 0 };
     juce::Array<EventCode> codes;
 };

@@ -9,7 +9,6 @@ namespace
 // Stands in for the main panel, so that the engine queues event codes.
 struct PanelStandIn : public MidiCntrStateListener
 {
-    void midiCntrStateChanged (MidiCntrState*) override {}
 };
 } // namespace
 

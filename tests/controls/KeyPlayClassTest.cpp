@@ -39,7 +39,6 @@ struct PlayerFixture : ::testing::Test
 
 struct CommandCatcher : stateListener
 {
-    void stateChanged() override {}
     void stateCommand (int) override {}
 };
 }

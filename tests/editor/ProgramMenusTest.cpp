@@ -117,7 +117,7 @@ TEST_F (ProgramMenus, TheCategoryMenuSetsASlotsOrTheEditBuffersCategory)
 
 TEST_F (ProgramMenus, ProgramSelectChoosesBankAndProgramOnTheInstrument)
 {
-    engine().currentProgram = 40;
+    engine().setProgramLocation (-1, 0, 40);
     WidgetTestSupport::MouseDriver (panel->editorPanel->programDisplay).click (30.0f, 10.0f);
     ASSERT_TRUE (pumpUntil ([this] { return menus.isMenuOpen(); }));
     const auto& items = menus.getItems();

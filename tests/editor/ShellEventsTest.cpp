@@ -53,7 +53,7 @@ TEST_F (ShellEvents, TransferCodesWithoutProgressWindowAreHarmless)
     ASSERT_EQ (panel().progressBox, nullptr);
     engine().postEvent (EventCodes::transferProgress (5, 41));
     engine().postEvent (EventCodes::EVENT_TRANSFER_DONE);
-    pumpPending();
+    panel().collectEvents();
     EXPECT_EQ (panel().progressBox, nullptr);
     EXPECT_TRUE (engine().takeEvents().isEmpty());
 }
@@ -64,8 +64,30 @@ TEST_F (ShellEvents, OneDrainHandlesEveryQueuedCodeInOrder)
     engine().postControllerEvent (1, 1, 10);
     engine().postControllerEvent (1, 1, 20);
     engine().postControllerEvent (1, 1, 30);
-    panel().handleAsyncUpdate();
+    panel().collectEvents();
     EXPECT_EQ ((int) strip().modWheel.value, 30);
+    EXPECT_TRUE (engine().takeEvents().isEmpty());
+}
+
+// Codes lost to a full queue (the message thread stalled while the host played on) leave the
+// panel showing the engine's state all the same: it reads everything again.
+TEST_F (ShellEvents, CodesLostToAFullQueueAreMadeUpFromTheEngine)
+{
+    auto& latch = *panel().editorPanel->sections[GroupClass::SECTION_SLIDERS]->controls[0];
+    panel().collectEvents();
+    ASSERT_EQ (latch.getShownValue(), 0);
+    panel().startTransfer (MidiCntrState::TRANSFER_RECEIVE_BANK, 0);
+    ASSERT_NE (panel().progressBox, nullptr);
+
+    for (size_t i = 0; i < EngineEventQueue::capacity; ++i)
+        engine().postNoteOnEvent (1, 60, 100);
+    engine().latch1Value = 1;
+    engine().postEvent (EventCodes::EVENT_SLIDER_LATCH_1);
+    engine().postEvent (EventCodes::EVENT_TRANSFER_DONE);
+    panel().collectEvents();
+
+    EXPECT_EQ (latch.getShownValue(), 1);
+    EXPECT_EQ (panel().progressBox, nullptr);
     EXPECT_TRUE (engine().takeEvents().isEmpty());
 }
 

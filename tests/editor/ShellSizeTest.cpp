@@ -1,4 +1,5 @@
 #include "editor/EditorPanel.h"
+#include "tests/common/LockHolder.h"
 #include "tests/editor/ShellTestSupport.h"
 
 using namespace ShellTestSupport;
@@ -80,6 +81,21 @@ TEST_F (ShellSize, CornerLimitsFollowTheLayout)
         EXPECT_EQ (bounds.getHeight(), 298);
         closeEditor();
     }
+}
+
+// The panel's layout change reaches the window's limits without the audio callback's lock, which
+// the host holds for as long as a block takes.
+TEST_F (ShellSize, LimitsFollowALayoutChangeWithoutTheAudioCallbackLock)
+{
+    auto& window = reopenWith (1000, 800, 0, 1000);
+    engine().setSettingsByte (SettingsBlock::layoutMode, 1);
+    {
+        LockHolder audioCallback (processor->getCallbackLock());
+        panel().sendSynchronousChangeMessage();
+        EXPECT_TRUE (audioCallback.releaseInTime()) << "the editor waited for the audio callback";
+    }
+    EXPECT_EQ (window.getSizeLimits().getMaximumWidth(), 1190);
+    EXPECT_EQ (window.getSizeLimits().getMaximumHeight(), 902);
 }
 
 // The stored panel scale decides the parameter panel's height at opening.

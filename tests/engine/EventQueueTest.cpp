@@ -25,9 +25,7 @@ namespace
 class CommandRecorder : public stateListener
 {
 public:
-    void stateChanged() override { ++calls; }
     void stateCommand (int) override {}
-    int calls = 0;
 };
 
 class CableRecorder : public CableListener
@@ -42,15 +40,6 @@ public:
     juce::StringArray& log;
     juce::String name;
 };
-
-class OrderListener : public MidiCntrStateListener
-{
-public:
-    OrderListener (juce::StringArray& l, juce::String n) : log (l), name (std::move (n)) {}
-    void midiCntrStateChanged (MidiCntrState*) override { log.add (name); }
-    juce::StringArray& log;
-    juce::String name;
-};
 }
 
 using EventQueue = EngineFixture;
@@ -62,7 +51,6 @@ TEST_F (EventQueue, CodesPostedBeforeADrainAreAllTakenInOrder)
     e.postEvent (EVENT_PROGRAM);
     e.postNoteOnEvent (1, 60, 100);
     e.postKeyCommand (726, 3);
-    EXPECT_EQ (panel.notifications, 2);
     EXPECT_EQ (e.takeEvents(), juce::Array<EventCode> ({ EVENT_PROGRAM, noteOn (1, 60, 100), (EventCode) 0x210002D9 }));
     EXPECT_TRUE (e.takeEvents().isEmpty());
 }
@@ -82,26 +70,31 @@ TEST_F (EventQueue, OutOfRangeInputPostsNothing)
     e.postControllerEvent (1, 128, 1);
     e.postPitchBendEvent (1, 0x4000);
     EXPECT_TRUE (e.takeEvents().isEmpty());
-    EXPECT_EQ (keys.calls, 0);
 
     e.postKeyCommand (623, 0);
-    EXPECT_EQ (keys.calls, 1);
     EXPECT_EQ (e.takeEvents(), juce::Array<EventCode> ({ (EventCode) 0x2100026F }));
     e.removeStateListener (&keys);
 }
 
-TEST_F (EventQueue, ListenersAreCalledLastRegisteredFirstAndNeverTwice)
+// A panel that falls behind loses codes instead of holding up the poster, and is told so once.
+TEST_F (EventQueue, AFullQueueLosesCodesWithoutWaitingAndSaysSoOnce)
 {
     auto& e = startEngine();
-    juce::StringArray log;
-    OrderListener first (log, "first"), second (log, "second");
-    e.addListener (&first);
-    e.addListener (&second);
-    e.addListener (&first);
-    e.postEvent (EVENT_ONLINE);
-    EXPECT_EQ (log, juce::StringArray ({ "second", "first" }));
-    e.removeListener (&first);
-    e.removeListener (&second);
+    EventRecorder panel (e);
+    constexpr int capacity = (int) EngineEventQueue::capacity;
+    for (int i = 0; i < capacity + 10; ++i)
+        e.postEvent (parameter (i % 1000, i & 0xFF));
+    EXPECT_TRUE (e.wereEventsLost());
+    EXPECT_FALSE (e.wereEventsLost());
+
+    const auto taken = e.takeEvents();
+    ASSERT_EQ (taken.size(), capacity);
+    EXPECT_EQ (taken.getFirst(), parameter (0, 0));
+    EXPECT_EQ (taken.getLast(), parameter ((capacity - 1) % 1000, (capacity - 1) & 0xFF));
+
+    e.postEvent (EVENT_PROGRAM);
+    EXPECT_EQ (e.takeEvents(), juce::Array<EventCode> ({ EVENT_PROGRAM }));
+    EXPECT_FALSE (e.wereEventsLost());
 }
 
 TEST_F (EventQueue, ParameterBroadcastReachesCableListenersLastRegisteredFirst)
@@ -125,13 +118,13 @@ TEST_F (EventQueue, NothingPilesUpWhileNoPanelIsRegistered)
     auto& e = startEngine();
     for (int i = 0; i < 1000; ++i)
         e.postEvent (EVENT_PROGRAM);
-    EXPECT_TRUE (e.eventQueue.isEmpty());
-
     {
         EventRecorder panel (e);
+        EXPECT_TRUE (e.takeEvents().isEmpty());
         e.postEvent (EVENT_ONLINE);
     }
-    EXPECT_TRUE (e.eventQueue.isEmpty());
+    EventRecorder later (e);
+    EXPECT_TRUE (e.takeEvents().isEmpty());
 }
 
 TEST_F (EventQueue, PostingFromManyThreadsLosesNothing)

@@ -90,6 +90,37 @@ void checkAutomation (juce::AudioPluginInstance& p, bool vst3, CheckReport& repo
     report.expect (program0 != program9, "the host reads the values of the program it chose");
 }
 
+// Every value a host reads lies within 0-1, in every program (the instrument's programs hold
+// bytes above their parameter's maximum), and writing back what was read changes no value.
+void checkValuesWithinRange (juce::AudioPluginInstance& p, CheckReport& report)
+{
+    int outside = 0, changed = 0;
+    juce::String firstOutside;
+    for (int program = 0; program < p.getNumPrograms(); ++program)
+    {
+        p.setCurrentProgram (program);
+        for (int i = 0; i < numHostParameters; ++i)
+        {
+            auto* param = parameter (p, i);
+            const auto value = param->getValue();
+            if (value < 0.0f || value > 1.0f)
+            {
+                if (outside++ == 0)
+                    firstOutside = param->getName (64) + " in program " + juce::String (program) + " reads " + juce::String (value);
+                continue;
+            }
+            if (program > 0 || i == programNumberIndex)
+                continue;
+            const auto text = param->getCurrentValueAsText();
+            param->setValueNotifyingHost (value);
+            changed += param->getCurrentValueAsText() != text ? 1 : 0;
+        }
+    }
+    report.expect (outside == 0, "every value read lies within 0-1 (" + juce::String (outside) + " outside"
+                                     + (outside > 0 ? ", first: " + firstOutside : juce::String()) + ")");
+    report.expect (changed == 0, "writing back what was read changes nothing (" + juce::String (changed) + " changed)");
+}
+
 juce::MemoryBlock componentState (const juce::MemoryBlock& hostState, bool vst3)
 {
     if (! vst3)
@@ -254,6 +285,7 @@ void checkProcessor (juce::AudioPluginFormatManager& formats, const LoadedModule
     checkPrograms (*p, vst3, report);
     checkParameterList (*p, report);
     checkAutomation (*p, vst3, report);
+    checkValuesWithinRange (*p, report);
     checkStateRoundTrip (formats, module, report);
     checkProcessing (*p, report);
 }

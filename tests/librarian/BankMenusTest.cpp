@@ -53,7 +53,7 @@ TEST_F (BankMenus, PresetsOpensNothingWhileTheListShowsACategory)
 
 TEST_F (BankMenus, PresetsInitialisesOrLoadsAFactoryBankIntoTheCurrentUserBank)
 {
-    engine().currentBank = 1;
+    engine().setProgramLocation (-1, 1, 0);
     panel->showBanks (true);
     ASSERT_TRUE (openMenu (bankView().presetsButton));
     EXPECT_EQ (menus.getItemTexts(), juce::StringArray ({ "Load Factory Presets to", "", "Initialize User Program Bank 2" }));
@@ -74,7 +74,7 @@ TEST_F (BankMenus, PresetsInitialisesOrLoadsAFactoryBankIntoTheCurrentUserBank)
 // A factory bank's local copy, once changed, is restored from the factory library like a user bank.
 TEST_F (BankMenus, PresetsFillsAFactoryBanksLocalCopy)
 {
-    engine().currentBank = 6;
+    engine().setProgramLocation (-1, 6, 0);
     {
         const juce::ScopedLock sl (engine().lock);
         engine().banks[6].setProgram (0, recordOf (8, "Pasted"));

@@ -28,8 +28,7 @@ juce::Array<int> listEntries (const HlvGrid& list)
 TEST_F (BankView, OpensOnTheCurrentSlotWithTheLastPageFullAndHidesBackToThePanel)
 {
     const int panelHeight = panel->editorPanel->getHeight();
-    engine().currentBank = 5;
-    engine().currentProgram = 97;
+    engine().setProgramLocation (-1, 5, 97);
     panel->handleCommand (CMD_BANKS);
 
     ASSERT_TRUE (panel->bankViewShown);
@@ -92,7 +91,7 @@ TEST_F (BankView, CategoryButtonsListOneCategoryOfTheUserBanks)
 
 TEST_F (BankView, ABankButtonReturnsToTheBankAndSelectsTheSameProgramNumberThere)
 {
-    engine().currentProgram = 40;
+    engine().setProgramLocation (-1, 0, 40);
     panel->showBanks (true);
     click (*bankView().categoryButtons[3]);
     click (*bankView().bankButtons[2]);
@@ -133,7 +132,7 @@ TEST_F (BankView, ARowClickSelectsOnTheInstrumentOrLoadsTheLocalProgram)
     clickRow (bankList(), 5);
     ASSERT_TRUE (pumpUntil ([&] { return editBuffer() == local; }));
     EXPECT_EQ (engine().currentProgram, 5);
-    EXPECT_EQ (panel->editorPanel->programDisplay.getName().trimEnd(), "Local Only");
+    EXPECT_TRUE (pumpUntil ([this] { return panel->editorPanel->programDisplay.getName().trimEnd() == "Local Only"; }));
     EXPECT_TRUE (instrument.getReceived().empty());
 }
 

@@ -11,8 +11,7 @@ protected:
     {
         {
             const juce::ScopedLock sl (engine().lock);
-            engine().currentBank = bank;
-            engine().currentProgram = program;
+            engine().setProgramLocation (-1, bank, program);
             engine().programBank.setEditBuffer (juce::Array<juce::uint8> (edited));
         }
         click (*panel->editorPanel->appBar.commandButtons[writeCommandIndex()]);

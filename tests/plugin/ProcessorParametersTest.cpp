@@ -1,5 +1,7 @@
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "model/ParDes.h"
+#include "tests/common/LockHolder.h"
+#include <thread>
 
 using namespace EventCodes;
 
@@ -26,7 +28,7 @@ TEST_F (ProcessorParametersTest, NamesValuesAndTextsOfTheHostParameters)
         const auto id = engine().hostParameterMap.parameterOfHostIndex (h);
         ASSERT_LT (id, 1024);
         EXPECT_EQ (p.getParameterName (h), table.getName (id));
-        EXPECT_FLOAT_EQ (p.getParameter (h), (float) editByte (id) / (float) table.getMaximum (id));
+        EXPECT_FLOAT_EQ (p.getParameter (h), juce::jmin (1.0f, (float) editByte (id) / (float) table.getMaximum (id)));
         EXPECT_EQ (p.getParameterText (h), ParDes::formatParameterValue (table.getDisplayType (id), editByte (id)));
     }
 
@@ -95,8 +97,8 @@ TEST_F (ProcessorParametersTest, AutomationWritesTheEditBufferAndSendsTheNrpnOnl
     EXPECT_EQ (sentUpToMarker().size(), sent) << "an unchanged value sends nothing";
 }
 
-// Hosts write back what they read, unchanged or (VST3) clamped to 0-1. Bytes outside a row's
-// range (the default program holds some) read outside 0-1 and must survive that.
+// Hosts write back what they read. Bytes above a row's maximum (the default program holds some)
+// read as 1, never above, and survive being written back.
 TEST_F (ProcessorParametersTest, WritingBackWhatWasReadChangesAndSendsNothing)
 {
     connectInstrument();
@@ -116,8 +118,8 @@ TEST_F (ProcessorParametersTest, WritingBackWhatWasReadChangesAndSendsNothing)
                 engine().programBank.setEditBufferByte (id, (juce::uint8) byte);
             }
             const auto read = p.getParameter (h);
+            ASSERT_TRUE (read >= 0.0f && read <= 1.0f) << "parameter " << h << " byte " << byte << " reads " << read;
             p.setParameter (h, read);
-            p.setParameter (h, juce::jlimit (0.0f, 1.0f, read));
             if (isByte)
             {
                 ASSERT_EQ (editByte (id), byte) << "parameter " << h << " read " << read;
@@ -231,6 +233,73 @@ TEST_F (ProcessorParametersTest, NrpnFromTheInstrumentReachesEditBufferHostAndPa
     EXPECT_FLOAT_EQ (p.getParameter (h), 64.0f / (float) engine().parameterTable.getMaximum (id));
     EXPECT_TRUE (panel.waitFor (parameter (id, 64)));
     EXPECT_TRUE (instrument.getReceived().empty());
+}
+
+// A value from the instrument above the row's maximum is stored and shown as received, reported
+// to the host within 0-1, and the host's echo of it changes nothing and sends nothing.
+TEST_F (ProcessorParametersTest, NrpnAboveTheMaximumIsKeptAndReachesTheHostWithinRange)
+{
+    connectInstrument();
+    auto& p = start();
+    EventRecorder panel (engine());
+    const int id = 10;
+    const int h = engine().hostParameterMap.hostIndexOfRow (id);
+    const int nrpn = engine().nrpnMap.nrpnOfParameter (id);
+    ASSERT_EQ (engine().parameterTable.getMaximum (id), 127);
+    instrument.clearReceived();
+
+    for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 1 }, { 38, 72 } })
+        instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
+
+    for (int i = 0; i < 100 && editByte (id) != 200; ++i)
+        pumpMessages (10);
+    EXPECT_EQ (editByte (id), 200);
+    EXPECT_TRUE (panel.waitFor (parameter (id, 200)));
+    EXPECT_EQ (p.getParameterText (h), ParDes::formatParameterValue (engine().parameterTable.getDisplayType (id), 200));
+    ASSERT_FALSE (host.changes.empty());
+    EXPECT_EQ (host.changes.back().index, h);
+    EXPECT_EQ (host.changes.back().value, 1.0f);
+    EXPECT_EQ (p.getParameter (h), 1.0f);
+
+    p.setParameter (h, host.changes.back().value);
+    EXPECT_EQ (editByte (id), 200);
+    EXPECT_TRUE (sentUpToMarker().empty());
+}
+
+// The wrappers read a parameter before every automated write, on the audio thread. Reads and
+// writes of every kind of parameter finish while another thread holds the engine's lock, and
+// each read gives what was just written.
+TEST_F (ProcessorParametersTest, HostReadsAndWritesNeverWaitForTheEngineLock)
+{
+    auto& p = start();
+    engine().programChangeAutomation = true;
+    const int programByte = engine().hostParameterMap.hostIndexOfRow (bpmId);
+    const std::pair<int, float> writes[] = { { programByte, 0.5f }, { programNumberIndex, 0.25f },
+                                             { slider1Index, 64.0f / 127.0f }, { latch1Index, 1.0f } };
+    std::vector<float> readBack;
+    {
+        LockHolder messageThread (engine().lock);
+        std::thread audioThread ([&]
+        {
+            for (auto [h, value] : writes)
+            {
+                if (p.getParameter (h) != value)
+                    p.setParameter (h, value);
+                readBack.push_back (p.getParameter (h));
+            }
+        });
+        audioThread.join();
+        EXPECT_TRUE (messageThread.releaseInTime()) << "a parameter call waited for the engine's lock";
+    }
+    ASSERT_EQ (readBack.size(), std::size (writes));
+    for (size_t i = 0; i < readBack.size(); ++i)
+        EXPECT_NEAR (readBack[i], writes[i].second, 0.5f / 791.0f) << "host index " << writes[i].first;
+
+    // The program chosen while the lock was held is selected by the next block.
+    juce::AudioBuffer<float> audio (2, 64);
+    juce::MidiBuffer midi;
+    p.processBlock (audio, midi);
+    EXPECT_EQ (engine().getProgramLocation().index(), (int) std::nearbyint (791.0f * 0.25f));
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,53 +1,13 @@
-// processBlock must not allocate: every operator new of this program is counted while the
-// counting thread runs a block. Replacing the global operators is why this test has a program
-// of its own.
+// processBlock must not allocate: every heap call of this program is counted while the counting
+// thread runs a block (see AllocationCounter).
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/SinkMidiBackend.h"
+#include "tests/realtime/AllocationCounter.h"
+#include "tests/common/LockHolder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
-#include <new>
-
-namespace
-{
-thread_local bool countingThisThread = false;
-std::atomic<int> allocations { 0 };
-
-void* allocate (std::size_t size)
-{
-    if (countingThisThread)
-        ++allocations;
-    if (auto* p = std::malloc (size == 0 ? 1 : size))
-        return p;
-    throw std::bad_alloc();
-}
-
-void* allocateAligned (std::size_t size, std::align_val_t alignment)
-{
-    if (countingThisThread)
-        ++allocations;
-    const auto a = (std::size_t) alignment;
-    if (auto* p = std::aligned_alloc (a, (size + a - 1) / a * a))
-        return p;
-    throw std::bad_alloc();
-}
-}
-
-void* operator new (std::size_t size) { return allocate (size); }
-void* operator new[] (std::size_t size) { return allocate (size); }
-void* operator new (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new[] (std::size_t size, const std::nothrow_t&) noexcept { try { return allocate (size); } catch (...) { return nullptr; } }
-void* operator new (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void* operator new[] (std::size_t size, std::align_val_t a) { return allocateAligned (size, a); }
-void operator delete (void* p) noexcept { std::free (p); }
-void operator delete[] (void* p) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
-void operator delete (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::align_val_t) noexcept { std::free (p); }
-void operator delete (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
-void operator delete[] (void* p, std::size_t, std::align_val_t) noexcept { std::free (p); }
 
 namespace
 {
@@ -74,16 +34,16 @@ protected:
     // Allocations made while processing `blocks` blocks, each with `hostEvents` host messages.
     int allocationsFor (int blocks, int hostEvents)
     {
-        allocations = 0;
+        AllocationCounter::reset();
         for (int b = 0; b < blocks; ++b)
         {
             fillHostMidi (hostEvents);
-            countingThisThread = true;
+            AllocationCounter::countThisThread (true);
             processor->processBlock (audio, midi);
-            countingThisThread = false;
+            AllocationCounter::countThisThread (false);
             head.samplesPlayed += blockSize;
         }
-        return allocations;
+        return AllocationCounter::heapCalls;
     }
 
     void fillHostMidi (int count)
@@ -106,13 +66,22 @@ protected:
 };
 }
 
-TEST_F (ProcessBlockAllocationTest, CountsAllocationsAndTheOutputIsOpen)
+TEST_F (ProcessBlockAllocationTest, CountsEveryKindOfHeapCallAndTheOutputIsOpen)
 {
-    allocations = 0;
-    countingThisThread = true;
-    auto bytes = std::make_unique<juce::MemoryBlock> (100);
-    countingThisThread = false;
-    EXPECT_GE (allocations.load(), 1);
+    const auto callsOf = [] (auto&& work)
+    {
+        AllocationCounter::reset();
+        AllocationCounter::countThisThread (true);
+        work();
+        AllocationCounter::countThisThread (false);
+        return AllocationCounter::heapCalls.load();
+    };
+    EXPECT_GE (callsOf ([] { auto bytes = std::make_unique<juce::MemoryBlock> (100); }), 2);
+    // Kept in a volatile pointer, so that the compiler cannot drop the pair of calls.
+    void* volatile block = nullptr;
+    EXPECT_EQ (callsOf ([&] { block = std::malloc (16); std::free (block); }), 2);
+    EXPECT_EQ (callsOf ([&] { block = std::calloc (4, 16); std::free (block); }), 2);
+    EXPECT_EQ (callsOf ([&] { block = std::realloc (nullptr, 16); block = std::realloc (block, 4096); std::free (block); }), 3);
     ASSERT_TRUE (processor->midiState.ports->outputOpen);
 }
 
@@ -142,18 +111,18 @@ TEST_F (ProcessBlockAllocationTest, MessagesForTheHostAreDeliveredWithoutAllocat
 {
     prepare (true);
     allocationsFor (4, 0);
-    allocations = 0;
+    AllocationCounter::reset();
     for (int b = 0; b < 100; ++b)
     {
         midi.clear();
         for (int i = 0; i < 16; ++i)
             processor->midiState.queueMessage (juce::MidiMessage::controllerEvent (2, 74, i));
-        countingThisThread = true;
+        AllocationCounter::countThisThread (true);
         processor->processBlock (audio, midi);
-        countingThisThread = false;
+        AllocationCounter::countThisThread (false);
         ASSERT_EQ (midi.getNumEvents(), 16);
     }
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
 }
 
 //==============================================================================
@@ -186,10 +155,10 @@ protected:
                                       : juce::MidiMessage::controllerEvent (1, 7, i), i * 2);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1 + b % 2), 250);
         midi.addEvent (juce::MidiMessage::programChange (1, 10 + b % 50), 251);
-        countingThisThread = true;
+        AllocationCounter::countThisThread (true);
         processor->setParameter (b % 800, (float) (b % 7) / 7.0f);
         processor->processBlock (audio, midi);
-        countingThisThread = false;
+        AllocationCounter::countThisThread (false);
         head.samplesPlayed += blockSize;
     }
 
@@ -202,26 +171,6 @@ protected:
     juce::MidiBuffer midi;
 };
 
-// Holds the engine's lock until released or until the timeout, and says which came first.
-class LockHolder : public juce::Thread
-{
-public:
-    explicit LockHolder (juce::CriticalSection& l) : juce::Thread ("lock holder"), lock (l) { startThread(); held.wait (5000); }
-    ~LockHolder() override { release.signal(); stopThread (5000); }
-    bool releaseInTime() { release.signal(); stopThread (5000); return ! timedOut; }
-
-private:
-    void run() override
-    {
-        const juce::ScopedLock sl (lock);
-        held.signal();
-        timedOut = ! release.wait (10000);
-    }
-
-    juce::CriticalSection& lock;
-    juce::WaitableEvent held, release;
-    std::atomic<bool> timedOut { false };
-};
 }
 
 TEST_F (ShippedOutputPathTest, AllocatesNothingAndNeverWaitsForTheEngineLock)
@@ -230,14 +179,14 @@ TEST_F (ShippedOutputPathTest, AllocatesNothingAndNeverWaitsForTheEngineLock)
     for (int b = 0; b < 4; ++b)
         runBlock (b);
 
-    allocations = 0;
+    AllocationCounter::reset();
     {
         LockHolder messageThread (processor->midiState.lock);
         for (int b = 4; b < 200; ++b)
             runBlock (b);
         EXPECT_TRUE (messageThread.releaseInTime());   // the blocks never waited for the lock
     }
-    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
 
     // The last Bank Select and Program Change waited for the lock and are applied by the next
     // block; the instrument receives them through the sender.

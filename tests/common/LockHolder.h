@@ -1,0 +1,39 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+/** Holds a lock on a thread of its own, as the message thread or the MIDI input thread holds the
+    engine's locks across slow work, until released or until ten seconds have passed. Work done
+    meanwhile on another thread that finishes before releaseInTime() says true did not wait for
+    the lock: it finished while the lock was still held. */
+class LockHolder : public juce::Thread
+{
+public:
+    explicit LockHolder (const juce::CriticalSection& l) : juce::Thread ("lock holder"), lock (l)
+    {
+        startThread();
+        held.wait (5000);
+    }
+
+    ~LockHolder() override { releaseInTime(); }
+
+    // Lets go of the lock; false when it had been let go already because the time was up.
+    bool releaseInTime()
+    {
+        release.signal();
+        stopThread (15000);
+        return ! timedOut;
+    }
+
+private:
+    void run() override
+    {
+        const juce::ScopedLock sl (lock);
+        held.signal();
+        timedOut = ! release.wait (10000);
+    }
+
+    const juce::CriticalSection& lock;
+    juce::WaitableEvent held, release;
+    std::atomic<bool> timedOut { false };
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <atomic>
+
+/** Counts, for the threads that ask for it, every heap call of this program: malloc, calloc,
+    realloc, aligned allocations and free (operator new and delete reach them too), and every
+    write() system call, by which JUCE's message queue wakes the message thread on Linux. The
+    C allocation functions are replaced for the whole program, which is why these tests have a
+    program of their own. Sanitizer builds keep their own allocator and count through its hooks
+    instead; they see no write() calls. */
+namespace AllocationCounter
+{
+extern std::atomic<int> heapCalls;
+extern std::atomic<int> writeCalls;
+
+// Counting on or off for the calling thread.
+void countThisThread (bool shouldCount) noexcept;
+void reset() noexcept;
+}

@@ -1,0 +1,168 @@
+// With the editor open, what a host does on its audio thread (notes, controllers, Bank Select,
+// Program Change, automation with the read the plug-in wrappers make before every write)
+// allocates nothing, never wakes the message thread through JUCE's message queue, and never
+// waits for the engine's locks; the panel still shows what happened, collected on its own.
+#include "editor/EditorPanel.h"
+#include "editor/MainComp.h"
+#include "editor/TavrinAudioProcessorEditor.h"
+#include "engine/TavrinAudioProcessor.h"
+#include "tests/common/MessageLoopWait.h"
+#include "tests/common/RollingPlayHead.h"
+#include "tests/common/SimulatedInstrument.h"
+#include "tests/common/TemporarySettingsFolder.h"
+#include "tests/realtime/AllocationCounter.h"
+#include "tests/common/LockHolder.h"
+#include <gtest/gtest.h>
+#include <thread>
+
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace
+{
+constexpr double rate = 48000.0;
+constexpr int blockSize = 64;
+constexpr int warmUpBlocks = 8, countedBlocks = 300;
+constexpr int automatedPerBlock = 16, eventsPerBlock = 128;
+constexpr int slider1Index = 874, latch1Index = 877;
+
+class EditorOpenAudioThreadTest : public ::testing::Test
+{
+protected:
+    EditorOpenAudioThreadTest()
+    {
+        folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
+        processor = std::make_unique<TavrinAudioProcessor>();
+        processor->midiState.programChangeAutomation = true;
+        processor->setPlayHead (&head);
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        midi.ensureSize (8192);
+        editor.reset (dynamic_cast<TavrinAudioProcessorEditor*> (processor->createEditor()));
+    }
+
+    ~EditorOpenAudioThreadTest() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    MainComp& panel() { return editor->getMainPanel(); }
+
+    // The first latch of the panel shows the host's last value, from its code or, when codes
+    // were lost while the panel was held up, from the engine.
+    bool panelCatchesUp()
+    {
+        auto& latch = *panel().editorPanel->sections[GroupClass::SECTION_SLIDERS]->controls[0];
+        const int last = (warmUpBlocks + countedBlocks - 1) % 2;
+        return processor->midiState.latch1Value == last
+            && runMessagesUntil ([&] { return latch.getShownValue() == last; }, 5000);
+    }
+
+    // Hosts read a parameter and write it only when the value differs (JUCE's VST2 and VST3
+    // wrappers do so for every automation point).
+    void automate (int hostIndex, float value)
+    {
+        if (processor->getParameter (hostIndex) != value)
+            processor->setParameter (hostIndex, value);
+    }
+
+    void runBlock (int b)
+    {
+        for (int i = 0; i < automatedPerBlock - 2; ++i)
+            automate ((b * automatedPerBlock + i * 61) % 873, (float) ((b + i) % 8) / 8.0f);
+        automate (slider1Index, (float) (b % 128) / 127.0f);
+        automate (latch1Index, (float) (b % 2));
+
+        midi.clear();
+        for (int i = 0; i < eventsPerBlock - 4; ++i)
+        {
+            const auto note = 36 + (b + i) % 48;
+            midi.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, note, (juce::uint8) 90)
+                                      : juce::MidiMessage::noteOff (1, note), i / 2);
+        }
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, b % 128), 62);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, b % 128), 62);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, b % 4), 63);
+        midi.addEvent (juce::MidiMessage::programChange (1, b % 99), 63);
+        processor->processBlock (audio, midi);
+        head.samplesPlayed += blockSize;
+    }
+
+    // The blocks on a thread of their own, as the host's audio thread; counted after a warm-up.
+    void playOnAudioThread()
+    {
+        std::thread audioThread ([this]
+        {
+            for (int b = 0; b < warmUpBlocks; ++b)
+                runBlock (b);
+            AllocationCounter::countThisThread (true);
+            for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b)
+                runBlock (b);
+            AllocationCounter::countThisThread (false);
+            finished = true;
+        });
+        while (! finished)
+            whileAudioRuns();
+        audioThread.join();
+    }
+
+    std::function<void()> whileAudioRuns = [] { juce::Thread::yield(); };
+    std::atomic<bool> finished { false };
+
+    TemporarySettingsFolder folder;
+    SimulatedInstrument instrument;
+    ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    std::unique_ptr<TavrinAudioProcessorEditor> editor;
+    RollingPlayHead head { 120.0, rate };
+    juce::AudioBuffer<float> audio { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+}
+
+// The message thread and the MIDI input thread hold the engine's lock and the to-host queue's
+// lock across slow work; every block finishes while both are still held.
+TEST_F (EditorOpenAudioThreadTest, BlocksFinishWhileOtherThreadsHoldTheEngineLocks)
+{
+    for (int i = 0; i < 8; ++i)
+        processor->midiState.queueMessage (juce::MidiMessage::controllerEvent (2, 74, i));
+    AllocationCounter::reset();
+    {
+        LockHolder messageThread (processor->midiState.lock);
+        LockHolder midiInputThread (processor->midiState.hostQueueLock);
+        playOnAudioThread();
+        EXPECT_TRUE (messageThread.releaseInTime()) << "a block waited for the engine's lock";
+        EXPECT_TRUE (midiInputThread.releaseInTime()) << "a block waited for the to-host queue";
+    }
+    EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
+    EXPECT_EQ (AllocationCounter::writeCalls.load(), 0);
+
+    // What waited for the locks is applied by the next block. The panel, whose thread was held
+    // up all the while, lost codes to the full queue and shows the engine's state instead.
+    const int last = warmUpBlocks + countedBlocks - 1;
+    midi.clear();
+    processor->processBlock (audio, midi);
+    EXPECT_EQ (midi.getNumEvents(), 8) << "the messages for the host come with the next block";
+    const ProgramLocation lastChosen { last % 4, last % 99 };
+    EXPECT_EQ (processor->midiState.getProgramLocation().index(), lastChosen.index());
+    EXPECT_TRUE (panelCatchesUp());
+}
+
+// The message thread refreshes the whole panel over and over, holding the engine's lock each
+// time, and collects the engine's codes at display rate, while the host plays.
+TEST_F (EditorOpenAudioThreadTest, NothingAllocatedOrPostedWhileThePanelRefreshes)
+{
+    AllocationCounter::reset();
+    whileAudioRuns = [this]
+    {
+        panel().editorPanel->refreshAll();
+        juce::dispatchNextMessageOnSystemQueue (true);
+    };
+    playOnAudioThread();
+    EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
+    EXPECT_EQ (AllocationCounter::writeCalls.load(), 0);
+
+    EXPECT_TRUE (panelCatchesUp());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
