@@ -41,8 +41,10 @@ struct MainPanelRig : PanelRig
         mainComp = std::make_unique<MainComp> (processor.get());
         mainComp->setSize (1216, 882);
         processor->addListener (&host);
-        // Let the identity exchange and the first page settle.
-        waitUntil ([this] { return engine().instrumentOnline.load(); }, 2000);
+        // Let the identity exchange and the first page settle, so that nothing of the start-up
+        // reaches the panel after a test's own moves.
+        EXPECT_TRUE (waitUntil ([this] { return engine().instrumentOnline.load(); }));
+        EXPECT_TRUE (waitUntilSettled (*mainComp));
     }
 
     ~MainPanelRig() { processor->removeListener (&host); mainComp.reset(); }
@@ -136,7 +138,8 @@ TEST (PanelEngine, DraggingAnEnvelopeSendsOnlyItsOwnSegments)
 
     const int release = editor.getRelease();
     ASSERT_TRUE (waitUntil ([&] { return rig.instrumentByte (211) == release; }));
-    EXPECT_EQ (section.controls[6]->getShownValue(), release);
+    // The knob shows what the engine reports, collected at display rate.
+    EXPECT_TRUE (waitUntil ([&] { return section.controls[6]->getShownValue() == release; }));
     const auto after = rig.instrument.getEditBuffer();
     for (int id = 179; id <= 220; ++id)
     {

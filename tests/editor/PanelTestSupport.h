@@ -42,11 +42,12 @@ inline bool drainPostedMessages()
 }
 
 /** Runs the message loop until the main panel has settled: what its construction and layout
-    posted handled, no engine event waiting, and the parameter panel laid out at its size. */
+    posted handled, the engine events waiting so far collected, and the parameter panel laid out
+    at its size. */
 inline bool waitUntilSettled (MainComp& mainPanel)
 {
     return drainPostedMessages()
-           && waitUntil ([&mainPanel] { return ! mainPanel.isUpdatePending() && isLaidOut (*mainPanel.editorPanel); })
+           && waitUntil ([&mainPanel] { mainPanel.collectEvents(); return isLaidOut (*mainPanel.editorPanel); })
            && drainPostedMessages();
 }
 
