@@ -29,6 +29,8 @@ TEST_F (PanelSaves, FileSavesThatFailSaySo)
 {
     struct Case { const char* what; bool bankFile; juce::String fileName; };
     const Case cases[] = { { "bank file", true, "bank.p_2b" }, { "program file", false, "program.p_2p" } };
+    // The panel has told that the instrument is on line before the user saves.
+    ASSERT_TRUE (pumpUntil ([this] { return statusLine() == "DSI:  PRO 2 ON-LINE"; }, 10000)) << statusLine();
     for (const auto& c : cases)
     {
         if (c.bankFile)
