@@ -70,7 +70,8 @@ TEST_F (EngineStartup, BankStoresTooShortForEightBanksFallBackToFactoryAndAreKep
     for (auto [size, copyName] : cases)
     {
         juce::MemoryBlock store ((size_t) size);
-        store.fillWith ((juce::uint8) (size % 251));
+        if (size > 0)
+            store.fillWith ((juce::uint8) (size % 251));
         folder.write ("Dod2_data.dat", store);
         folder.file ("Dod2_data.dat").create();  // an empty store is written as no file at all
 
