@@ -71,7 +71,8 @@ public:
     void handleProcessorEvent (int code);
     void selectPageFromEvent (int code);
     void showStatusLine (const juce::String& instrumentStatus);
-    void reportSaveFailure (const juce::File& file);
+    void reportSaveResult (const juce::File& file, bool saved);
+    juce::String saveFailureNotice;  // stands in the status line until a later save succeeds
 
     // Routing and overlays (MainCompRouting.cpp).
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -145,7 +145,7 @@ void MainComp::saveBankFile (int bank)
     const auto defaultName = "Pro2_U" + juce::String (bank + 1) + ".p_2b";
     fileManager.browse (FileMan::saveDialog, FileMan::saveProgramBank, defaultName, [this, file] (bool chosen)
     {
-        if (const juce::File chosenFile (fileManager.chosenPath); chosen && ! replaceFileWithData (chosenFile, file))
-            reportSaveFailure (chosenFile);
+        if (const juce::File chosenFile (fileManager.chosenPath); chosen)
+            reportSaveResult (chosenFile, replaceFileWithData (chosenFile, file));
     });
 }

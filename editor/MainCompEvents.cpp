@@ -32,17 +32,20 @@ void MainComp::collectEvents()
         handleProcessorEvent (code);
 }
 
-// A notice of the bank store stands in the status line until the store is well again: banks
-// that are not being saved must not go unnoticed behind the instrument's status.
+// A notice of the bank store stands in the status line until the store is well again, and a
+// failed save until a later one succeeds: what was not saved must not go unnoticed behind the
+// instrument's status.
 void MainComp::showStatusLine (const juce::String& instrumentStatus)
 {
     const auto notice = engine.getStoreNotice();
-    keyboardStrip->setStatusText (notice.isNotEmpty() ? notice : instrumentStatus);
+    keyboardStrip->setStatusText (notice.isNotEmpty() ? notice
+                                  : saveFailureNotice.isNotEmpty() ? saveFailureNotice : instrumentStatus);
 }
 
-void MainComp::reportSaveFailure (const juce::File& file)
+void MainComp::reportSaveResult (const juce::File& file, bool saved)
 {
-    keyboardStrip->setStatusText ("Could not save " + file.getFullPathName());
+    saveFailureNotice = saved ? juce::String() : "Could not save " + file.getFullPathName();
+    showStatusLine (engine.instrumentOnline ? onlineText : offlineText);
 }
 
 // After codes were lost to a full queue: everything the codes would have changed, read again

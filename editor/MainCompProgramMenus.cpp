@@ -332,7 +332,7 @@ void MainComp::saveProgramFile (const juce::Array<juce::uint8>& record, const ju
     fileManager.browse (FileMan::saveDialog, FileMan::saveProgram, juce::File::createLegalFileName (defaultName), [this, dump] (bool chosen)
     {
         const juce::File chosenFile (fileManager.chosenPath);
-        if (chosen && ! replaceFileWithData (chosenFile, juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())))
-            reportSaveFailure (chosenFile);
+        if (chosen)
+            reportSaveResult (chosenFile, replaceFileWithData (chosenFile, juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())));
     });
 }

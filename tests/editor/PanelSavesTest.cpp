@@ -52,6 +52,18 @@ TEST_F (PanelSaves, FileSavesThatFailSaySo)
         EXPECT_TRUE (statusLine().contains (c.fileName)) << c.what << ": " << statusLine();
         EXPECT_FALSE (target.exists()) << c.what;
     }
+
+    // The notice stays through a later status of the instrument, until a save succeeds.
+    panel->handleProcessorEvent (EventCodes::EVENT_ONLINE);
+    EXPECT_TRUE (statusLine().startsWith ("Could not save")) << statusLine();
+    ASSERT_TRUE (openMenu (fileCommandButton()));
+    menus.answer (2);
+    ASSERT_TRUE (files.isOpen());
+    const auto saved = scratchFile ("saved.p_2p");
+    files.answer (saved);
+    settle();
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (statusLine(), "DSI:  PRO 2 ON-LINE");
 }
 
 // A bank store that cannot be read is told while the panel is open, above the instrument's
