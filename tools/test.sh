@@ -15,10 +15,16 @@ results=()
 # Each stage's processes carry its mark in their environment; whatever still runs when the stage
 # ends has outlived its test: it is listed, ended, and fails the stage.
 no_leftovers() {
-    local mark=$1 left
-    left=$(grep -lzx "TAVRIN_STAGE=$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true)
+    local mark=$1 left tries=100
+    # A server told to stop (xvfb-run kills its Xvfb as it exits) is given ten seconds to go.
+    while :; do
+        left=$(grep -lzx "TAVRIN_STAGE=$mark" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true)
+        [ -z "$left" ] && return 0
+        tries=$((tries - 1))
+        [ $tries -gt 0 ] || break
+        sleep 0.1
+    done
     left=($left)
-    [ ${#left[@]} -eq 0 ] && return 0
     echo "Still running after the stage ended:"
     ps -o pid,etime,args -p "$(IFS=,; echo "${left[*]}")" || true
     kill -KILL "${left[@]}" 2>/dev/null || true
