@@ -81,7 +81,11 @@ TEST_F (EngineStartup, BankStoresTooShortForEightBanksFallBackToFactoryAndAreKep
         EXPECT_EQ (folder.read ("Dod2_data.dat").getSize(), 811034u);
         stopEngine();
 
-        EXPECT_EQ (folder.read (copyName), store) << size;
+        // An empty block is compared by size: JUCE compares contents with memcmp, null for empty.
+        const auto copy = folder.read (copyName);
+        EXPECT_EQ (copy.getSize(), store.getSize()) << size;
+        if (size > 0)
+            EXPECT_EQ (copy, store) << size;
     }
     EXPECT_EQ (folder.read ("Dod2_data.unusable.dat").getSize(), 1000u);
 }
