@@ -5,6 +5,19 @@
 #include "tests/common/TemporarySettingsFolder.h"
 #include <gtest/gtest.h>
 
+/** Polls a condition until it holds or the time is up; false when it never held. */
+template <typename Condition>
+bool eventually (Condition&& condition, int timeoutMs = 5000)
+{
+    for (auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs; juce::Time::getMillisecondCounterHiRes() < end;)
+    {
+        if (condition())
+            return true;
+        juce::Thread::sleep (2);
+    }
+    return condition();
+}
+
 /** An engine started in a temporary settings folder, with the simulated instrument as the only
     MIDI devices. writePortChoice makes the next engine open the instrument's ports. */
 class EngineFixture : public ::testing::Test

@@ -17,18 +17,6 @@ juce::Array<juce::uint8> recordOf (int seed)
     return record;
 }
 
-template <typename Condition>
-bool eventually (Condition&& condition, int timeoutMs)
-{
-    for (auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs; juce::Time::getMillisecondCounterHiRes() < end;)
-    {
-        if (condition())
-            return true;
-        juce::Thread::sleep (10);
-    }
-    return condition();
-}
-
 // Long enough for the write delay and a retry on a busy machine.
 constexpr int storeTimeoutMs = 30000;
 
@@ -266,8 +254,7 @@ TEST (BankStoreChild, ReceivesABankThenWaitsToBeKilled)
     engine.startTransfer (MidiCntrState::TRANSFER_RECEIVE_BANK, receivedBank);
     ASSERT_TRUE (panel.waitFor (EventCodes::EVENT_TRANSFER_DONE, 20000));
     engine.endTransfer();
-    for (;;)
-        juce::Thread::sleep (100);
+    juce::WaitableEvent().wait (-1);  // until the test kills this process
 }
 
 TEST_F (BankStoreTest, KilledAfterABankReceive)

@@ -21,18 +21,6 @@ protected:
 
     MidiCntrState& e() { return *engine; }
 
-    template <typename Condition>
-    static bool eventually (Condition&& condition, int timeoutMs = 5000)
-    {
-        for (auto end = juce::Time::getMillisecondCounterHiRes() + timeoutMs; juce::Time::getMillisecondCounterHiRes() < end;)
-        {
-            if (condition())
-                return true;
-            juce::Thread::sleep (2);
-        }
-        return condition();
-    }
-
     // Every code posted so far, in order.
     juce::Array<EventCode> codes()
     {

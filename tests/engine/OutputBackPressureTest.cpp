@@ -13,18 +13,6 @@ class Ignored : public juce::MidiInputCallback
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
-template <typename Condition>
-bool eventually (Condition&& condition, int timeoutMs = 5000)
-{
-    for (const auto end = nowMs() + timeoutMs; ! condition();)
-    {
-        if (nowMs() > end)
-            return false;
-        juce::Thread::sleep (1);
-    }
-    return true;
-}
-
 // Runs the work on threads of its own and waits for all of them; false when one is still
 // running after the timeout (they are then let finish before the test goes on).
 bool runOnThreads (std::vector<std::function<void()>> work, int timeoutMs, const std::function<void()>& letGo)
