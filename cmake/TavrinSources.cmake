@@ -22,6 +22,12 @@ set(TAVRIN_COMMON_DEFINITIONS
     JUCE_MODAL_LOOPS_PERMITTED=0
     JUCE_STRICT_REFCOUNTEDPOINTER=1)
 
+# JUCE's recommended optimisation flags without its own -g in Debug builds, so that the level of
+# debug information is the build's choice (CMAKE_CXX_FLAGS_DEBUG): the sanitizer builds keep line
+# tables only, which their reports need, at a fraction of the compile and link time.
+add_library(tavrin_config_flags INTERFACE)
+target_compile_options(tavrin_config_flags INTERFACE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O3>)
+
 # Compiler warnings for the system's own code (JUCE's sources are left as they are).
 set(TAVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
@@ -31,10 +37,21 @@ set(TAVRIN_PRECOMPILED_HEADERS
     <juce_audio_devices/juce_audio_devices.h>
     <juce_gui_basics/juce_gui_basics.h>)
 
+# The system's own sources are compiled in batches (CMake's unity build): each batch parses the
+# precompiled JUCE headers once instead of once per source, which is most of a source's compile
+# time. Turn it off for a build that recompiles one source at a time while editing.
+option(TAVRIN_UNITY_BUILD "Compile the system's sources in batches" ON)
+function(tavrin_compile_in_batches target)
+    if(TAVRIN_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    endif()
+endfunction()
+
 # JUCE's module sources define their configuration before they include their own headers, which a
-# precompiled header included ahead of them would defeat. Source properties hold per folder: call
-# this in each folder whose targets compile JUCE's modules with precompiled headers.
-function(tavrin_skip_precompiled_headers_for_juce)
-    file(GLOB juce_module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp)
-    set_source_files_properties(${juce_module_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+# precompiled header or a batch holding other sources ahead of them would defeat. Source properties
+# hold per folder: call this in each folder whose targets compile JUCE's modules.
+function(tavrin_compile_juce_sources_alone)
+    file(GLOB juce_module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp ${JUCE_MODULES_DIR}/juce_*/juce_*.mm)
+    set_source_files_properties(${juce_module_sources} PROPERTIES
+        SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()

@@ -11,7 +11,7 @@ constexpr int secondLineOffset = 18;
 constexpr int categoryX = 170;
 const juce::Colour seqTagColour (0xffffc2a6);
 const juce::Colour arpTagColour (0xffff5e5e);
-const juce::Colour trackColour (0xff1f2224);
+const juce::Colour gridTrackColour (0xff1f2224);
 const juce::Colour trackOutlineColour (0x55808040);
 constexpr juce::uint8 rowPictureAlpha = 0x40;
 constexpr juce::uint8 thumbAlpha = 0xcc;
@@ -326,7 +326,7 @@ void HlvGrid::paintScrollBar (juce::Graphics& g)
         return;
 
     const juce::Rectangle<float> bar ((float) barX, 0.0f, (float) (scrollBarWidth - 2), (float) track);
-    g.setColour (trackColour);
+    g.setColour (gridTrackColour);
     g.fillRoundedRectangle (bar, 2.0f);
     g.setColour (trackOutlineColour);
     g.drawRoundedRectangle (bar, 2.0f, 1.0f);

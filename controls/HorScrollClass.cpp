@@ -2,7 +2,7 @@
 
 namespace
 {
-const juce::Colour trackColour (0xff808080);
+const juce::Colour scrollTrackColour (0xff808080);
 const juce::Colour trackOutline (0xff616161);
 } // namespace
 
@@ -81,7 +81,7 @@ juce::Image HorScrollClass::renderThumb() const
     juce::Graphics g (thumb);
     g.setColour (juce::Colours::black);
     g.drawImage (picture, 0, 0, thumbWidth, 14, 5, 0, 2, 14);
-    g.setColour (trackColour);
+    g.setColour (scrollTrackColour);
     g.drawLine (0.0f, 0.0f, 0.0f, 14.0f);
     return thumb;
 }
@@ -91,7 +91,7 @@ juce::Image HorScrollClass::renderTrack() const
     const int trackWidth = juce::jmax (1, getWidth() - 2 * trackStart);
     juce::Image track (juce::Image::ARGB, trackWidth, 14, true);
     juce::Graphics g (track);
-    g.setColour (trackColour);
+    g.setColour (scrollTrackColour);
     g.fillRect (0, 0, trackWidth, 14);
     g.setColour (trackOutline);
     g.drawRect (0, 0, trackWidth, 14, 1);
@@ -104,6 +104,6 @@ void HorScrollClass::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.drawImage (picture, 0, 0, getWidth(), 14, 5, 0, 2, 14);
     g.drawImageAt (renderTrack(), trackStart, 0);
-    g.setColour (trackColour);
+    g.setColour (scrollTrackColour);
     g.drawLine ((float) getWidth(), 0.0f, (float) getWidth(), 14.0f);
 }

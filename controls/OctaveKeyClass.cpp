@@ -3,7 +3,7 @@
 
 namespace
 {
-constexpr float whiteKeyWidth = 3.573f;                      // of the miniature, at scale 1
+constexpr float miniatureKeyWidth = 3.573f;                      // of the miniature, at scale 1
 constexpr int whiteKeySemitones[7] { 0, 2, 4, 5, 7, 9, 11 };
 constexpr int noteOffsets[12] { 0, 4, 6, 9, 10, 11, 14, 16, 20, 22, 23, 26 };
 }
@@ -23,7 +23,7 @@ void OctaveKeyClass::setLowNote (int n)
 
 int OctaveKeyClass::noteFromX (float x)
 {
-    const float a = x / whiteKeyWidth;
+    const float a = x / miniatureKeyWidth;
     const int octave = (int) (a / 7.0f);
     const int whiteKey = (int) (a - 7.0f * (float) octave);
     const int note = juce::isPositiveAndBelow (whiteKey, 7) ? 12 * octave + whiteKeySemitones[whiteKey]

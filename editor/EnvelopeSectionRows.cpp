@@ -1,4 +1,4 @@
-#include "controls/HlvContKind.h"
+#include "editor/SectionRowStyles.h"
 #include "editor/SectionRows.h"
 
 // The five sections that carry an envelope editor: the amplifier, both filters and envelopes 4
@@ -9,11 +9,10 @@
 // parameter is bipolar: a 0..127 knob could not reach the upper half. The destination menus of
 // envelopes 4 and 5 offer the parameters' whole range 0..142.
 
+using namespace SectionRowStyles;
+
 namespace
 {
-constexpr int knob = HLVCONT_KNOB, menu = HLVCONT_MENU, button = HLVCONT_BUTTON;
-constexpr int plain = 0, destination = 7, onOff = 12, centred = 21;
-
 constexpr int envelopeEditorX = 500, amplifierEnvelopeX = 446;
 
 constexpr ControlRow filter1Rows[] {

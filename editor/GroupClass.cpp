@@ -18,7 +18,7 @@ constexpr int firstShape = 12, firstShapeMod = 28, numOscillators = 4, shapeToSh
 constexpr int firstAttack = 194, envelopesPerFamily = 5, numSegments = 4;
 constexpr int firstSegmentControl = 3;  // Attack, Decay, Sustain, Release are controls 3 to 6
 
-constexpr int envelopeY = 46, envelopeWidth = 214, envelopeHeight = 80;
+constexpr int envelopeY = 46, envelopeEditorWidth = 214, envelopeEditorHeight = 80;
 constexpr juce::uint32 titleBarColour = 0xff910611, titleTextColour = 0xfff0f0f0;
 constexpr int titleBarHeight = 16, numTrackLabels = 15;
 
@@ -83,7 +83,7 @@ void GroupClass::buildSpecials (const SectionContents& contents)
         envelope->tag = sectionIndex;
         addAndMakeVisible (*envelope);
         envelope->addChangeListener (this);
-        envelope->setBounds (envelopeX, envelopeY, envelopeWidth, envelopeHeight);
+        envelope->setBounds (envelopeX, envelopeY, envelopeEditorWidth, envelopeEditorHeight);
     }
 
     if (contents.touchStrips)
@@ -127,7 +127,7 @@ void GroupClass::applyBounds()
     if (envelope != nullptr)
     {
         envelope->setScale (scale);
-        envelope->setBounds (scaledRect (envelopeX, envelopeY, envelopeWidth, envelopeHeight, scale));
+        envelope->setBounds (scaledRect (envelopeX, envelopeY, envelopeEditorWidth, envelopeEditorHeight, scale));
     }
 
     if (strip1 != nullptr)

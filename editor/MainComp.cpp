@@ -15,7 +15,6 @@ namespace
 constexpr int panelHeader = 68;
 constexpr float fullContentHeight = 642.0f;
 constexpr float leastContentHeight = 348.0f;
-constexpr int keyboardStripHeight = 172;
 constexpr int keyboardSnapDistance = 140;  // at strip scale 1.0
 
 void raise (juce::Component& component)

@@ -140,6 +140,8 @@ public:
     FileMan fileManager;
 
 private:
+    static constexpr int keyboardStripHeight = 172;
+
     // Calls collectEvents at display rate (MainComp's own timer serves transfers).
     class EventCollector : public juce::Timer
     {

@@ -5,11 +5,6 @@
 #include "librarian/WriteSnd.h"
 #include "model/InstrumentSysex.h"
 
-namespace
-{
-constexpr int keyboardStripHeight = 172;
-}
-
 void MainComp::showBanks (bool show)
 {
     keyboardStrip->setLayout (engine.uiScale, 0, engine.getEditorHeightSetting() + 18, engine.getEditorWidthSetting(), keyboardStripHeight);

@@ -1,10 +1,5 @@
 #include "engine/MIDI_PORTS_Control.h"
-
-namespace
-{
-// Channel 0 (and anything below) counts as channel 1, anything above 16 as channel 16.
-int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
-}
+#include "engine/MidiStatusChannel.h"
 
 MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
     : backend (MidiDeviceBackend::current()), callback (inputCallback)

@@ -1,11 +1,11 @@
 #include "engine/MidiCntrState.h"
+#include "engine/MidiStatusChannel.h"
 
 namespace
 {
 constexpr juce::uint32 hostQueueAgeMs = 500;
 
 bool isNrpnController (int controller) { return controller == 6 || controller == 38 || controller == 98 || controller == 99; }
-int statusChannel (int channel) { return juce::jlimit (1, 16, channel); }
 }
 
 // Runs once per audio block. It never waits for a lock: `lock`, which the message thread holds

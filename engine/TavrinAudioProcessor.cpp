@@ -8,7 +8,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 namespace
 {
 constexpr int numHostPrograms = ProgramFormat::programsPerBank;
-constexpr int numUserBanks = SynthBankSet::numUserBanks;
+constexpr int userBankCount = SynthBankSet::numUserBanks;
 }
 
 TavrinAudioProcessor::BusesProperties TavrinAudioProcessor::stereoInOut()
@@ -164,8 +164,8 @@ juce::String TavrinAudioProcessor::formatProgramCode (int location)
 {
     const auto bank = location / numHostPrograms;
     const auto program = juce::String (location % numHostPrograms + 1);
-    return bank < numUserBanks ? "U" + juce::String (bank + 1) + ":" + program
-                               : "F" + juce::String (bank - numUserBanks + 1) + ":" + program;
+    return bank < userBankCount ? "U" + juce::String (bank + 1) + ":" + program
+                               : "F" + juce::String (bank - userBankCount + 1) + ":" + program;
 }
 
 juce::String TavrinAudioProcessor::programNumberText() const

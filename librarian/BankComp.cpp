@@ -4,8 +4,8 @@
 
 namespace
 {
-constexpr int rowHeight = 46;
-constexpr int buttonWidth = 70, buttonHeight = 18, buttonPitch = 36;
+constexpr int bankRowHeight = 46;
+constexpr int buttonWidth = 70, bankButtonHeight = 18, buttonPitch = 36;
 constexpr int bankColumnX = 102, buttonsTop = 50;
 constexpr int categoryColumnX = 582, categoryColumnStep = 78, categoriesPerRow = 4;
 constexpr int listX = 202, listWidth = 350;
@@ -48,7 +48,7 @@ BankComp::BankComp (MidiCntrState& engine)
 
 void BankComp::addButton (HlvBut& button)
 {
-    button.setup (0, 0, buttonWidth, buttonHeight, true);
+    button.setup (0, 0, buttonWidth, bankButtonHeight, true);
     addAndMakeVisible (button);
     button.addListener (this);
 }
@@ -56,7 +56,7 @@ void BankComp::addButton (HlvBut& button)
 // Buttons and the switch keep their sizes and only move; the list shows whole rows.
 void BankComp::layout (int y, int width, int height)
 {
-    const int listHeight = (height - 60) / rowHeight * rowHeight;
+    const int listHeight = (height - 60) / bankRowHeight * bankRowHeight;
     for (int i = 0; i < numBankButtons; ++i)
         bankButtons[(size_t) i]->setTopLeftPosition (bankColumnX, buttonsTop + buttonPitch * i);
     fileButton.setTopLeftPosition (202, 20);

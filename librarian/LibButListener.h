@@ -21,6 +21,15 @@ enum LibButId
     LIBBUT_LOAD_LIBRARY = 1319
 };
 
+// One button of a librarian page's row: its text, its id and the help line shown while the mouse
+// is over it.
+struct LibButRow
+{
+    const char* text;
+    int id;
+    const char* help;
+};
+
 // Told when a librarian button is pressed, or the mouse enters or leaves it, with its id.
 class LibButListener
 {

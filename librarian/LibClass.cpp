@@ -6,15 +6,8 @@
 
 namespace
 {
-struct ButtonRow
-{
-    const char* text;
-    int id;
-    const char* help;
-};
-
 // In the order of the page's button array.
-const ButtonRow libraryButtons[] = {
+const LibButRow libraryButtons[] = {
     { "LOAD", LIBBUT_LOAD_LIBRARY, "Load Library or Bank Files" },
     { "SAVE", LIBBUT_SAVE, "Save Library File" },
     { "CLEAR ALL", LIBBUT_CLEAR_ALL, "Remove all items from Library" },

@@ -10,15 +10,8 @@
 
 namespace
 {
-struct ButtonRow
-{
-    const char* text;
-    int id;
-    const char* help;
-};
-
 // In the order of the page's button array.
-const ButtonRow presetButtons[] = {
+const LibButRow presetButtons[] = {
     { "LOAD", LIBBUT_LOAD_PRESETS, "Load preset or preset bank from files." },
     { "SAVE", LIBBUT_SAVE, "Save th current preset or preset bank." },
     { "APPLY", LIBBUT_APPLY, "Apply the current preset from the preset bank." },

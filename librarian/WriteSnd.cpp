@@ -4,12 +4,11 @@
 
 namespace
 {
-constexpr int rowHeight = 46;
-constexpr int nameLength = 16;
+constexpr int writeRowHeight = 46;
 
 juce::String padName (const juce::String& text)
 {
-    return text.substring (0, nameLength).paddedRight (' ', nameLength);
+    return text.substring (0, ProgramFormat::nameLength).paddedRight (' ', ProgramFormat::nameLength);
 }
 
 int userBankOf (int bank)
@@ -59,7 +58,7 @@ WriteSnd::WriteSnd (MidiCntrState& engine, int bank, int program, const juce::St
 
 void WriteSnd::layout (int y, int width, int height)
 {
-    const int listHeight = juce::jmax (0, (height - 80) / rowHeight * rowHeight);
+    const int listHeight = juce::jmax (0, (height - 80) / writeRowHeight * writeRowHeight);
     for (int i = 0; i < numBankButtons; ++i)
         bankButtons[(size_t) i]->setTopLeftPosition (102, 80 + 36 * i);
     programDisplay.setPosition (18, 1.0f);
@@ -86,7 +85,7 @@ juce::String WriteSnd::getNameToWrite() const
 void WriteSnd::openNameEditor (const juce::String& name)
 {
     closeNameEditor();
-    programName = name.substring (0, nameLength);
+    programName = name.substring (0, ProgramFormat::nameLength);
     nameBox = std::make_unique<RenameCnt> (programDisplay.getX() + 72, programDisplay.getY() + 10, programName.trimEnd());
     addAndMakeVisible (*nameBox);
     nameBox->okButton->addListener (this);

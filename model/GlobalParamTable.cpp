@@ -6,33 +6,33 @@ using GlobalParamTable::hiddenPosition;
 using GlobalParamTable::noLabel;
 
 // Row kinds, the HlvContKind codes (kept here as plain numbers: the model has no GUI code).
-constexpr int menu = 0, toggle = 1, knob = 3;
+constexpr int menuRow = 0, toggleRow = 1, knobRow = 3;
 
 const GlobalParamTable::Row rows[GlobalParamTable::numGlobals] = {
-    { "Coarse",                 knob,    24,  44,  50,  64, 65, noLabel },
-    { "Fine",                   knob,   100, 114,  50,  64, 65, noLabel },
-    { "MIDI Channel:",          menu,    16, 340,  50, 100, 30, 220 },
-    { "MIDI Clock Mode",        menu,     4, 580,  50, 100, 30, 460 },
-    { "MIDI Clock Cable",       menu,     2, 580,  78, 100, 30, 460 },
-    { "MIDI Param Send",        menu,     2, 140, 128, 100, 30,  20 },
-    { "MIDI Param Recv.",       menu,     3, 140, 162, 100, 30,  20 },
-    { "MIDI Controller Enable", toggle,   1, 410, 128,  40, 30, 260 },
-    { "MIDI SysEx Enable",      toggle,   1, 170, 196,  40, 30,  20 },
-    { "MIDI SysEx Cable",       menu,     2, 140, 230, 100, 30,  20 },
-    { "MIDI Out Select",        menu,     3, 140, 264, 100, 30,  20 },
-    { "Local Control",          toggle,   1, hiddenPosition, hiddenPosition, 40, 30, noLabel },
-    { "Audio Output",           menu,     1, 340,  78, 100, 30, 220 },
-    { "Pot Mode",               menu,     2, 620, 128, 100, 30, 500 },
-    { "Footswitch Polarity",    menu,     1, 620, 230, 100, 30, 500 },
-    { "Footswitch Function",    menu,     2, 620, 264, 100, 30, 500 },
-    { "Pedal Function",         menu,     5, 620, 162, 100, 30, 500 },
-    { "Pedal Polarity",         menu,     1, 620, 196, 100, 30, 500 },
-    { "Pressure Enable",        toggle,   1, 410, 196,  40, 24, 260 },
-    { "Pressure Curve",         menu,     3, 380, 264, 100, 30, 260 },
-    { "Velocity Curve",         menu,     3, 380, 230, 100, 30, 260 },
+    { "Coarse",                 knobRow,    24,  44,  50,  64, 65, noLabel },
+    { "Fine",                   knobRow,   100, 114,  50,  64, 65, noLabel },
+    { "MIDI Channel:",          menuRow,    16, 340,  50, 100, 30, 220 },
+    { "MIDI Clock Mode",        menuRow,     4, 580,  50, 100, 30, 460 },
+    { "MIDI Clock Cable",       menuRow,     2, 580,  78, 100, 30, 460 },
+    { "MIDI Param Send",        menuRow,     2, 140, 128, 100, 30,  20 },
+    { "MIDI Param Recv.",       menuRow,     3, 140, 162, 100, 30,  20 },
+    { "MIDI Controller Enable", toggleRow,   1, 410, 128,  40, 30, 260 },
+    { "MIDI SysEx Enable",      toggleRow,   1, 170, 196,  40, 30,  20 },
+    { "MIDI SysEx Cable",       menuRow,     2, 140, 230, 100, 30,  20 },
+    { "MIDI Out Select",        menuRow,     3, 140, 264, 100, 30,  20 },
+    { "Local Control",          toggleRow,   1, hiddenPosition, hiddenPosition, 40, 30, noLabel },
+    { "Audio Output",           menuRow,     1, 340,  78, 100, 30, 220 },
+    { "Pot Mode",               menuRow,     2, 620, 128, 100, 30, 500 },
+    { "Footswitch Polarity",    menuRow,     1, 620, 230, 100, 30, 500 },
+    { "Footswitch Function",    menuRow,     2, 620, 264, 100, 30, 500 },
+    { "Pedal Function",         menuRow,     5, 620, 162, 100, 30, 500 },
+    { "Pedal Polarity",         menuRow,     1, 620, 196, 100, 30, 500 },
+    { "Pressure Enable",        toggleRow,   1, 410, 196,  40, 24, 260 },
+    { "Pressure Curve",         menuRow,     3, 380, 264, 100, 30, 260 },
+    { "Velocity Curve",         menuRow,     3, 380, 230, 100, 30, 260 },
 };
 
-const GlobalParamTable::Row outsideRow { "", menu, 1, hiddenPosition, hiddenPosition, 40, 30, noLabel };
+const GlobalParamTable::Row outsideRow { "", menuRow, 1, hiddenPosition, hiddenPosition, 40, 30, noLabel };
 
 // The listed texts of a row, value 0 first; rows not here show numbers.
 juce::StringArray listedTexts (int index)

@@ -69,6 +69,7 @@ installed_modules() {
 sanitizer_suite() {
     local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
     configure_and_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
@@ -90,6 +91,7 @@ thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
     BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
         configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"

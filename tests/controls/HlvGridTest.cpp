@@ -33,7 +33,7 @@ struct GridFixture : ::testing::Test
 
     EngineWithInstrument rig;
     HlvGrid grid { rig.engine };
-    ChangeCounter changes;
+    DeliveredChangeCounter changes;
 };
 }
 

@@ -23,7 +23,7 @@ struct StripFixture : ::testing::Test
 
     EngineWithInstrument rig;
     std::unique_ptr<KeyBrd> strip = std::make_unique<KeyBrd> (*rig.engine);
-    ChangeCounter changes;
+    DeliveredChangeCounter changes;
 };
 }
 

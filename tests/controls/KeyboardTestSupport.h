@@ -103,7 +103,7 @@ inline void turnWheel (juce::Component& c, float deltaY, float y = 10.0f)
 }
 
 // Counts change messages once they are delivered (they are asynchronous).
-struct ChangeCounter : juce::ChangeListener
+struct DeliveredChangeCounter : juce::ChangeListener
 {
     void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
     int count = 0;

@@ -1,3 +1,4 @@
+#include "tests/editor/SectionIndices.h"
 #include "SectionsTestSupport.h"
 #include "controls/CaptionText.h"
 #include "editor/AboutPanel.h"
@@ -7,7 +8,6 @@ using namespace SectionsTestSupport;
 
 namespace
 {
-constexpr int amplifier = 2, filter1 = 5, envelope4 = 10;
 
 void settle (EditorRig& rig)
 {

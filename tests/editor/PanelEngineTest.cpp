@@ -1,3 +1,4 @@
+#include "tests/editor/SectionIndices.h"
 #include "editor/MainComp.h"
 #include "model/ParDes.h"
 #include "tests/editor/PanelTestSupport.h"
@@ -13,7 +14,6 @@ using WidgetTestSupport::MouseDriver;
 
 namespace
 {
-constexpr int filter1 = 5, amplifier = 2, envelope4 = 10;
 
 struct HostRecorder : public juce::AudioProcessorListener
 {

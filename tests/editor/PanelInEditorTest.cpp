@@ -1,3 +1,4 @@
+#include "tests/editor/SectionIndices.h"
 #include "editor/EditorPanel.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include "tests/editor/ShellTestSupport.h"
@@ -9,7 +10,6 @@ using WidgetTestSupport::MouseDriver;
 
 namespace
 {
-constexpr int filter1 = 5;
 
 int differingPixels (const juce::Image& a, const juce::Image& b)
 {

@@ -1,3 +1,4 @@
+#include "tests/editor/SectionIndices.h"
 #include "editor/SectionLayout.h"
 #include "tests/editor/PanelTestSupport.h"
 
@@ -8,7 +9,6 @@ using WidgetTestSupport::MouseDriver;
 
 namespace
 {
-constexpr int filter1 = 5;
 
 // A panel at the stored scale, showing page 6 (filter 1 at strip x 1322 - 1080 = 242).
 struct ZoomRig : PanelRig

@@ -8,14 +8,6 @@
 
 namespace
 {
-juce::Array<juce::uint8> recordOf (int seed)
-{
-    juce::Array<juce::uint8> record;
-    juce::Random random (seed);
-    for (int i = 0; i < 1024; ++i)
-        record.add ((juce::uint8) random.nextInt (256));
-    return record;
-}
 
 // Long enough for the write delay and a retry on a busy machine.
 constexpr int storeTimeoutMs = 30000;

@@ -1,3 +1,4 @@
+#include "tests/common/MidiBytes.h"
 #include "tests/common/EngineFixture.h"
 
 using namespace EventCodes;
@@ -6,7 +7,6 @@ namespace
 {
 const juce::Array<juce::uint8> identityRequest { 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 };
 
-juce::Array<juce::uint8> bytesOf (const juce::MidiMessage& m) { return { m.getRawData(), m.getRawDataSize() }; }
 }
 
 using EngineMidi = EngineFixture;

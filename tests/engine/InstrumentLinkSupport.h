@@ -76,3 +76,13 @@ protected:
 
     std::unique_ptr<EventRecorder> panel;
 };
+
+// A program record of 1024 bytes, random but the same for the same seed.
+inline juce::Array<juce::uint8> recordOf (int seed)
+{
+    juce::Array<juce::uint8> record;
+    juce::Random random (seed);
+    for (int i = 0; i < 1024; ++i)
+        record.add ((juce::uint8) random.nextInt (256));
+    return record;
+}

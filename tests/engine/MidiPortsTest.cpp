@@ -1,3 +1,4 @@
+#include "tests/common/MidiBytes.h"
 #include "engine/MIDI_PORTS_Control.h"
 #include "model/NrpnMap.h"
 #include "tests/common/SimulatedInstrument.h"
@@ -37,7 +38,6 @@ private:
     juce::Array<double> arrivalMs;
 };
 
-juce::Array<juce::uint8> bytesOf (const juce::MidiMessage& m) { return { m.getRawData(), m.getRawDataSize() }; }
 
 juce::MemoryBlock sysexOfSize (int size)
 {

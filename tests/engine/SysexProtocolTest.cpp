@@ -5,15 +5,6 @@ using namespace EventCodes;
 
 namespace
 {
-juce::Array<juce::uint8> recordOf (int seed)
-{
-    juce::Array<juce::uint8> record;
-    juce::Random random (seed);
-    for (int i = 0; i < 1024; ++i)
-        record.add ((juce::uint8) random.nextInt (256));
-    return record;
-}
-
 juce::MidiMessage messageOf (const juce::Array<juce::uint8>& bytes) { return { bytes.getRawDataPointer(), bytes.size() }; }
 }
 

@@ -88,3 +88,12 @@ protected:
     ScriptedFileDialog files;
     std::unique_ptr<TavrinAudioProcessor> processor;
 };
+
+// A library file holding the records, in order.
+inline juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> records)
+{
+    juce::MemoryBlock all;
+    for (auto& r : records)
+        all.append (r.getData(), r.getSize());
+    return LibraryImage::build (all);
+}

@@ -6,14 +6,6 @@ namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMe
 
 namespace
 {
-juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> records)
-{
-    juce::MemoryBlock all;
-    for (auto& r : records)
-        all.append (r.getData(), r.getSize());
-    return LibraryImage::build (all);
-}
-
 juce::StringArray namesOf (const ProgramLibrary& library)
 {
     juce::StringArray names;

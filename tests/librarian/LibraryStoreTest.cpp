@@ -1,6 +1,7 @@
 #include "model/DSI_Program.h"
 #include "model/ProgramLibrary.h"
 #include "tests/common/TemporarySettingsFolder.h"
+#include "tests/librarian/LibrarianTestSupport.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -26,10 +27,6 @@ juce::MemoryBlock join (std::initializer_list<juce::MemoryBlock> parts)
 
 juce::MemoryBlock bytesOf (const char* text, size_t size) { return { text, size }; }
 
-juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> records)
-{
-    return LibraryImage::build (join (records));
-}
 }
 
 TEST (LibraryStore, RecordNamesShowPrintableBytesAndStoreEncodableCharacters)

@@ -4,10 +4,10 @@
 
 namespace
 {
-using Bytes = std::vector<juce::uint8>;
+using ByteVector = std::vector<juce::uint8>;
 
 // Feeds the pieces and lists every message they complete, as hex.
-juce::StringArray assemble (const std::vector<Bytes>& pieces)
+juce::StringArray assemble (const std::vector<ByteVector>& pieces)
 {
     SysexAssembler assembler;
     juce::StringArray messages;
@@ -20,7 +20,7 @@ juce::StringArray assemble (const std::vector<Bytes>& pieces)
 
 TEST (SysexAssembler, JoinsPiecesAndIgnoresWhatBelongsToNoMessage)
 {
-    const std::pair<std::vector<Bytes>, juce::StringArray> cases[] = {
+    const std::pair<std::vector<ByteVector>, juce::StringArray> cases[] = {
         { { { 0xf0, 0x7e, 0xf7 } }, { "f0 7e f7" } },
         { { { 0xf0, 0x01 }, { 0x02 }, { 0xf7 } }, { "f0 01 02 f7" } },
         { { { 0xf0, 0x01 }, { 0xf8 }, { 0xfe }, { 0x02, 0xf7 } }, { "f0 01 02 f7" } },  // real-time bytes
@@ -34,9 +34,9 @@ TEST (SysexAssembler, JoinsPiecesAndIgnoresWhatBelongsToNoMessage)
 
 TEST (SysexAssembler, AMessageThatNeverEndsIsDroppedAtTheLimit)
 {
-    std::vector<Bytes> pieces { { 0xf0 } };
+    std::vector<ByteVector> pieces { { 0xf0 } };
     for (int i = 0; i < SysexAssembler::maximumSize / 100 + 1; ++i)
-        pieces.push_back (Bytes (100, 0x11));
+        pieces.push_back (ByteVector (100, 0x11));
     pieces.push_back ({ 0x22, 0xf7 });
     pieces.push_back ({ 0xf0, 0x33, 0xf7 });
     EXPECT_EQ (assemble (pieces), juce::StringArray ({ "f0 33 f7" }));
@@ -53,8 +53,8 @@ TEST (SysexAssembler, AMessageThatNeverEndsIsDroppedAtTheLimit)
 TEST (InstrumentSysex, DecodingKeepsEveryFieldInsideTheMessageAndTheBankSet)
 {
     using Kind = InstrumentSysex::Kind;
-    auto decode = [] (Bytes m) { return InstrumentSysex::decode (m.data(), (int) m.size()); };
-    auto dump = [] (int bank, int program, int size) { Bytes m (size, 0); m[0] = 0xf0; m[1] = 1; m[2] = 0x2c; m[3] = 2; m[4] = (juce::uint8) bank; m[5] = (juce::uint8) program; return m; };
+    auto decode = [] (ByteVector m) { return InstrumentSysex::decode (m.data(), (int) m.size()); };
+    auto dump = [] (int bank, int program, int size) { ByteVector m (size, 0); m[0] = 0xf0; m[1] = 1; m[2] = 0x2c; m[3] = 2; m[4] = (juce::uint8) bank; m[5] = (juce::uint8) program; return m; };
 
     EXPECT_EQ (decode ({ 0xf0, 0x7e, 0x7f, 0x06, 0x01, 0xf7 }).kind, Kind::identityReply);
     EXPECT_EQ (decode (dump (7, 98, 1178)).kind, Kind::programDump);
@@ -67,7 +67,7 @@ TEST (InstrumentSysex, DecodingKeepsEveryFieldInsideTheMessageAndTheBankSet)
     const auto globals = decode ({ 0xf0, 0x01, 0x2d, 0x0f, 0x10, 0x20, 0x30, 0xf7 });
     EXPECT_EQ (globals.kind, Kind::globalDump);
     EXPECT_EQ (globals.numGlobals, 3);
-    Bytes longDump (4 + 150 + 1, 0x05);
+    ByteVector longDump (4 + 150 + 1, 0x05);
     longDump[0] = 0xf0; longDump[1] = 1; longDump[2] = 0x2c; longDump[3] = 0x0f;
     EXPECT_EQ (decode (longDump).numGlobals, 100);
 }

@@ -5,8 +5,8 @@ using namespace EventCodes;
 
 namespace
 {
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double audioRate = 44100.0;
+constexpr int audioBlockSize = 512;
 
 int countStatus (const std::vector<SimulatedInstrument::Received>& received, juce::uint8 status)
 {
@@ -22,21 +22,21 @@ protected:
     {
         auto& p = start();
         engine().clockEnabled = clockOption;
-        p.setRateAndBufferSizeDetails (rate, blockSize);
-        p.prepareToPlay (rate, blockSize);
+        p.setRateAndBufferSizeDetails (audioRate, audioBlockSize);
+        p.prepareToPlay (audioRate, audioBlockSize);
         return p;
     }
 
     void runBlocks (TavrinAudioProcessor& p, int count, RollingPlayHead* head = nullptr)
     {
-        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::AudioBuffer<float> audio (2, audioBlockSize);
         juce::MidiBuffer midi;
         for (int i = 0; i < count; ++i)
         {
             audio.clear();
             p.processBlock (audio, midi);
             if (head != nullptr && head->playing)
-                head->samplesPlayed += blockSize;
+                head->samplesPlayed += audioBlockSize;
         }
     }
 };
@@ -44,9 +44,9 @@ protected:
 TEST_F (ProcessorAudioTest, AudioPassesAndHostMidiIsReplacedByTheToHostQueue)
 {
     auto& p = prepare();
-    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::AudioBuffer<float> audio (2, audioBlockSize);
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < audioBlockSize; ++i)
             audio.setSample (ch, i, std::sin ((float) i * 0.01f + (float) ch));
     const juce::AudioBuffer<float> original (audio);
 
@@ -58,7 +58,7 @@ TEST_F (ProcessorAudioTest, AudioPassesAndHostMidiIsReplacedByTheToHostQueue)
     p.processBlock (audio, midi);
 
     for (int ch = 0; ch < 2; ++ch)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < audioBlockSize; ++i)
             ASSERT_EQ (audio.getSample (ch, i), original.getSample (ch, i));
     ASSERT_EQ (midi.getNumEvents(), 1);
     const auto out = (*midi.begin()).getMessage();
@@ -74,7 +74,7 @@ TEST_F (ProcessorAudioTest, HostNotesReachTheInstrumentAndThePanel)
     EventRecorder panel (engine());
     instrument.clearReceived();
 
-    juce::AudioBuffer<float> audio (2, blockSize);
+    juce::AudioBuffer<float> audio (2, audioBlockSize);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
     p.processBlock (audio, midi);
@@ -88,12 +88,12 @@ TEST_F (ProcessorAudioTest, ClockFollowsTheHostTransport)
 {
     connectInstrument();
     auto& p = prepare (true);
-    RollingPlayHead head (120.0, rate);
+    RollingPlayHead head (120.0, audioRate);
     p.setPlayHead (&head);
     instrument.clearReceived();
 
     // Two seconds at 120 bpm: four quarter notes, 96 clocks.
-    const int blocks = (int) (2 * rate / blockSize);
+    const int blocks = (int) (2 * audioRate / audioBlockSize);
     runBlocks (p, blocks, &head);
     head.playing = false;
     runBlocks (p, 2, &head);
@@ -110,7 +110,7 @@ TEST_F (ProcessorAudioTest, ClockOptionOffSendsNoClock)
 {
     connectInstrument();
     auto& p = prepare (false);
-    RollingPlayHead head (120.0, rate);
+    RollingPlayHead head (120.0, audioRate);
     p.setPlayHead (&head);
     instrument.clearReceived();
     runBlocks (p, 100, &head);
@@ -145,9 +145,9 @@ TEST_F (ProcessorAudioTest, ANoteOffAtTheStartOfABlockNeverOvertakesTheNoteOnBef
         engine().storeSyncSettings (0, delays);
         instrument.clearReceived();
 
-        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::AudioBuffer<float> audio (2, audioBlockSize);
         juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), blockSize - 12);
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), audioBlockSize - 12);
         p.processBlock (audio, midi);
         midi.clear();
         midi.addEvent (juce::MidiMessage::noteOff (1, 60), 0);

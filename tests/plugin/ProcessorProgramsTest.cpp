@@ -10,11 +10,6 @@ juce::Array<juce::uint8> slotBytes (MidiCntrState& engine, int slot)
     return engine.programBank.getProgram (slot);
 }
 
-juce::Array<juce::uint8> editBuffer (MidiCntrState& engine)
-{
-    const juce::ScopedLock sl (engine.lock);
-    return engine.programBank.getEditBuffer();
-}
 }
 
 class ProcessorProgramsTest : public ProcessorFixture {};

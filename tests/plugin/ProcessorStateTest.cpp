@@ -18,12 +18,6 @@ juce::Array<juce::uint8> bankData (MidiCntrState& engine)
     return engine.programBank.getBankData();
 }
 
-juce::Array<juce::uint8> editBuffer (MidiCntrState& engine)
-{
-    const juce::ScopedLock sl (engine.lock);
-    return engine.programBank.getEditBuffer();
-}
-
 juce::Array<juce::uint8> slice (const juce::MemoryBlock& block, int offset, int size)
 {
     return { static_cast<const juce::uint8*> (block.getData()) + offset, size };

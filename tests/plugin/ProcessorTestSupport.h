@@ -82,3 +82,10 @@ protected:
     std::unique_ptr<TavrinAudioProcessor> processor;
     HostRecorder host;
 };
+
+// The engine's edit buffer, read under its lock.
+inline juce::Array<juce::uint8> editBuffer (MidiCntrState& engine)
+{
+    const juce::ScopedLock sl (engine.lock);
+    return engine.programBank.getEditBuffer();
+}

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 256;
+constexpr double hostRate = 48000.0;
+constexpr int hostBlockSize = 256;
 
 class ProcessBlockAllocationTest : public ::testing::Test
 {
@@ -27,8 +27,8 @@ protected:
     {
         processor->midiState.clockEnabled = clock;
         processor->setPlayHead (clock ? &head : nullptr);
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        processor->setRateAndBufferSizeDetails (hostRate, hostBlockSize);
+        processor->prepareToPlay (hostRate, hostBlockSize);
     }
 
     // Allocations made while processing `blocks` blocks, each with `hostEvents` host messages.
@@ -41,7 +41,7 @@ protected:
             AllocationCounter::countThisThread (true);
             processor->processBlock (audio, midi);
             AllocationCounter::countThisThread (false);
-            head.samplesPlayed += blockSize;
+            head.samplesPlayed += hostBlockSize;
         }
         return AllocationCounter::heapCalls;
     }
@@ -54,14 +54,14 @@ protected:
             const auto note = 36 + i % 48;
             midi.addEvent (i % 3 == 0 ? juce::MidiMessage::controllerEvent (1, 7, i % 128)
                                       : juce::MidiMessage::noteOn (1, note, (juce::uint8) 90),
-                           i * blockSize / juce::jmax (1, count));
+                           i * hostBlockSize / juce::jmax (1, count));
         }
     }
 
     SinkMidiSetting setting;
     std::unique_ptr<TavrinAudioProcessor> processor;
-    RollingPlayHead head { 133.0, rate };
-    juce::AudioBuffer<float> audio { 2, blockSize };
+    RollingPlayHead head { 133.0, hostRate };
+    juce::AudioBuffer<float> audio { 2, hostBlockSize };
     juce::MidiBuffer midi;
 };
 }
@@ -142,8 +142,8 @@ protected:
         processor->midiState.clockEnabled = true;
         processor->midiState.programChangeAutomation = true;
         processor->setPlayHead (&head);
-        processor->setRateAndBufferSizeDetails (rate, blockSize);
-        processor->prepareToPlay (rate, blockSize);
+        processor->setRateAndBufferSizeDetails (hostRate, hostBlockSize);
+        processor->prepareToPlay (hostRate, hostBlockSize);
         midi.ensureSize (8192);
     }
 
@@ -160,15 +160,15 @@ protected:
         processor->setParameter (b % 800, (float) (b % 7) / 7.0f);
         processor->processBlock (audio, midi);
         AllocationCounter::countThisThread (false);
-        head.samplesPlayed += blockSize;
+        head.samplesPlayed += hostBlockSize;
     }
 
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
     std::unique_ptr<TavrinAudioProcessor> processor;
-    RollingPlayHead head { 133.0, rate };
-    juce::AudioBuffer<float> audio { 2, blockSize };
+    RollingPlayHead head { 133.0, hostRate };
+    juce::AudioBuffer<float> audio { 2, hostBlockSize };
     juce::MidiBuffer midi;
 };
 
