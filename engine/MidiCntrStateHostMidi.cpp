@@ -96,10 +96,13 @@ void MidiCntrState::applyHostChanges()
     if (! sl.isLocked())
         return;
 
+    // Only the bytes that wait are exchanged: a plain read of the others costs far less, and
+    // this runs for every automated value. A byte stored after its read raises the flag again.
     if (editBytesPending.exchange (false))
         for (int i = 0; i < ProgramFormat::recordSize; ++i)
-            if (const auto value = pendingEditBytes[(size_t) i].exchange (-1); value >= 0)
-                programBank.setEditBufferByte (i, (juce::uint8) value);
+            if (auto& pending = pendingEditBytes[(size_t) i]; pending.load (std::memory_order_relaxed) >= 0)
+                if (const auto value = pending.exchange (-1); value >= 0)
+                    programBank.setEditBufferByte (i, (juce::uint8) value);
 
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
     if (bank < 0 && program < 0)

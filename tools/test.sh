@@ -75,11 +75,8 @@ sanitizer_suite() {
         -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
         -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
     # Ardour's scanners are not built with the sanitizers and cannot load sanitized modules.
-    # Left out until mended: in this Debug build the host's last program choice, made while the
-    # engine's lock was held, is not taken up by the next block (the Release build passes).
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour \
-        -E 'EditorOpenAudioThreadTest.BlocksFinishWhileOtherThreadsHoldTheEngineLocks'
+        headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
 }
 
 # The engine's, the processor's, the widgets' and the editor's tests and the host's checks of both

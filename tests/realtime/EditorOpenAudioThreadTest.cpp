@@ -106,6 +106,24 @@ protected:
         audioThread.join();
     }
 
+    // Empty blocks at about the host's pace until the condition holds (false when it does not
+    // within five seconds), counting the messages they bring the host.
+    bool playEmptyBlocksUntil (const std::function<bool()>& condition, int& messagesForHost)
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            midi.clear();
+            processor->processBlock (audio, midi);
+            messagesForHost += midi.getNumEvents();
+            head.samplesPlayed += blockSize;
+            juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
     std::function<void()> whileAudioRuns = [] { juce::Thread::yield(); };
     std::atomic<bool> finished { false };
 
@@ -137,14 +155,18 @@ TEST_F (EditorOpenAudioThreadTest, BlocksFinishWhileOtherThreadsHoldTheEngineLoc
     EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
     EXPECT_EQ (AllocationCounter::writeCalls.load(), 0);
 
-    // What waited for the locks is applied by the next block. The panel, whose thread was held
-    // up all the while, lost codes to the full queue and shows the engine's state instead.
+    // What waited for the locks is applied by the first block that finds them free. That need
+    // not be the next one: the bank store's thread, which waited for the engine's lock as well,
+    // may take it first for its copy of the banks. The panel, whose thread was held up all the
+    // while, lost codes to the full queue and shows the engine's state instead.
     const int last = warmUpBlocks + countedBlocks - 1;
-    midi.clear();
-    processor->processBlock (audio, midi);
-    EXPECT_EQ (midi.getNumEvents(), 8) << "the messages for the host come with the next block";
     const ProgramLocation lastChosen { last % 4, last % 99 };
-    EXPECT_EQ (processor->midiState.getProgramLocation().index(), lastChosen.index());
+    int messagesForHost = 0;
+    EXPECT_TRUE (playEmptyBlocksUntil ([&]
+    {
+        return processor->midiState.getProgramLocation().index() == lastChosen.index() && messagesForHost > 0;
+    }, messagesForHost)) << "the host's last program choice was lost";
+    EXPECT_EQ (messagesForHost, 8) << "the messages for the host come with one block";
     EXPECT_TRUE (panelCatchesUp());
 }
 
