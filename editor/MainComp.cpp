@@ -196,7 +196,7 @@ void MainComp::setPanelHeight (int request)
     editorPanel->unzoom();
 
     const float content = juce::jmax (leastContentHeight, juce::jmin ((float) (request - panelHeader), (float) engine.getPanelMaxHeight()));
-    const float scale = juce::jmin (1.0f, content / fullContentHeight);
+    const float scale = scaleForContent (content);
     const int newHeight = juce::jmin ((int) ((float) panelHeader + content), engine.getPanelMaxHeight());
     auto& handle = editorPanel->sizeHandle;
 
@@ -217,6 +217,17 @@ void MainComp::setPanelHeight (int request)
 
     handle.percent = (int) (scale * 100.0f);
     handle.repaint();
+}
+
+// The end of a zoom puts the sections back at the stored scale, so the scale a height gives must be
+// the stored one: kept when the height is the one it gives (heights are whole pixels, so 0.7 gives
+// 449 / 642 = 0.6994), else in whole thousandths as it is stored.
+float MainComp::scaleForContent (float contentHeight) const
+{
+    const float stored = engine.getPanelScaleSetting();
+    if (juce::roundToInt (stored * fullContentHeight) == juce::roundToInt (contentHeight))
+        return stored;
+    return (float) juce::roundToInt (juce::jmin (1.0f, contentHeight / fullContentHeight) * 1000.0f) / 1000.0f;
 }
 
 // After the user slid the keyboard strip: it snaps back under the panel unless it was pulled
