@@ -67,7 +67,9 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     // Rounded: a truncated request would give a slightly smaller scale, stored again at every
     // opening, so the panel would shrink each time the editor opens.
     const float scale = engine.getPanelScaleSetting();
-    editorPanel->setBounds (0, 0, getWidth(), engine.getPanelMaxHeight());
+    // The wide layout gets its height from the request alone, so the background is rendered once,
+    // at the size the panel opens at; the compact layout keeps its full height.
+    editorPanel->setBounds (0, 0, getWidth(), engine.isCompactLayout() ? engine.getPanelMaxHeight() : 0);
     editorPanel->sizeHandle.dragCode = CORNER_DRAG_END;
     setPanelHeight (juce::roundToInt (scale * fullContentHeight + (float) panelHeader));
     editorPanel->setVisible (true);
@@ -134,7 +136,9 @@ int MainComp::getTabBarHeight() const { return engine.getTabBarHeight(); }
 //==============================================================================
 void MainComp::resized()
 {
-    if (! engine.panelConstructed)
+    // Until the constructor has placed the parameter panel, a layout would only work at a size
+    // the panel never shows (and render its background and scale its sections for nothing).
+    if (! engine.panelConstructed || ! editorPanel->isVisible())
         return;
 
     layoutChildren();

@@ -55,6 +55,22 @@ protected:
                 MouseDriver (*tab).click (2, 2);
     }
 
+    // The logo lies within the panel's height, above its bottom strips, and clear of the tab bar's
+    // children and of every shown section.
+    void expectLogoClear()
+    {
+        auto& p = editorPanel();
+        const auto logo = p.logoBounds();
+        EXPECT_GE (logo.getY(), 0);
+        EXPECT_LE (logo.getBottom(), p.getHeight() - 14);
+        for (auto* child : p.appBar.getChildren())
+            if (child->isVisible())
+                EXPECT_FALSE (logo.intersects (child->getBounds() + p.appBar.getPosition())) << child->getBounds().toString();
+        for (auto* group : p.sections)
+            if (group->isVisible())
+                EXPECT_FALSE (logo.intersects (group->getBounds())) << group->sectionIndex;
+    }
+
     bool zoomSettled()
     {
         auto& p = editorPanel();
@@ -85,6 +101,7 @@ TEST_F (PanelInEditor, TheFirstFrameIsTheSettledFrame)
         if (differing > 0)
             writePicture ("editor-first-frame-" + name + "-differences.png", differences (first, settled));
         EXPECT_EQ (differing, 0);
+        expectLogoClear();
         closeEditor();
         processor.reset();
     }
