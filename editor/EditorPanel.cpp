@@ -22,6 +22,7 @@ constexpr int numRefreshedParameters = 512;
 
 constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
 constexpr int zoomMs = 200;
+constexpr int stripHeight = 635, logoGap = 8;  // the sections' height at scale 1.0, under the bar
 // Compared with the stored scale in double precision: a stored 980 (0.98f) already lies above it.
 constexpr double largestZoomableScale = 0.98;
 constexpr juce::uint32 panelColour = 0xff141414, logoColour = 0xbbffffff;
@@ -68,8 +69,6 @@ EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
         addChildComponent (overlay);
     for (auto* mask : { &zoomMaskLeft, &zoomMaskRight, &zoomMaskTop, &zoomMaskBottom })
         mask->addChangeListener (this);
-
-    setSize (1216, engine.getEditorHeightSetting() + 18);
 }
 
 EditorPanel::~EditorPanel()
@@ -235,7 +234,7 @@ void EditorPanel::placeMasks (juce::Rectangle<int> target)
 
 void EditorPanel::unzoom()
 {
-    if (animator.isAnimating())
+    if (! zoomed || animator.isAnimating())
         return;
 
     zoomed = false;
@@ -307,5 +306,17 @@ void EditorPanel::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (panelColour));
     g.setColour (juce::Colour (logoColour));
-    g.drawImage (logoImage, 762, 6, 232, 42, 0, 0, logoImage.getWidth(), logoImage.getHeight());
+    const auto logo = logoBounds();
+    g.drawImage (logoImage, logo.getX(), logo.getY(), logo.getWidth(), logo.getHeight(), 0, 0, logoImage.getWidth(), logoImage.getHeight());
+}
+
+// Beside the tab bar's rows when the bar is high enough to hold it; the single-row bar of the
+// compact layout fills its width, so there it goes into the free band under the sections.
+juce::Rectangle<int> EditorPanel::logoBounds() const
+{
+    const juce::Rectangle<int> besideTheBar (762, 6, 232, 42);
+    if (barHeight() >= besideTheBar.getBottom())
+        return besideTheBar;
+    const int sectionsBottom = barHeight() + (int) ((float) stripHeight * storedScale());
+    return besideTheBar.withY (sectionsBottom + logoGap);
 }

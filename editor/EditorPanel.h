@@ -39,6 +39,7 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    juce::Rectangle<int> logoBounds() const;
 
     TavrinAudioProcessor* const owner;
     AppSetBarBut libraryButton;

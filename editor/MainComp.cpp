@@ -66,7 +66,9 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     // Rounded: a truncated request would give a slightly smaller scale, stored again at every
     // opening, so the panel would shrink each time the editor opens.
     const float scale = engine.getPanelScaleSetting();
-    editorPanel->setBounds (0, 0, getWidth(), engine.getPanelMaxHeight());
+    // The wide layout gets its height from the request alone, so the background is rendered once,
+    // at the size the panel opens at; the compact layout keeps its full height.
+    editorPanel->setBounds (0, 0, getWidth(), engine.isCompactLayout() ? engine.getPanelMaxHeight() : 0);
     editorPanel->sizeHandle.dragCode = CORNER_DRAG_END;
     setPanelHeight (juce::roundToInt (scale * fullContentHeight + (float) panelHeader));
     editorPanel->setVisible (true);
@@ -133,7 +135,9 @@ int MainComp::getTabBarHeight() const { return engine.getTabBarHeight(); }
 //==============================================================================
 void MainComp::resized()
 {
-    if (! engine.panelConstructed)
+    // Until the constructor has placed the parameter panel, a layout would only work at a size
+    // the panel never shows (and render its background and scale its sections for nothing).
+    if (! engine.panelConstructed || ! editorPanel->isVisible())
         return;
 
     layoutChildren();
@@ -195,7 +199,7 @@ void MainComp::setPanelHeight (int request)
     editorPanel->unzoom();
 
     const float content = juce::jmax (leastContentHeight, juce::jmin ((float) (request - panelHeader), (float) engine.getPanelMaxHeight()));
-    const float scale = juce::jmin (1.0f, content / fullContentHeight);
+    const float scale = scaleForContent (content);
     const int newHeight = juce::jmin ((int) ((float) panelHeader + content), engine.getPanelMaxHeight());
     auto& handle = editorPanel->sizeHandle;
 
@@ -216,6 +220,17 @@ void MainComp::setPanelHeight (int request)
 
     handle.percent = (int) (scale * 100.0f);
     handle.repaint();
+}
+
+// The end of a zoom puts the sections back at the stored scale, so the scale a height gives must be
+// the stored one: kept when the height is the one it gives (heights are whole pixels, so 0.7 gives
+// 449 / 642 = 0.6994), else in whole thousandths as it is stored.
+float MainComp::scaleForContent (float contentHeight) const
+{
+    const float stored = engine.getPanelScaleSetting();
+    if (juce::roundToInt (stored * fullContentHeight) == juce::roundToInt (contentHeight))
+        return stored;
+    return (float) juce::roundToInt (juce::jmin (1.0f, contentHeight / fullContentHeight) * 1000.0f) / 1000.0f;
 }
 
 // After the user slid the keyboard strip: it snaps back under the panel unless it was pulled

@@ -60,6 +60,7 @@ public:
     void layoutChildren();
     void applyStoredSize();
     void setPanelHeight (int request);
+    float scaleForContent (float contentHeight) const;
     void placeKeyboardStrip();
     int getTabBarHeight() const;
 

@@ -55,6 +55,22 @@ protected:
                 MouseDriver (*tab).click (2, 2);
     }
 
+    // The logo lies within the panel's height, above its bottom strips, and clear of the tab bar's
+    // children and of every shown section.
+    void expectLogoClear()
+    {
+        auto& p = editorPanel();
+        const auto logo = p.logoBounds();
+        EXPECT_GE (logo.getY(), 0);
+        EXPECT_LE (logo.getBottom(), p.getHeight() - 14);
+        for (auto* child : p.appBar.getChildren())
+            if (child->isVisible())
+                EXPECT_FALSE (logo.intersects (child->getBounds() + p.appBar.getPosition())) << child->getBounds().toString();
+        for (auto* group : p.sections)
+            if (group->isVisible())
+                EXPECT_FALSE (logo.intersects (group->getBounds())) << group->sectionIndex;
+    }
+
     bool zoomSettled()
     {
         auto& p = editorPanel();
@@ -85,6 +101,7 @@ TEST_F (PanelInEditor, TheFirstFrameIsTheSettledFrame)
         if (differing > 0)
             writePicture ("editor-first-frame-" + name + "-differences.png", differences (first, settled));
         EXPECT_EQ (differing, 0);
+        expectLogoClear();
         closeEditor();
         processor.reset();
     }
@@ -153,4 +170,32 @@ TEST_F (PanelInEditor, ASectionZoomsAlikeAfterAPageRoundTrip)
     ASSERT_FALSE (place.contains (outside));
     EXPECT_NEAR (zoomed.getPixelAt (outside.x, outside.y).getBrightness(),
                  unzoomed.getPixelAt (outside.x, outside.y).getBrightness() * (1.0f - 0x77 / 255.0f), 0.02f);
+}
+
+// The editor opens at the stored panel scale and a zoom's end puts every section back there,
+// for scales whose panel height does not give them exactly.
+TEST_F (PanelInEditor, AZoomEndsAtTheScaleTheEditorOpenedWith)
+{
+    for (const int storedScale : { 600, 700, 900 })
+    {
+        SCOPED_TRACE (storedScale);
+        openAt (1000, 882, 0, storedScale);
+        clickTab (PAGE_FILTERS);
+        ASSERT_TRUE (waitUntilSettled (panel()));
+        const float scale = (float) storedScale / 1000.0f;
+        EXPECT_EQ (section (filter1).scale, scale);
+        EXPECT_EQ (editorPanel().sizeHandle.percent, storedScale / 10);
+        const auto before = section (filter1).getBounds();
+
+        MouseDriver (section (filter1)).click (5, 60, true);
+        ASSERT_TRUE (pumpUntil ([this] { return zoomSettled(); }));
+        MouseDriver (editorPanel().zoomMaskLeft).click (5, 5);
+        ASSERT_TRUE (pumpUntil ([this] { return ! editorPanel().zoomed; }));
+
+        EXPECT_EQ (section (filter1).scale, scale);
+        EXPECT_EQ (section (filter1).getBounds(), before);
+        EXPECT_EQ (engine().getSettingsInt (SettingsBlock::panelScale), storedScale);
+        closeEditor();
+        processor.reset();
+    }
 }

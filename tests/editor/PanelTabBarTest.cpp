@@ -46,15 +46,32 @@ TEST (PanelTabBar, RowsLieWhereTheLayoutPutsThem)
     EXPECT_EQ (wide.commandButtons[wide.sendButtonIndex]->caption, "SEND");
     EXPECT_FALSE (wide.windowStrip.isVisible());
 
-    // Compact: the tabs share the command row's height, the command buttons lie on top, and only
-    // SLIDERS and the right part of SEQUENCER stay within reach, where the channel label leaves them.
+    // Compact: one row, the tabs right of the channel label, within the bar of the widest compact
+    // editor (1190 - 247), and no child over another.
     AppBar compact (24, nullptr);
-    EXPECT_EQ (compact.pageTabs[0]->getBounds(), juce::Rectangle<int> (30, 2, 79, 16));
+    compact.setSize (1190 - 247, 24);
+    EXPECT_EQ (compact.commandButtons[0]->getBounds(), juce::Rectangle<int> (30, 3, 46, 16));
+    EXPECT_EQ (compact.channelLabel.getBounds(), juce::Rectangle<int> (406, 3, 70, 16));
+    EXPECT_EQ (compact.pageTabs[0]->getBounds(), juce::Rectangle<int> (484, 3, 76, 16));
     EXPECT_EQ (buttonAt (compact, 40, 10), CMD_BANKS);
     EXPECT_EQ (buttonAt (compact, 397, 10), CMD_WRITE);
-    EXPECT_EQ (buttonAt (compact, 400, 10), PAGE_SEQUENCER);
-    EXPECT_EQ (compact.getComponentAt (450, 10), &compact.channelLabel);  // the label lies over both rows
-    EXPECT_EQ (buttonAt (compact, 490, 10), PAGE_SLIDERS);
+    EXPECT_EQ (buttonAt (compact, 490, 10), PAGE_OSCILLATORS);
+    EXPECT_EQ (buttonAt (compact, 930, 10), PAGE_SLIDERS);
+    for (auto* bar : { &wide, &compact })
+    {
+        juce::Array<juce::Component*> shown;
+        for (auto* child : bar->getChildren())
+            if (child->isVisible())
+                shown.add (child);
+        for (int i = 0; i < shown.size(); ++i)
+        {
+            if (bar == &compact)
+                EXPECT_TRUE (compact.getLocalBounds().contains (shown[i]->getBounds())) << shown[i]->getBounds().toString();
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE (shown[i]->getBounds().intersects (shown[j]->getBounds()))
+                    << shown[i]->getBounds().toString() << " and " << shown[j]->getBounds().toString();
+        }
+    }
 }
 
 TEST (PanelTabBar, ButtonsReportTheirIdsAndTheBarReportsDrags)
