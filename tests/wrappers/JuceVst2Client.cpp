@@ -1,9 +1,9 @@
-// JUCE's VST2 client as the VST2 module compiles it, but for one symbol: besides VSTPluginMain it
-// exports its entry point as "main" for old hosts, which in a program is the test runner's name.
-// A first declaration with another name takes precedence over the client's own. Also the
-// client's message thread, kept for the whole run (below).
+// JUCE's VST2 client, compiled as the VST2 module compiles it, and the message thread it runs
+// JUCE's messages on. Warnings are off for this file, as for JUCE's.
 #include <gtest/gtest.h>
 
+// Besides VSTPluginMain, the client exports its entry point as "main" for old hosts, which in a
+// program is the test runner's name. A first declaration with another name takes precedence.
 namespace Vst2
 {
 #include <pluginterfaces/vst2.x/aeffect.h>

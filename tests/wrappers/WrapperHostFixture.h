@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-/** The engine the plug-in wrappers of this program created last (see WrapperEntry.cpp). */
+/** The engine the plug-in wrappers of this program created last (see PluginEntry.cpp). */
 TavrinAudioProcessor* lastCreatedProcessor();
 
 /** What a host does around JUCE's VST2 and VST3 wrappers, compiled into this program as into the
