@@ -2,8 +2,8 @@
 # Builds and runs every test: the Release build's suite (unit tests, both modules in the project's
 # host and in Ardour, fuzz seed replays, benchmark smoke run), the set-up's install-and-describe
 # step on a home inside the build tree, the same suite under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's, processor's, widgets', editor's
-# and host's tests under ThreadSanitizer,
+# AddressSanitizer and UndefinedBehaviorSanitizer, the engine's, processor's, widgets', editor's,
+# plug-in wrappers' and host's tests under ThreadSanitizer,
 # a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
 set -euo pipefail
@@ -79,21 +79,21 @@ sanitizer_suite() {
         headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
 }
 
-# The engine's, the processor's, the widgets' and the editor's tests and the host's checks of both
-# modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
+# The engine's, the processor's, the widgets', the editor's and the plug-in wrappers' tests and the
+# host's checks of both modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
 # animations, the host's editor photographs and its editor stress run are left to the other builds:
 # they add run time and no threads that the tests here do not already meet. So are the latency
 # block's tests, which time the pointer's auto-repeat and the output against the clock.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
+    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
         configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
 }
 
 fuzz_run() {
