@@ -148,7 +148,7 @@ TEST_F (SysexProtocol, ReceivingAllBanksEndsAfterTheLastUserBank)
         e().startTransfer (MidiCntrState::TRANSFER_RECEIVE_ALL, first);
         ASSERT_TRUE (panel->waitFor (EVENT_TRANSFER_DONE));
         e().endTransfer();
-        juce::Thread::sleep (50);
+        ASSERT_TRUE (e().ports->waitUntilSent (5000));  // whatever the transfer still asked for
 
         juce::StringArray starts;
         for (auto& text : receivedFrom())
