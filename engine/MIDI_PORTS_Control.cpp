@@ -180,12 +180,12 @@ bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int l
 
 // The latency applies to every position alike, and the send joins the delayed ones in order:
 // a note-off at the start of a block never overtakes the note-on late in the block before it.
-void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
+void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp)
 {
     if (! outputOpen)
         return;
     const auto dueMs = MidiOutputQueue::nowMs() + latencyMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
+    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true, deferWakeUp);
 }
 
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.

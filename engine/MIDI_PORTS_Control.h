@@ -50,7 +50,9 @@ public:
     // MidiOutputSender). Delayed blocks and messages at a sample are sent in the order given.
     bool sendBlockNow (const juce::MidiBuffer& buffer);
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
-    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
+    // With deferWakeUp, the message waits for wakeDeferred() to be sent (see MidiOutputSender).
+    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp = false);
+    void wakeDeferred() { sender.wakeDeferred(); }
     void sendSysex (const juce::MemoryBlock& message);
     // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
     bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }

@@ -21,9 +21,11 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     {
         const auto message = event.getMessage();
         if (passOn && isHostMessageForwardable (message))
-            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate);
+            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate, true);
         handleHostMessage (message);
     }
+    // One wake-up of the output's thread for the whole block.
+    ports->wakeDeferred();
     midi.clear();
 
     // A block without samples has no place for them: they wait for the next block.

@@ -73,6 +73,15 @@ public:
         return flushEndMs.load();
     }
 
+    // Keeps the earliest due time of the sends whose wake-up waits for wakeDeferred.
+    void deferWakeFor (double dueMs)
+    {
+        auto earliest = deferredWakeMs.load();
+        while (dueMs < earliest && ! deferredWakeMs.compare_exchange_weak (earliest, dueMs)) {}
+    }
+
+    void wakeDeferred() { wakeFor (deferredWakeMs.exchange (std::numeric_limits<double>::infinity())); }
+
     // After a hand-over due at dueMs. Only a message due before the thread wakes by itself needs
     // a wake-up, and only one caller gives it: a wake-up makes a system call, and the woken
     // thread can take the caller's processor, so a caller on the audio thread must not give one
@@ -187,6 +196,7 @@ private:
     // it sleeps again.
     static constexpr double awake = -std::numeric_limits<double>::infinity();
     std::atomic<double> selfWakeMs { awake };
+    std::atomic<double> deferredWakeMs { std::numeric_limits<double>::infinity() };
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
@@ -218,7 +228,7 @@ void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
     // The previous device (now in `device`) is released here, outside the lock.
 }
 
-bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder)
+bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, bool deferWakeUp)
 {
     if (! delivery->queue.push (data, size, dueMs, chunkSize, inOrder, limitFor (importanceOf (data, size))))
     {
@@ -227,7 +237,10 @@ bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, in
     }
     followNotes (data, size);
     ++delivery->handedOver;
-    delivery->wakeFor (dueMs);
+    if (deferWakeUp)
+        delivery->deferWakeFor (dueMs);
+    else
+        delivery->wakeFor (dueMs);
     return true;
 }
 
@@ -246,6 +259,11 @@ bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, doub
     // Due no earlier than this, an addition in order being moved only later.
     delivery->wakeFor (startMs + msPerSample * block.getFirstEventTime());
     return true;
+}
+
+void MidiOutputSender::wakeDeferred()
+{
+    delivery->wakeDeferred();
 }
 
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)
