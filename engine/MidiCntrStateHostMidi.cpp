@@ -13,6 +13,7 @@ bool isNrpnController (int controller) { return controller == 6 || controller ==
 // (and allocates). What needs either and cannot have it now waits for the next block.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
+    audioThread = juce::Thread::getCurrentThreadId();
     applyHostChanges();
 
     const auto latencyMs = getLatencyMs (sampleRateIndex);
@@ -24,7 +25,6 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
             ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate, true);
         handleHostMessage (message);
     }
-    // One wake-up of the output's thread for the whole block.
     ports->wakeDeferred();
     midi.clear();
 

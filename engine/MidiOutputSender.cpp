@@ -244,7 +244,7 @@ bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, in
     return true;
 }
 
-bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
+bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp)
 {
     if (block.isEmpty())
         return true;
@@ -257,7 +257,11 @@ bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, doub
         followNotes (event.data, event.numBytes);
     delivery->handedOver += (juce::uint64) block.getNumEvents();
     // Due no earlier than this, an addition in order being moved only later.
-    delivery->wakeFor (startMs + msPerSample * block.getFirstEventTime());
+    const auto firstDueMs = startMs + msPerSample * block.getFirstEventTime();
+    if (deferWakeUp)
+        delivery->deferWakeFor (firstDueMs);
+    else
+        delivery->wakeFor (firstDueMs);
     return true;
 }
 

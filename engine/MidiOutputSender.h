@@ -49,7 +49,7 @@ public:
     // message was given up. A send with deferWakeUp leaves waking the delivering thread to the
     // next wakeDeferred(), so that a caller handing over many messages at once wakes it once.
     bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false, bool deferWakeUp = false);
-    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
+    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp = false);
     void wakeDeferred();
 
     // Waits until everything handed over so far has left (or found no output to leave by);

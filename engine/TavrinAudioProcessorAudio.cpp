@@ -78,7 +78,7 @@ void TavrinAudioProcessor::runClock (int numSamples)
     if (clockBuffer.isEmpty())
         return;
     if (midiState.clockEnabled)
-        midiState.ports->sendBlockDelayed (clockBuffer, midiState.getLatencyMs (midiState.sampleRateIndex), (int) midiState.sampleRate);
+        midiState.ports->sendBlockDelayed (clockBuffer, midiState.getLatencyMs (midiState.sampleRateIndex), (int) midiState.sampleRate, true);
     clockBuffer.clear();
 }
 
