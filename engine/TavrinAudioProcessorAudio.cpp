@@ -38,6 +38,9 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
+    // What the audio thread sent after its last block must not wait for a block that may not come.
+    if (midiState.ports != nullptr)
+        midiState.ports->wakeDeferred();
 }
 
 // The clock option reaches the ticks only here, when the host (re)prepares the processor.
