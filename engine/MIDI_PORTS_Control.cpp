@@ -156,9 +156,9 @@ void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> devi
 }
 
 // Each event is due at startMs + 1000 * samplePosition / samplesPerSecond.
-bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder)
+bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder, bool deferWakeUp)
 {
-    return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder);
+    return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder, deferWakeUp);
 }
 
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
@@ -167,25 +167,25 @@ void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
         sender.send (message.getRawData(), message.getRawDataSize(), MidiOutputQueue::nowMs(), getSysexChunkSize());
 }
 
-bool MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
+bool MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer, bool deferWakeUp)
 {
     // Sample positions count as milliseconds.
-    return send (buffer, MidiOutputQueue::nowMs(), 1000.0, false);
+    return send (buffer, MidiOutputQueue::nowMs(), 1000.0, false, deferWakeUp);
 }
 
-bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate)
+bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate, bool deferWakeUp)
 {
-    return send (buffer, latencyMs + MidiOutputQueue::nowMs(), sampleRate > 0.0 ? sampleRate : 44100.0, true);
+    return send (buffer, latencyMs + MidiOutputQueue::nowMs(), sampleRate > 0.0 ? sampleRate : 44100.0, true, deferWakeUp);
 }
 
 // The latency applies to every position alike, and the send joins the delayed ones in order:
 // a note-off at the start of a block never overtakes the note-on late in the block before it.
-void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
+void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp)
 {
     if (! outputOpen)
         return;
     const auto dueMs = MidiOutputQueue::nowMs() + latencyMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
+    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true, deferWakeUp);
 }
 
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.

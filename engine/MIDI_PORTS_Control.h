@@ -48,9 +48,11 @@ public:
 
     // Blocks leave whole or not at all: false when the output gave the block up (see
     // MidiOutputSender). Delayed blocks and messages at a sample are sent in the order given.
-    bool sendBlockNow (const juce::MidiBuffer& buffer);
-    bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
-    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
+    // With deferWakeUp, a send waits for wakeDeferred() to leave (see MidiOutputSender).
+    bool sendBlockNow (const juce::MidiBuffer& buffer, bool deferWakeUp = false);
+    bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate, bool deferWakeUp = false);
+    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp = false);
+    void wakeDeferred() { sender.wakeDeferred(); }
     void sendSysex (const juce::MemoryBlock& message);
     // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
     bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }
@@ -78,7 +80,7 @@ private:
     void openInputDevice (int index);
     void openOutputDevice (int index);
     void setActiveOutput (std::shared_ptr<MidiOutputDevice> device);
-    bool send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder);
+    bool send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder, bool deferWakeUp);
     void sendMessageNow (const juce::MidiMessage& message);
 
     MidiDeviceBackend& backend;

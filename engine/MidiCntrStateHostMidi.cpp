@@ -13,6 +13,7 @@ bool isNrpnController (int controller) { return controller == 6 || controller ==
 // (and allocates). What needs either and cannot have it now waits for the next block.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
+    audioThread = juce::Thread::getCurrentThreadId();
     applyHostChanges();
 
     const auto latencyMs = getLatencyMs (sampleRateIndex);
@@ -21,9 +22,10 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     {
         const auto message = event.getMessage();
         if (passOn && isHostMessageForwardable (message))
-            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate);
+            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate, true);
         handleHostMessage (message);
     }
+    ports->wakeDeferred();
     midi.clear();
 
     // A block without samples has no place for them: they wait for the next block.

@@ -65,7 +65,11 @@ void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double 
         lastNrpnDueMs = dueMs;
     }
 
-    const bool sent = latencyMs < 1 ? ports->sendBlockNow (nrpnBlock) : ports->sendBlockDelayed (nrpnBlock, latencyMs, rate);
+    // The host's automation on the audio thread comes just before the block, which wakes the
+    // output's thread once for all of it.
+    const bool deferWakeUp = isAudioThread();
+    const bool sent = latencyMs < 1 ? ports->sendBlockNow (nrpnBlock, deferWakeUp)
+                                    : ports->sendBlockDelayed (nrpnBlock, latencyMs, rate, deferWakeUp);
     // A block the output gave up never changed the instrument: the next value goes out in full.
     if (! sent && cacheHolds)
         lastNrpnParam = -1;

@@ -3,6 +3,11 @@
 MidiOutputQueue::MidiOutputQueue (int capacityBytes)
     : fifo (capacityBytes), storage ((size_t) capacityBytes)
 {
+    // Every page is touched now, so that no addition meets a page fault on its first pass
+    // through the storage (a write, as a read would map the shared zero page only).
+    auto* bytes = static_cast<volatile juce::uint8*> (storage.get());
+    for (int i = 0; i < capacityBytes; i += 1024)
+        bytes[i] = 0;
 }
 
 bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes)

@@ -30,6 +30,7 @@ public:
     static int recordBytes (int messageSize) noexcept { return (int) sizeof (Header) + messageSize; }
     int getCapacity() const noexcept { return fifo.getTotalSize() - 1; }
     int getHeldBytes() const noexcept { return held.load(); }
+    bool hasWaiting() const noexcept { return fifo.getNumReady() > 0; }
 
     // Adds one message, or every event of a block (each due at startMs + msPerSample x its
     // position), whole or not at all; false when the bytes held would pass limitBytes.

@@ -1,11 +1,47 @@
 #include "engine/MidiOutputSender.h"
+#include <condition_variable>
+#include <limits>
 #include <map>
+#include <mutex>
 
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
 class MidiOutputSender::Delivery
 {
 public:
+    // A wake-up whose caller never waits for the sleeper: the sleeper is notified once the lock
+    // is released, so it does not wake only to block on a lock its caller still holds, and the
+    // lock is only ever held to set or read the flag.
+    class WakeUp
+    {
+    public:
+        void signal()
+        {
+            {
+                const std::lock_guard<std::mutex> sl (mutex);
+                signalled = true;
+            }
+            condition.notify_one();
+        }
+
+        // Waits for a signal, at most timeoutMs when that is not negative; takes the signal.
+        void wait (int timeoutMs)
+        {
+            std::unique_lock<std::mutex> sl (mutex);
+            const auto isSignalled = [this] { return signalled; };
+            if (timeoutMs < 0)
+                condition.wait (sl, isSignalled);
+            else
+                condition.wait_for (sl, std::chrono::milliseconds (timeoutMs), isSignalled);
+            signalled = false;
+        }
+
+    private:
+        std::mutex mutex;
+        std::condition_variable condition;
+        bool signalled = false;
+    };
+
     void run()
     {
         while (! stopping.load())
@@ -13,7 +49,7 @@ public:
             takeHandedOver();
             const auto untilNextMs = deliverDue();
             if (untilNextMs != 0)
-                wakeUp.wait (untilNextMs);
+                sleep (untilNextMs);
         }
         takeHandedOver();
         flush();
@@ -37,9 +73,34 @@ public:
         return flushEndMs.load();
     }
 
+    // Keeps the earliest due time of the sends whose wake-up waits for wakeDeferred.
+    void deferWakeFor (double dueMs)
+    {
+        auto earliest = deferredWakeMs.load();
+        while (dueMs < earliest && ! deferredWakeMs.compare_exchange_weak (earliest, dueMs)) {}
+    }
+
+    void wakeDeferred() { wakeFor (deferredWakeMs.exchange (std::numeric_limits<double>::infinity())); }
+
+    // After a hand-over due at dueMs. Only a message due before the thread wakes by itself needs
+    // a wake-up, and only one caller gives it: a wake-up makes a system call, and the woken
+    // thread can take the caller's processor, so a caller on the audio thread must not give one
+    // for every message of a block.
+    void wakeFor (double dueMs)
+    {
+        auto wakeAtMs = selfWakeMs.load();
+        while (dueMs < wakeAtMs)
+            if (selfWakeMs.compare_exchange_weak (wakeAtMs, awake))
+            {
+                wakeUp.signal();
+                return;
+            }
+    }
+
     MidiOutputQueue queue { capacityBytes };
     std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
-    juce::WaitableEvent wakeUp, deliveredSignal, finished { true };
+    WakeUp wakeUp;
+    juce::WaitableEvent deliveredSignal, finished { true };
 
 private:
     struct Waiting
@@ -54,6 +115,16 @@ private:
     {
         while (queue.pop (header, bytes))
             waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize });  // after equal times
+    }
+
+    // Publishes when it wakes by itself (see wakeFor), then sleeps unless something was handed
+    // over since it last looked: either it sees that hand-over, or its caller sees the time.
+    void sleep (int timeoutMs)
+    {
+        selfWakeMs = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : MidiOutputQueue::nowMs() + timeoutMs;
+        if (! queue.hasWaiting())
+            wakeUp.wait (timeoutMs);
+        selfWakeMs = awake;
     }
 
     // Milliseconds until the next message is due; -1 when none waits.
@@ -121,6 +192,11 @@ private:
     std::shared_ptr<MidiOutputDevice> output;
     std::atomic<bool> stopping { false };
     std::atomic<double> flushEndMs { 0.0 };
+    // When the thread wakes by itself; `awake` while it runs, as it looks at the queue before
+    // it sleeps again.
+    static constexpr double awake = -std::numeric_limits<double>::infinity();
+    std::atomic<double> selfWakeMs { awake };
+    std::atomic<double> deferredWakeMs { std::numeric_limits<double>::infinity() };
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
@@ -152,7 +228,7 @@ void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
     // The previous device (now in `device`) is released here, outside the lock.
 }
 
-bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder)
+bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, bool deferWakeUp)
 {
     if (! delivery->queue.push (data, size, dueMs, chunkSize, inOrder, limitFor (importanceOf (data, size))))
     {
@@ -161,11 +237,14 @@ bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, in
     }
     followNotes (data, size);
     ++delivery->handedOver;
-    delivery->wakeUp.signal();
+    if (deferWakeUp)
+        delivery->deferWakeFor (dueMs);
+    else
+        delivery->wakeFor (dueMs);
     return true;
 }
 
-bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
+bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp)
 {
     if (block.isEmpty())
         return true;
@@ -177,8 +256,18 @@ bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, doub
     for (const auto event : block)
         followNotes (event.data, event.numBytes);
     delivery->handedOver += (juce::uint64) block.getNumEvents();
-    delivery->wakeUp.signal();
+    // Due no earlier than this, an addition in order being moved only later.
+    const auto firstDueMs = startMs + msPerSample * block.getFirstEventTime();
+    if (deferWakeUp)
+        delivery->deferWakeFor (firstDueMs);
+    else
+        delivery->wakeFor (firstDueMs);
     return true;
+}
+
+void MidiOutputSender::wakeDeferred()
+{
+    delivery->wakeDeferred();
 }
 
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)

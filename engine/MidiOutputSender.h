@@ -46,9 +46,11 @@ public:
     // longer than chunkSize leaves in pieces of chunkSize bytes. Or a whole block, each event due
     // at startMs + msPerSample x its position. Sends inOrder are never due before one sent inOrder
     // earlier (see MidiOutputQueue::push). Never allocates and never waits; false when the
-    // message was given up.
-    bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false);
-    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
+    // message was given up. A send with deferWakeUp leaves waking the delivering thread to the
+    // next wakeDeferred(), so that a caller handing over many messages at once wakes it once.
+    bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false, bool deferWakeUp = false);
+    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp = false);
+    void wakeDeferred();
 
     // Waits until everything handed over so far has left (or found no output to leave by);
     // false when that takes longer than timeoutMs.

@@ -38,6 +38,9 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
+    // What the audio thread sent after its last block must not wait for a block that may not come.
+    if (midiState.ports != nullptr)
+        midiState.ports->wakeDeferred();
 }
 
 // The clock option reaches the ticks only here, when the host (re)prepares the processor.
@@ -78,7 +81,7 @@ void TavrinAudioProcessor::runClock (int numSamples)
     if (clockBuffer.isEmpty())
         return;
     if (midiState.clockEnabled)
-        midiState.ports->sendBlockDelayed (clockBuffer, midiState.getLatencyMs (midiState.sampleRateIndex), (int) midiState.sampleRate);
+        midiState.ports->sendBlockDelayed (clockBuffer, midiState.getLatencyMs (midiState.sampleRateIndex), (int) midiState.sampleRate, true);
     clockBuffer.clear();
 }
 
