@@ -22,7 +22,7 @@ constexpr int numRefreshedParameters = 512;
 
 constexpr int appBarX = 247, bottomStripHeight = 14, sizeHandleWidth = 52;
 constexpr int zoomMs = 200;
-constexpr int stripHeight = 635, logoGap = 8;  // the sections' height at scale 1.0, under the bar
+constexpr int logoGap = 8;
 // Compared with the stored scale in double precision: a stored 980 (0.98f) already lies above it.
 constexpr double largestZoomableScale = 0.98;
 constexpr juce::uint32 panelColour = 0xff141414, logoColour = 0xbbffffff;
@@ -317,6 +317,6 @@ juce::Rectangle<int> EditorPanel::logoBounds() const
     const juce::Rectangle<int> besideTheBar (762, 6, 232, 42);
     if (barHeight() >= besideTheBar.getBottom())
         return besideTheBar;
-    const int sectionsBottom = barHeight() + (int) ((float) stripHeight * storedScale());
+    const int sectionsBottom = barHeight() + (int) ((float) sectionStripHeight * storedScale());
     return besideTheBar.withY (sectionsBottom + logoGap);
 }

@@ -40,6 +40,15 @@ inline constexpr SectionPlace sectionLayoutTable[] {
 
 inline constexpr int numPlacedSections = (int) (sizeof (sectionLayoutTable) / sizeof (sectionLayoutTable[0]));
 
+// The strip's height: the lowest bottom edge of its sections.
+inline constexpr int sectionStripHeight = []
+{
+    int bottom = 0;
+    for (const auto& place : sectionLayoutTable)
+        bottom = place.y + place.height > bottom ? place.y + place.height : bottom;
+    return bottom;
+}();
+
 inline constexpr SectionPlace placeOfSection (int sectionId)
 {
     return sectionId >= 0 && sectionId < numPlacedSections ? sectionLayoutTable[sectionId] : SectionPlace { 0, 0, 0, 0 };

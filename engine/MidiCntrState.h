@@ -160,7 +160,6 @@ public:
     // thread sent for the instrument since the previous block leaves with one wake-up of the
     // output's thread, here.
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
-    bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
     bool isHostMessageForwardable (const juce::MidiMessage& message) const;
     void handleHostMessage (const juce::MidiMessage& message);
     void queueController (int channel, int controller, int value);
@@ -274,6 +273,7 @@ private:
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };  // the one that ran the last block
+    bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)

@@ -16,4 +16,17 @@ extern std::atomic<int> writeCalls;
 // Counting on or off for the calling thread.
 void countThisThread (bool shouldCount) noexcept;
 void reset() noexcept;
+
+// Plays audio blocks 0 .. warmUp + counted - 1 on the calling thread, counting the blocks after
+// the warm-up only.
+template <typename RunBlock>
+void countBlocksAfterWarmUp (int warmUp, int counted, RunBlock&& runBlock)
+{
+    for (int b = 0; b < warmUp; ++b)
+        runBlock (b);
+    countThisThread (true);
+    for (int b = warmUp; b < warmUp + counted; ++b)
+        runBlock (b);
+    countThisThread (false);
+}
 }

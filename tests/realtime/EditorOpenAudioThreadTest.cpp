@@ -93,12 +93,7 @@ protected:
     {
         std::thread audioThread ([this]
         {
-            for (int b = 0; b < warmUpBlocks; ++b)
-                runBlock (b);
-            AllocationCounter::countThisThread (true);
-            for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b)
-                runBlock (b);
-            AllocationCounter::countThisThread (false);
+            AllocationCounter::countBlocksAfterWarmUp (warmUpBlocks, countedBlocks, [this] (int b) { runBlock (b); });
             finished = true;
         });
         while (! finished)

@@ -55,15 +55,7 @@ protected:
         AllocationCounter::reset();
         LockHolder messageThread (engine.midiState.lock);
         LockHolder midiInputThread (engine.midiState.hostQueueLock);
-        std::thread audioThread ([&]
-        {
-            for (int b = 0; b < warmUpBlocks; ++b)
-                runBlock (b);
-            AllocationCounter::countThisThread (true);
-            for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b)
-                runBlock (b);
-            AllocationCounter::countThisThread (false);
-        });
+        std::thread audioThread ([&] { AllocationCounter::countBlocksAfterWarmUp (warmUpBlocks, countedBlocks, runBlock); });
         audioThread.join();
         EXPECT_TRUE (messageThread.releaseInTime()) << "a block waited for the engine's lock";
         EXPECT_TRUE (midiInputThread.releaseInTime()) << "a block waited for the to-host queue";
