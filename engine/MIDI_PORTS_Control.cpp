@@ -156,9 +156,9 @@ void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> devi
 }
 
 // Each event is due at startMs + 1000 * samplePosition / samplesPerSecond.
-bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder, bool deferWakeUp)
+bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder)
 {
-    return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder, deferWakeUp);
+    return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder);
 }
 
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
@@ -167,25 +167,63 @@ void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
         sender.send (message.getRawData(), message.getRawDataSize(), MidiOutputQueue::nowMs(), getSysexChunkSize());
 }
 
-bool MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer, bool deferWakeUp)
+bool MIDI_PORTS_Control::sendBlockNow (const juce::MidiBuffer& buffer)
 {
     // Sample positions count as milliseconds.
-    return send (buffer, MidiOutputQueue::nowMs(), 1000.0, false, deferWakeUp);
+    return send (buffer, MidiOutputQueue::nowMs(), 1000.0, false);
 }
 
-bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate, bool deferWakeUp)
+bool MIDI_PORTS_Control::sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate)
 {
-    return send (buffer, latencyMs + MidiOutputQueue::nowMs(), sampleRate > 0.0 ? sampleRate : 44100.0, true, deferWakeUp);
+    return send (buffer, latencyMs + MidiOutputQueue::nowMs(), sampleRate > 0.0 ? sampleRate : 44100.0, true);
 }
 
 // The latency applies to every position alike, and the send joins the delayed ones in order:
 // a note-off at the start of a block never overtakes the note-on late in the block before it.
-void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp)
+void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate)
 {
     if (! outputOpen)
         return;
     const auto dueMs = MidiOutputQueue::nowMs() + latencyMs + 1000.0 * samplePosition / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true, deferWakeUp);
+    sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
+}
+
+// Sent at once without a latency, as before: in order with the delayed ones only when delayed.
+bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread)
+{
+    if (! outputOpen)
+        return false;
+    if (fromAudioThread)
+        return sender.sendNrpn (controllers, audioTimeline.dueBeforeNextBlock (MidiOutputQueue::nowMs(), latencyMs),
+                                repeatsParameter, false, MidiOutputSender::From::audioThread);
+    return sender.sendNrpn (controllers, MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs), repeatsParameter, latencyMs >= 1);
+}
+
+void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
+{
+    audioTimeline.beginBlock (MidiOutputQueue::nowMs(), numSamples, sampleRate, latencyMs);
+}
+
+bool MIDI_PORTS_Control::sendAtAudioSample (const juce::uint8* data, int size, int samplePosition)
+{
+    return outputOpen && sender.send (data, size, audioTimeline.dueAt (samplePosition), getSysexChunkSize(), false,
+                                      MidiOutputSender::From::audioThread);
+}
+
+// Each event at its own position: the block's events may fall between others of the same block.
+bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
+{
+    if (! outputOpen || block.isEmpty())
+        return outputOpen;
+    const auto zeroMs = audioTimeline.placeRun (block.getFirstEventTime(), block.getLastEventTime());
+    return sender.send (block, zeroMs, audioTimeline.getMsPerSample(), getSysexChunkSize(), false,
+                        MidiOutputSender::From::audioThread);
+}
+
+void MIDI_PORTS_Control::endAudioBlock()
+{
+    audioTimeline.endBlock();
+    sender.audioBlockPlayed();
 }
 
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioBlockTimeline.h"
 #include "engine/MidiDeviceBackend.h"
 #include "engine/MidiOutputSender.h"
 #include <atomic>
@@ -48,11 +49,24 @@ public:
 
     // Blocks leave whole or not at all: false when the output gave the block up (see
     // MidiOutputSender). Delayed blocks and messages at a sample are sent in the order given.
-    // With deferWakeUp, a send waits for wakeDeferred() to leave (see MidiOutputSender).
-    bool sendBlockNow (const juce::MidiBuffer& buffer, bool deferWakeUp = false);
-    bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate, bool deferWakeUp = false);
-    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate, bool deferWakeUp = false);
-    void wakeDeferred() { sender.wakeDeferred(); }
+    // Not from the audio thread, whose sends are below.
+    bool sendBlockNow (const juce::MidiBuffer& buffer);
+    bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
+    void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
+    // An NRPN (MidiOutputSender::sendNrpn) due after latencyMs; the audio thread's is due with
+    // the start of its next block.
+    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread);
+
+    // The audio thread's sends: one timeline per block (AudioBlockTimeline), handed over without
+    // a lock, a wake-up or an allocation. Positions are samples of the block begun last.
+    void beginAudioBlock (int numSamples, double sampleRate, int latencyMs);
+    bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition);
+    bool sendAudioBlock (const juce::MidiBuffer& block);
+    void endAudioBlock();
+    // Around the audio thread's run (not from it): the output looks for its sends meanwhile.
+    void audioStarting() { sender.audioStarting(); }
+    void audioStopped() { sender.audioStopped(); }
+
     void sendSysex (const juce::MemoryBlock& message);
     // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
     bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }
@@ -80,7 +94,7 @@ private:
     void openInputDevice (int index);
     void openOutputDevice (int index);
     void setActiveOutput (std::shared_ptr<MidiOutputDevice> device);
-    bool send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder, bool deferWakeUp);
+    bool send (const juce::MidiBuffer& buffer, double startMs, double samplesPerSecond, bool inOrder);
     void sendMessageNow (const juce::MidiMessage& message);
 
     MidiDeviceBackend& backend;
@@ -88,6 +102,7 @@ private:
 
     std::shared_ptr<MidiOutputDevice> activeOutput;  // message thread; the sender holds its own
     MidiOutputSender sender;
+    AudioBlockTimeline audioTimeline;  // audio thread only
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

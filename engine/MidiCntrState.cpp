@@ -6,7 +6,6 @@
 MidiCntrState::MidiCntrState()
 {
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
-    nrpnBlock.ensureSize (64);
     toHostQueue.ensureSize (16384);
     for (auto& byte : pendingEditBytes)
         byte = -1;

@@ -4,6 +4,7 @@
 #include "engine/EngineListeners.h"
 #include <array>
 #include "engine/EventCode.h"
+#include "engine/HostBacklog.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
 #include "engine/BankTransmitter.h"
@@ -141,7 +142,7 @@ public:
     void storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record);
 
     // NRPN, controllers, notes and program selection.
-    void sendParameterNrpn (int id, int value, int latencyMs, double rate);
+    void sendParameterNrpn (int id, int value, int latencyMs);
     void setParameter (int id, int value);  // host automation, audio thread
     void setSliderValue (int id, int value);
     void sendSliderController (int channel, int id, int value, bool toDevice, bool toCable);
@@ -156,12 +157,11 @@ public:
     // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
     juce::Array<int> takeIncomingNrpns();
 
-    // Host MIDI (audio thread) and the to-host queue, stamped in milliseconds. What the audio
-    // thread sent for the instrument since the previous block leaves with one wake-up of the
-    // output's thread, here.
+    // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
+    // milliseconds.
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
-    bool isHostMessageForwardable (const juce::MidiMessage& message) const;
-    void handleHostMessage (const juce::MidiMessage& message);
+    bool isHostMessageForwardable (const juce::uint8* data, int size) const;
+    void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
     void queueProgramChange (int channel, int program);
     void queueNoteOn (int channel, int note, int velocity);
@@ -215,8 +215,6 @@ public:
     const HostParameterMap hostParameterMap { parameterTable };
     const NrpnMap nrpnMap;
     int currentBank = 0, currentProgram = 0;
-    int lastNrpnParam = -1, lastNrpnMsb = 0, lastNrpnLsb = 0;
-    double lastNrpnDueMs = 0.0;  // when the block the running cache mirrors reaches the instrument
     NrpnAssembler incomingNrpn;  // MIDI input thread only
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
@@ -257,16 +255,31 @@ private:
     void publishLatencies();
     void selectHostProgram (int bank, int program);
     void applyHostChanges();
+    void applyPendingEditBytes();
+    void applyEdit (int id, int value);
+    void playHostEvent (const juce::uint8* data, int size, int samplePosition);
+    bool actOnHostEvent (const juce::uint8* data, int size, int samplePosition);
+    bool selectFromHost (int bank, int program, int samplePosition);
+    void noteRequestedHostSelection (int bank, int program);
+    void playHostBacklog();
+    void fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes);
     void addToHostQueue (const juce::MidiMessage& message);
     void dropAgedHostMessages (juce::uint32 nowMs);
     void handleChannelMessage (const juce::MidiMessage& message);
     void queueIncomingNrpn (int nrpn, int value);
-    juce::MidiBuffer nrpnBlock;  // reused under nrpnLock, so the audio thread allocates nothing
-    juce::SpinLock nrpnLock;     // the running NRPN cache and nrpnBlock
+    // The parameter of the NRPN each producing side sent last (-1: none or given up).
+    int audioLastNrpnParam = -1;  // audio thread only
+    int otherLastNrpnParam = -1;  // under otherNrpnLock, which the audio thread never takes
+    juce::SpinLock otherNrpnLock;
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
     // What the audio thread could not apply at once because the message thread held `lock`:
     // the host's program choice and automated edit-buffer bytes (-1: nothing waits).
     std::atomic<int> pendingHostBank { -1 }, pendingHostProgram { -1 };
+    // What the host sent on the audio thread behind a selection that waits, and the location it
+    // asked for meanwhile (-1: none), which the host reads back.
+    HostBacklog hostBacklog;
+    std::atomic<int> requestedHostLocation { -1 };
+    int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;
     std::atomic<bool> editBytesPending { false };
     void countPanels();

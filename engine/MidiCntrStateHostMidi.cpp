@@ -4,86 +4,174 @@
 namespace
 {
 constexpr juce::uint32 hostQueueAgeMs = 500;
+// What both of JUCE's plug-in clients reserve in the MIDI buffer they hand to processBlock; what
+// goes back to the host stays within it (or within what the host handed in, when more), so the
+// buffer never grows on the audio thread.
+constexpr int hostBufferReservedBytes = 2048;
+constexpr int midiBufferEventOverhead = (int) (sizeof (juce::int32) + sizeof (juce::uint16));
 
 bool isNrpnController (int controller) { return controller == 6 || controller == 38 || controller == 98 || controller == 99; }
+int typeOf (const juce::uint8* data) { return data[0] & 0xf0; }
+bool isController (const juce::uint8* data, int size) { return size >= 3 && typeOf (data) == 0xb0; }
+bool isProgramChange (const juce::uint8* data, int size) { return size >= 2 && typeOf (data) == 0xc0; }
+
+// A host Bank Select or Program Change that names a location (-1: that part stays as it is).
+struct HostSelection
+{
+    int bank = -1, program = -1;
+    bool isSelection() const noexcept { return bank >= 0 || program >= 0; }
+};
+
+HostSelection selectionOf (const juce::uint8* data, int size)
+{
+    if (isController (data, size) && data[1] == 32 && juce::isPositiveAndBelow ((int) data[2], SynthBankSet::numBanks))
+        return { data[2], -1 };
+    if (isProgramChange (data, size) && juce::isPositiveAndBelow ((int) data[1], ProgramFormat::programsPerBank))
+        return { -1, data[1] };
+    return {};
+}
 }
 
-// Runs once per audio block. It never waits for a lock: `lock`, which the message thread holds
-// across slow work, and the to-host queue's lock, which the MIDI input thread holds while it adds
-// (and allocates). What needs either and cannot have it now waits for the next block.
+// Runs once per audio block, inside the ports' audio block. It never waits for a lock: `lock`,
+// which the message thread holds across slow work, and the to-host queue's lock, which the MIDI
+// input thread holds while it adds (and allocates). What needs either and cannot have it now
+// waits for a later block. Host events are read where they lie, never copied.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
     audioThread = juce::Thread::getCurrentThreadId();
     applyHostChanges();
 
-    const auto latencyMs = getLatencyMs (sampleRateIndex);
-    const bool passOn = thruHostToOut && ports->outputOpen;
+    const auto handedInBytes = midi.data.size();
     for (const auto event : midi)
-    {
-        const auto message = event.getMessage();
-        if (passOn && isHostMessageForwardable (message))
-            ports->sendMessageAtSample (message, event.samplePosition, latencyMs, rate, true);
-        handleHostMessage (message);
-    }
-    ports->wakeDeferred();
+        playHostEvent (event.data, event.numBytes, event.samplePosition);
     midi.clear();
 
+    fillHostBuffer (midi, numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));
+}
+
+// Passed on to the instrument at its place in the block and interpreted, unless it must wait
+// behind a program selection that waits for `lock`.
+void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int samplePosition)
+{
+    if (size <= 0)
+        return;
+    if (hostBacklog.isEmpty() && actOnHostEvent (data, size, samplePosition))
+        return;
+    if (hostBacklog.addMidi (data, size))
+    {
+        noteRequestedHostSelection (selectionOf (data, size).bank, selectionOf (data, size).program);
+        return;
+    }
+    // No room to wait in: played out of turn rather than lost.
+    actOnHostEvent (data, size, samplePosition);
+}
+
+// False when it is a selection that cannot be made now.
+bool MidiCntrState::actOnHostEvent (const juce::uint8* data, int size, int samplePosition)
+{
+    if (const auto selection = selectionOf (data, size); selection.isSelection())
+        return selectFromHost (selection.bank, selection.program, samplePosition);
+
+    if (thruHostToOut && isHostMessageForwardable (data, size))
+        ports->sendAtAudioSample (data, size, samplePosition);
+    handleHostMessage (data, size);
+    return true;
+}
+
+// The host's choice of bank (or -1: the current one) and slot (or -1: the current one), made
+// and sent to the instrument at its place in the block; a choice that names the current
+// location selects nothing. False when `lock` is busy.
+bool MidiCntrState::selectFromHost (int bank, int program, int samplePosition)
+{
+    const juce::ScopedTryLock sl (lock);
+    if (! sl.isLocked())
+        return false;
+
+    const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
+    if (to.bank == currentBank && to.program == currentProgram)
+        return true;
+    selectProgram (to.index(), false, false);
+    if (ports->outputOpen)
+    {
+        const auto status = statusChannel (midiChannel) - 1;
+        const juce::uint8 bankSelect[] = { (juce::uint8) (0xb0 | status), 32, (juce::uint8) (to.bank & 0x7f) };
+        const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (to.program & 0x7f) };
+        ports->sendAtAudioSample (bankSelect, 3, samplePosition);
+        ports->sendAtAudioSample (programChange, 2, samplePosition);
+    }
+    return true;
+}
+
+// The instrument's answer to the host: the to-host queue's waiting messages, spread over the
+// block by their stamps. What does not fit in the host's buffer waits for the next block.
+void MidiCntrState::fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes)
+{
     // A block without samples has no place for them: they wait for the next block.
     const juce::ScopedTryLock sl (hostQueueLock);
-    if (! sl.isLocked() || toHostQueue.isEmpty() || numSamples <= 0)
+    if (! sl.isLocked() || toHostQueue.getNumEvents() <= toHostQueueTaken || numSamples <= 0)
         return;
 
     // Stamps are compared as differences, which stay right across the counter's wrap.
-    const auto firstMs = (juce::uint32) toHostQueue.getFirstEventTime();
+    auto event = toHostQueue.begin();
+    std::advance (event, toHostQueueTaken);
+    const auto firstMs = (juce::uint32) (*event).samplePosition;
     const auto spanMs = (juce::uint32) toHostQueue.getLastEventTime() - firstMs;
     const auto scale = numSamples / ((double) spanMs + 1.0);
-    for (const auto event : toHostQueue)
+    for (; event != toHostQueue.end(); ++event, ++toHostQueueTaken)
     {
-        const auto position = std::nearbyint (scale * ((juce::uint32) event.samplePosition - firstMs));
-        midi.addEvent (event.data, event.numBytes, juce::jlimit (0, numSamples - 1, (int) position));
+        const auto message = *event;
+        if (midi.data.size() + midiBufferEventOverhead + message.numBytes > roomBytes)
+            return;
+        const auto position = std::nearbyint (scale * ((juce::uint32) message.samplePosition - firstMs));
+        midi.addEvent (message.data, message.numBytes, juce::jlimit (0, numSamples - 1, (int) position));
     }
     toHostQueue.clear();
+    toHostQueueTaken = 0;
 }
 
-bool MidiCntrState::isHostMessageForwardable (const juce::MidiMessage& m) const
+bool MidiCntrState::isHostMessageForwardable (const juce::uint8* data, int size) const
 {
-    if (m.isController())
-        return ! isNrpnController (m.getControllerNumber()) && m.getControllerNumber() != 32;
-    return ! m.isProgramChange();
+    if (isController (data, size))
+        return ! isNrpnController (data[1]) && data[1] != 32;
+    return ! isProgramChange (data, size);
 }
 
-void MidiCntrState::handleHostMessage (const juce::MidiMessage& m)
+// Selections are made by actOnHostEvent; notes, controllers and pitch bend become event codes.
+void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 {
-    const int channel = m.getChannel();
-    if (m.isController())
+    if (size < 2 || data[0] < 0x80 || data[0] >= 0xf0)
+        return;
+    const int channel = (data[0] & 0x0f) + 1;
+    const int type = typeOf (data);
+    const int first = data[1], second = size >= 3 ? data[2] : 0;
+    if (type == 0xb0 && size >= 3)
     {
-        const int controller = m.getControllerNumber(), value = m.getControllerValue();
-        if (controller == 32)
-        {
-            if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
-                selectHostProgram (value, -1);
-        }
-        else if (controller != 0)
-            postControllerEvent (channel, controller, value);
+        if (first != 0 && first != 32)
+            postControllerEvent (channel, first, second);
     }
-    else if (m.isProgramChange())
-    {
-        const int program = m.getProgramChangeNumber();
-        if (juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank))
-            selectHostProgram (-1, program);
-    }
-    else if (m.isNoteOn())
-        postNoteOnEvent (channel, m.getNoteNumber(), m.getVelocity());
-    else if (m.isNoteOff (true))
-        postNoteOffEvent (channel, m.getNoteNumber());
-    else if (m.isPitchWheel())
-        postPitchBendEvent (channel, m.getPitchWheelValue());
+    else if (type == 0x90 && size >= 3 && second > 0)
+        postNoteOnEvent (channel, first, second);
+    else if ((type == 0x80 || type == 0x90) && size >= 3)
+        postNoteOffEvent (channel, first);
+    else if (type == 0xe0 && size >= 3)
+        postPitchBendEvent (channel, first | (second << 7));
 }
 
-// The host's choice of bank (or -1: the current one) and slot (or -1: the current one). A choice
-// that names the current location selects nothing.
+// The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
+// automation of the program parameter. On the audio thread it takes its place among the host's
+// events; from another thread it is made now, or by the next block when `lock` is busy.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
+    if (isAudioThread())
+    {
+        if (hostBacklog.isEmpty() && selectFromHost (bank, program, 0))
+            return;
+        if (hostBacklog.addSelection (bank, program))
+        {
+            noteRequestedHostSelection (bank, program);
+            return;
+        }
+    }
     if (bank >= 0)
         pendingHostBank = bank;
     if (program >= 0)
@@ -91,27 +179,67 @@ void MidiCntrState::selectHostProgram (int bank, int program)
     applyHostChanges();
 }
 
-// Applies what the host changed, when `lock` is free; otherwise it keeps waiting.
+// What the host reads back of the program parameter while its choice waits.
+void MidiCntrState::noteRequestedHostSelection (int bank, int program)
+{
+    if (bank < 0 && program < 0)
+        return;
+    const auto requested = requestedHostLocation.load();
+    const auto base = requested >= 0 ? ProgramLocation { requested / ProgramFormat::programsPerBank, requested % ProgramFormat::programsPerBank }
+                                     : getProgramLocation();
+    requestedHostLocation = ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
+}
+
+// Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
+// thread a choice from another thread goes out at the start of the block, and the backlog then
+// plays in its order.
 void MidiCntrState::applyHostChanges()
 {
     const juce::ScopedTryLock sl (lock);
     if (! sl.isLocked())
         return;
 
-    // Only the bytes that wait are exchanged: a plain read of the others costs far less, and
-    // this runs for every automated value. A byte stored after its read raises the flag again.
+    applyPendingEditBytes();
+
+    const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    if (bank >= 0 || program >= 0)
+    {
+        const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
+        if (isAudioThread())
+            selectFromHost (to.bank, to.program, 0);
+        else if (to.bank != currentBank || to.program != currentProgram)
+            selectProgram (to.index(), true, false);
+    }
+
+    if (isAudioThread() && ! hostBacklog.isEmpty())
+        playHostBacklog();
+}
+
+// Only the bytes that wait are exchanged: a plain read of the others costs far less, and this
+// runs for every automated value. A byte stored after its read raises the flag again. Call with
+// `lock` held.
+void MidiCntrState::applyPendingEditBytes()
+{
     if (editBytesPending.exchange (false))
         for (int i = 0; i < ProgramFormat::recordSize; ++i)
             if (auto& pending = pendingEditBytes[(size_t) i]; pending.load (std::memory_order_relaxed) >= 0)
                 if (const auto value = pending.exchange (-1); value >= 0)
                     programBank.setEditBufferByte (i, (juce::uint8) value);
+}
 
-    const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
-    if (bank < 0 && program < 0)
-        return;
-    const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
-    if (to.bank != currentBank || to.program != currentProgram)
-        selectProgram (to.index(), true, false);
+// With `lock` held, so every selection in it can be made.
+void MidiCntrState::playHostBacklog()
+{
+    hostBacklog.playAll ([this] (const HostBacklog::Entry& entry)
+    {
+        switch (entry.kind)
+        {
+            case HostBacklog::Kind::midi:      actOnHostEvent (entry.data, entry.size, 0); break;
+            case HostBacklog::Kind::edit:      applyEdit (entry.first, entry.second); break;
+            case HostBacklog::Kind::selection: selectFromHost (entry.first, entry.second, 0); break;
+        }
+    });
+    requestedHostLocation = -1;
 }
 
 //==============================================================================
@@ -161,6 +289,7 @@ void MidiCntrState::clearHostQueue()
 {
     const juce::ScopedLock sl (hostQueueLock);
     toHostQueue.clear();
+    toHostQueueTaken = 0;
 }
 
 // Stamped with the millisecond counter. The counter passes from the largest positive stamp to
@@ -191,6 +320,9 @@ void MidiCntrState::dropAgedHostMessages (juce::uint32 nowMs)
         const auto first = toHostQueue.getFirstEventTime();
         if (nowMs - (juce::uint32) first <= hostQueueAgeMs)
             return;
+        const auto before = toHostQueue.getNumEvents();
         toHostQueue.clear (first, 1);
+        // Those already handed to the host go first.
+        toHostQueueTaken = juce::jmax (0, toHostQueueTaken - (before - toHostQueue.getNumEvents()));
     }
 }

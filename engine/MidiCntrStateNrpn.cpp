@@ -13,101 +13,70 @@ int sliderController (int id)
     return controllers[id - PARAM_SLIDER_1];
 }
 
-void addController (juce::MidiBuffer& block, int channel, int controller, int value)
+// An NRPN as four controllers on one channel (1-16).
+std::array<juce::uint8, MidiOutputSender::nrpnBytes> nrpnControllers (int channel, int nrpn, int value)
 {
-    block.addEvent (juce::MidiMessage::controllerEvent (channel, controller, value & 0x7F), 0);
+    const auto status = (juce::uint8) (0xb0 | (channel - 1));
+    return { status, (juce::uint8) nrpnMsbController, (juce::uint8) ((nrpn >> 7) & 0x7f),
+             status, (juce::uint8) nrpnLsbController, (juce::uint8) (nrpn & 0x7f),
+             status, (juce::uint8) dataMsbController, (juce::uint8) ((value >> 7) & 0x7f),
+             status, (juce::uint8) dataLsbController, (juce::uint8) (value & 0x7f) };
+}
 }
 
-// The due time of a block on the output's clock, as the port layer computes it.
-double dueTimeMs (int latencyMs)
-{
-    return MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs);
-}
-}
-
-// The instrument applies controller 38 to the NRPN it last selected. The running cache mirrors
-// the block due last on the output: a block due earlier than that one (sent at once while a
-// latency-delayed block is pending) meets an instrument whose selection is unknown, so it
-// carries the full four controllers and leaves the cache alone. A bare value is the first thing
-// the output gives up when the instrument falls behind (see MidiOutputSender).
-void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs, double rate)
+// The NRPN goes out whole; the output leaves out what the instrument already holds from the NRPN
+// before it on the wire (see MidiOutputSender). Each producing side remembers only the parameter
+// it sent last, so that the output may give up a repeated parameter's values first: the audio
+// thread its own, without a lock, and the other threads theirs, under a lock the audio thread
+// never takes.
+void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs)
 {
     const auto nrpn = nrpnMap.nrpnOfParameter (id);
     if (! ports->outputOpen || nrpn == PARAM_NONE)
         return;
 
-    value = juce::jlimit (0, 0x3FFF, value);
-    const int msb = value >> 7, lsb = value & 0x7F;
-    const int channel = juce::jlimit (1, 16, midiChannel.load());
-
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
-    const auto dueMs = dueTimeMs (latencyMs);
-    const bool cacheHolds = dueMs >= lastNrpnDueMs;
-
-    nrpnBlock.clear();
-    if (! cacheHolds || id != lastNrpnParam)
+    const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
+    if (isAudioThread())
     {
-        addController (nrpnBlock, channel, nrpnMsbController, nrpn >> 7);
-        addController (nrpnBlock, channel, nrpnLsbController, nrpn);
-        addController (nrpnBlock, channel, dataMsbController, msb);
-    }
-    else if (msb != lastNrpnMsb)
-        addController (nrpnBlock, channel, dataMsbController, msb);
-    else if (lsb == lastNrpnLsb)
+        const bool sent = ports->sendNrpn (controllers.data(), audioLastNrpnParam == id, latencyMs, true);
+        audioLastNrpnParam = sent ? id : -1;
         return;
-    addController (nrpnBlock, channel, dataLsbController, lsb);
-
-    if (cacheHolds)
-    {
-        lastNrpnParam = id;
-        lastNrpnMsb = msb;
-        lastNrpnLsb = lsb;
-        lastNrpnDueMs = dueMs;
     }
 
-    // The host's automation on the audio thread comes just before the block, which wakes the
-    // output's thread once for all of it.
-    const bool deferWakeUp = isAudioThread();
-    const bool sent = latencyMs < 1 ? ports->sendBlockNow (nrpnBlock, deferWakeUp)
-                                    : ports->sendBlockDelayed (nrpnBlock, latencyMs, rate, deferWakeUp);
-    // A block the output gave up never changed the instrument: the next value goes out in full.
-    if (! sent && cacheHolds)
-        lastNrpnParam = -1;
+    const juce::SpinLock::ScopedLockType sl (otherNrpnLock);
+    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, latencyMs, false);
+    otherLastNrpnParam = sent ? id : -1;
 }
 
-// Selects an NRPN the cache does not know (a global parameter), so the cache is forgotten: the
-// next parameter goes out in full instead of as a bare value for the wrong NRPN.
+// A global parameter, outside the map: sent as it stands, which the output takes as a change of
+// the instrument's NRPN selection.
 void MidiCntrState::sendNrpnToDevice (int nrpn, int value)
 {
     if (! ports->outputOpen)
         return;
 
-    const int channel = juce::jlimit (1, 16, midiChannel.load());
-    const juce::SpinLock::ScopedLockType sl (nrpnLock);
-    nrpnBlock.clear();
-    addController (nrpnBlock, channel, nrpnMsbController, nrpn / 128);
-    addController (nrpnBlock, channel, nrpnLsbController, nrpn % 128);
-    addController (nrpnBlock, channel, dataMsbController, value / 128);
-    addController (nrpnBlock, channel, dataLsbController, value % 128);
-
-    if (const auto dueMs = dueTimeMs (0); dueMs >= lastNrpnDueMs)
-    {
-        lastNrpnParam = -1;
-        lastNrpnDueMs = dueMs;
-    }
-    ports->sendBlockNow (nrpnBlock);
+    const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, value);
+    juce::MidiBuffer block;
+    for (size_t i = 0; i < controllers.size(); i += 3)
+        block.addEvent (controllers.data() + i, 3, 0);
+    const juce::SpinLock::ScopedLockType sl (otherNrpnLock);
+    otherLastNrpnParam = -1;
+    ports->sendBlockNow (block);
 }
 
 void MidiCntrState::setParameter (int id, int value)
 {
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
+        // Behind a host program selection that waits, the edit waits too, in its turn.
+        if (isAudioThread() && ! hostBacklog.isEmpty() && hostBacklog.addEdit (id, value))
+            return;
         // Never waits for the message thread: a byte it cannot store now is stored at the next
         // audio block, and the NRPN goes out meanwhile.
         pendingEditBytes[(size_t) id] = value & 0xFF;
         editBytesPending = true;
         applyHostChanges();
-        sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex), sampleRate);
+        sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
         postEvent (parameter (id, value & 0xFF));
     }
     else if (id == PARAM_PROGRAM_NUMBER && juce::isPositiveAndBelow (value, numProgramLocations))
@@ -124,6 +93,14 @@ void MidiCntrState::setParameter (int id, int value)
         (id == PARAM_SLIDER_LATCH_1 ? latch1Value : latch2Value) = value;
         postEvent (id == PARAM_SLIDER_LATCH_1 ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
     }
+}
+
+// An automated edit that waited behind a host program selection; `lock` is held.
+void MidiCntrState::applyEdit (int id, int value)
+{
+    programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+    sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
+    postEvent (parameter (id, value & 0xFF));
 }
 
 void MidiCntrState::setSliderValue (int id, int value)

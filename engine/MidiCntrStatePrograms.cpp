@@ -88,8 +88,11 @@ int MidiCntrState::readWithoutWaiting (int id) const
     if (id == PARAM_PROGRAM_NUMBER)
     {
         const auto current = getProgramLocation();
+        const auto requested = requestedHostLocation.load();
+        const auto base = requested >= 0 ? ProgramLocation { requested / ProgramFormat::programsPerBank, requested % ProgramFormat::programsPerBank }
+                                         : current;
         const auto bank = pendingHostBank.load(), program = pendingHostProgram.load();
-        return ProgramLocation { bank >= 0 ? bank : current.bank, program >= 0 ? program : current.program }.index();
+        return ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
     }
     if (const auto pending = juce::isPositiveAndBelow (id, ProgramFormat::recordSize) ? pendingEditBytes[(size_t) id].load() : -1; pending >= 0)
         return pending;

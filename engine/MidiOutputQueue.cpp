@@ -10,68 +10,22 @@ MidiOutputQueue::MidiOutputQueue (int capacityBytes)
         bytes[i] = 0;
 }
 
-bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes)
-{
-    if (size <= 0)
-        return false;
-
-    const juce::SpinLock::ScopedLockType sl (writeLock);
-    if (! admit (recordBytes (size), limitBytes))
-        return false;
-    write (data, size, dueMs + (inOrder ? orderShift (dueMs, dueMs) : 0.0), chunkSize);
-    return true;
-}
-
-bool MidiOutputQueue::push (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, int limitBytes)
-{
-    if (block.isEmpty())
-        return true;
-
-    int bytes = 0;
-    for (const auto event : block)
-        bytes += recordBytes (event.numBytes);
-
-    const juce::SpinLock::ScopedLockType sl (writeLock);
-    if (! admit (bytes, limitBytes))
-        return false;
-    const auto shift = inOrder ? orderShift (startMs + msPerSample * block.getFirstEventTime(),
-                                             startMs + msPerSample * block.getLastEventTime())
-                               : 0.0;
-    for (const auto event : block)
-        write (event.data, event.numBytes, startMs + shift + msPerSample * event.samplePosition, chunkSize);
-    return true;
-}
-
-// Under writeLock, so that a check and the additions it allows are one step for other callers.
-bool MidiOutputQueue::admit (int bytes, int limitBytes)
-{
-    if (held.load() + bytes > juce::jmin (limitBytes, getCapacity()))
-        return false;
-    held += bytes;
-    return true;
-}
-
-// How much later an addition due from firstDueMs to lastDueMs must be so as not to overtake what
-// was added in order before it; moving it whole keeps the spacing of its own messages.
-double MidiOutputQueue::orderShift (double firstDueMs, double lastDueMs)
-{
-    const auto shift = juce::jmax (0.0, lastInOrderDueMs - firstDueMs);
-    lastInOrderDueMs = lastDueMs + shift;
-    return shift;
-}
-
-// A record is the header followed by the bytes, and is published whole, so the sender never
+// A record is the header followed by the bytes, and is published whole, so the consumer never
 // sees half of one.
-void MidiOutputQueue::write (const juce::uint8* data, int size, double dueMs, int chunkSize)
+bool MidiOutputQueue::push (const juce::uint8* data, int size, const Header& header)
 {
-    const Header header { dueMs, size, chunkSize };
     const int total = recordBytes (size);
+    if (size <= 0 || fifo.getFreeSpace() < total)
+        return false;
+
     int start1, size1, start2, size2;
     fifo.prepareToWrite (total, start1, size1, start2, size2);
-    jassert (size1 + size2 == total);  // admit keeps the bytes held within the storage
-    copyIn (start1, &header, (int) sizeof (Header));
+    auto stored = header;
+    stored.size = size;
+    copyIn (start1, &stored, (int) sizeof (Header));
     copyIn (start1 + (int) sizeof (Header), data, size);
     fifo.finishedWrite (total);
+    return true;
 }
 
 bool MidiOutputQueue::pop (Header& header, std::vector<juce::uint8>& bytes)

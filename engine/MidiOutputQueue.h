@@ -3,23 +3,29 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <vector>
 
-// Messages bound for the instrument, each with the time it is due. Any thread adds (the audio
-// thread among them): an addition copies the bytes into storage reserved at construction under a
-// spin lock held only for that copy, so it never allocates and never waits on slow work. One
-// thread, the sender, takes them out in the order they were added and releases each one once it
-// is done with it.
+// Messages bound for the instrument, each with the time it is due, from one producing thread at
+// a time to one consuming thread, the sender. An addition copies the bytes into storage
+// reserved at construction: it never allocates, never locks and never waits. The consumer
+// takes them out in the order they were added.
 //
-// What is held counts from the addition to the release, so it covers what the sender has taken
-// out but not yet delivered: an addition is refused when it would take the bytes held past the
-// limit its caller gives, and the queue never grows.
+// The room is counted by the caller (MidiOutputSender keeps one budget for all its queues): an
+// addition must fit in getCapacity() bytes with everything not yet taken out.
 class MidiOutputQueue
 {
 public:
+    // How the sender treats a message on its way out.
+    enum class Kind : juce::int16
+    {
+        plain,  // as it stands
+        nrpn    // four controllers 99, 98, 6, 38: what the instrument already holds is left out
+    };
+
     struct Header
     {
         double dueMs = 0.0;        // on MidiOutputQueue::nowMs
         juce::int32 size = 0;      // bytes of the message
-        juce::int32 chunkSize = 0; // longest piece the message may leave in
+        juce::int16 chunkSize = 0; // longest piece the message may leave in (at most 6000)
+        Kind kind = Kind::plain;
     };
 
     explicit MidiOutputQueue (int capacityBytes);
@@ -29,33 +35,20 @@ public:
 
     static int recordBytes (int messageSize) noexcept { return (int) sizeof (Header) + messageSize; }
     int getCapacity() const noexcept { return fifo.getTotalSize() - 1; }
-    int getHeldBytes() const noexcept { return held.load(); }
     bool hasWaiting() const noexcept { return fifo.getNumReady() > 0; }
 
-    // Adds one message, or every event of a block (each due at startMs + msPerSample x its
-    // position), whole or not at all; false when the bytes held would pass limitBytes.
-    // An addition inOrder is moved later as a whole where needed, so that none of it is due
-    // before the last message added inOrder earlier.
-    bool push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes);
-    bool push (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, int limitBytes);
+    // Producer only: adds one message; false (adding nothing) when it does not fit.
+    bool push (const juce::uint8* data, int size, const Header& header);
 
-    // Sender thread only: the oldest message, false when none waits; then release its record
-    // once it has left or been given up.
+    // Consumer only: the oldest message, false when none waits.
     bool pop (Header& header, std::vector<juce::uint8>& bytes);
-    void release (int messageSize) noexcept { held -= recordBytes (messageSize); }
 
 private:
-    bool admit (int bytes, int limitBytes);
-    double orderShift (double firstDueMs, double lastDueMs);
-    void write (const juce::uint8* data, int size, double dueMs, int chunkSize);
     void copyIn (int position, const void* source, int size);
     void copyOut (int position, void* destination, int size) const;
 
     juce::AbstractFifo fifo;
     juce::HeapBlock<juce::uint8> storage;
-    juce::SpinLock writeLock;
-    std::atomic<int> held { 0 };
-    double lastInOrderDueMs = 0.0;  // under writeLock
 
     JUCE_DECLARE_NON_COPYABLE (MidiOutputQueue)
 };

@@ -1,4 +1,5 @@
 #include "engine/MidiOutputSender.h"
+#include "engine/NrpnWireState.h"
 #include <condition_variable>
 #include <limits>
 #include <map>
@@ -47,9 +48,7 @@ public:
         while (! stopping.load())
         {
             takeHandedOver();
-            const auto untilNextMs = deliverDue();
-            if (untilNextMs != 0)
-                sleep (untilNextMs);
+            sleep (sleepTimeMs (deliverDue()));
         }
         takeHandedOver();
         flush();
@@ -60,6 +59,7 @@ public:
     {
         const juce::SpinLock::ScopedLockType sl (outputLock);
         output.swap (device);
+        ++outputGeneration;
     }
 
     // The time by which the thread ends or is left to end on its own.
@@ -73,19 +73,32 @@ public:
         return flushEndMs.load();
     }
 
-    // Keeps the earliest due time of the sends whose wake-up waits for wakeDeferred.
-    void deferWakeFor (double dueMs)
+    // Reserves room for bytes more, unless that takes what is held past limitBytes. Any thread.
+    bool admit (int bytes, int limitBytes) noexcept
     {
-        auto earliest = deferredWakeMs.load();
-        while (dueMs < earliest && ! deferredWakeMs.compare_exchange_weak (earliest, dueMs)) {}
+        auto current = held.load();
+        do
+        {
+            if (current + bytes > limitBytes)
+                return false;
+        } while (! held.compare_exchange_weak (current, current + bytes));
+        return true;
     }
 
-    void wakeDeferred() { wakeFor (deferredWakeMs.exchange (std::numeric_limits<double>::infinity())); }
+    void unadmit (int bytes) noexcept { held -= bytes; }
 
-    // After a hand-over due at dueMs. Only a message due before the thread wakes by itself needs
-    // a wake-up, and only one caller gives it: a wake-up makes a system call, and the woken
-    // thread can take the caller's processor, so a caller on the audio thread must not give one
-    // for every message of a block.
+    // How much later a hand-over in order from another thread, due from firstDueMs to
+    // lastDueMs, must be so as not to overtake the one before it; moving it whole keeps the
+    // spacing of its own messages. Under sharedLock.
+    double orderShift (double firstDueMs, double lastDueMs)
+    {
+        const auto shift = juce::jmax (0.0, lastInOrderDueMs - firstDueMs);
+        lastInOrderDueMs = lastDueMs + shift;
+        return shift;
+    }
+
+    // After a hand-over from another thread due at dueMs. Only a message due before the thread
+    // looks again by itself needs a wake-up, and only one caller gives it.
     void wakeFor (double dueMs)
     {
         auto wakeAtMs = selfWakeMs.load();
@@ -97,7 +110,21 @@ public:
             }
     }
 
-    MidiOutputQueue queue { capacityBytes };
+    void audioBlockPlayed() noexcept { lastAudioMs.store (MidiOutputQueue::nowMs(), std::memory_order_relaxed); }
+    void audioStopped() noexcept { lastAudioMs = -std::numeric_limits<double>::infinity(); }
+    void audioStarting()
+    {
+        audioBlockPlayed();
+        wakeFor (-std::numeric_limits<double>::infinity());
+    }
+
+    // One producer at a time on the audio thread's queue: a thread that finds it taken (two
+    // threads of a host calling as its audio thread at once) hands over as another thread.
+    bool claimAudioQueue() noexcept { return ! audioProducing.exchange (true, std::memory_order_acquire); }
+    void releaseAudioQueue() noexcept { audioProducing.store (false, std::memory_order_release); }
+
+    MidiOutputQueue audioQueue { capacityBytes + 1 }, sharedQueue { capacityBytes + 1 };
+    std::mutex sharedLock;  // other threads' hand-overs to sharedQueue; never the audio thread
     std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
     WakeUp wakeUp;
     juce::WaitableEvent deliveredSignal, finished { true };
@@ -107,14 +134,36 @@ private:
     {
         std::vector<juce::uint8> bytes;
         int chunkSize;
+        MidiOutputQueue::Kind kind;
     };
 
-    // The queue is emptied at every turn, whatever is due, so it only fills when this thread
+    // The queues are emptied at every turn, whatever is due, so they only fill when this thread
     // cannot run.
     void takeHandedOver()
     {
+        takeFrom (audioQueue);
+        takeFrom (sharedQueue);
+    }
+
+    void takeFrom (MidiOutputQueue& queue)
+    {
         while (queue.pop (header, bytes))
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind });  // after equal times
+    }
+
+    bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
+
+    bool audioRuns() const noexcept
+    {
+        return MidiOutputQueue::nowMs() - lastAudioMs.load (std::memory_order_relaxed) < audioIdleMs;
+    }
+
+    // Until the next message is due, or sooner while audio runs; -1 for no time limit.
+    int sleepTimeMs (int untilNextMs) const noexcept
+    {
+        if (! audioRuns())
+            return untilNextMs;
+        return untilNextMs < 0 ? audioPollMs : juce::jmin (untilNextMs, audioPollMs);
     }
 
     // Publishes when it wakes by itself (see wakeFor), then sleeps unless something was handed
@@ -122,7 +171,7 @@ private:
     void sleep (int timeoutMs)
     {
         selfWakeMs = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : MidiOutputQueue::nowMs() + timeoutMs;
-        if (! queue.hasWaiting())
+        if (! hasWaiting())
             wakeUp.wait (timeoutMs);
         selfWakeMs = awake;
     }
@@ -155,18 +204,40 @@ private:
         waiting.clear();
     }
 
-    // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
-    // beginning with 0xF0 and the last ending with 0xF7.
     void deliver (const Waiting& message)
     {
         if (auto device = getOutput())
         {
-            const auto size = (int) message.bytes.size();
-            const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
-            for (int offset = 0; offset < size; offset += pieceSize)
-                device->sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
+            if (const auto generation = outputGeneration.load(); generation != wireGeneration)
+            {
+                wire = {};  // a new device: nothing is known of what the instrument holds
+                wireGeneration = generation;
+            }
+            if (message.kind == MidiOutputQueue::Kind::nrpn)
+                deliverNrpn (*device, message.bytes.data());
+            else
+                deliverPlain (*device, message);
         }
         done (message);
+    }
+
+    // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
+    // beginning with 0xF0 and the last ending with 0xF7.
+    void deliverPlain (MidiOutputDevice& device, const Waiting& message)
+    {
+        const auto size = (int) message.bytes.size();
+        wire.follow (message.bytes.data(), size);
+        const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
+        for (int offset = 0; offset < size; offset += pieceSize)
+            device.sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
+    }
+
+    void deliverNrpn (MidiOutputDevice& device, const juce::uint8* controllers)
+    {
+        for (int i = 0; i < nrpnBytes; i += 3)
+            if (wire.isNeeded (controllers, i / 3))
+                device.sendMessageNow (juce::MidiMessage (controllers + i, 3));
+        wire.sent (controllers);
     }
 
     void giveUp (const Waiting& message)
@@ -177,7 +248,7 @@ private:
 
     void done (const Waiting& message)
     {
-        queue.release ((int) message.bytes.size());
+        unadmit (MidiOutputQueue::recordBytes ((int) message.bytes.size()));
         ++delivered;
         deliveredSignal.signal();
     }
@@ -190,18 +261,23 @@ private:
 
     mutable juce::SpinLock outputLock;
     std::shared_ptr<MidiOutputDevice> output;
-    std::atomic<bool> stopping { false };
+    std::atomic<int> outputGeneration { 0 };
+    std::atomic<int> held { 0 };
+    std::atomic<bool> stopping { false }, audioProducing { false };
     std::atomic<double> flushEndMs { 0.0 };
-    // When the thread wakes by itself; `awake` while it runs, as it looks at the queue before
+    std::atomic<double> lastAudioMs { -std::numeric_limits<double>::infinity() };
+    // When the thread wakes by itself; `awake` while it runs, as it looks at the queues before
     // it sleeps again.
     static constexpr double awake = -std::numeric_limits<double>::infinity();
     std::atomic<double> selfWakeMs { awake };
-    std::atomic<double> deferredWakeMs { std::numeric_limits<double>::infinity() };
+    double lastInOrderDueMs = 0.0;  // under sharedLock
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
     MidiOutputQueue::Header header;
     std::vector<juce::uint8> bytes;
+    NrpnWireState wire;
+    int wireGeneration = 0;
 };
 
 //==============================================================================
@@ -228,46 +304,107 @@ void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
     // The previous device (now in `device`) is released here, outside the lock.
 }
 
-bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, bool deferWakeUp)
+void MidiOutputSender::audioBlockPlayed() noexcept { delivery->audioBlockPlayed(); }
+void MidiOutputSender::audioStarting() { delivery->audioStarting(); }
+void MidiOutputSender::audioStopped() noexcept { delivery->audioStopped(); }
+
+bool MidiOutputSender::send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, From from)
 {
-    if (! delivery->queue.push (data, size, dueMs, chunkSize, inOrder, limitFor (importanceOf (data, size))))
-    {
-        ++delivery->givenUp;
+    if (size <= 0)
         return false;
-    }
-    followNotes (data, size);
-    ++delivery->handedOver;
-    if (deferWakeUp)
-        delivery->deferWakeFor (dueMs);
-    else
-        delivery->wakeFor (dueMs);
-    return true;
+    return hand (from, data, size, { dueMs, size, (juce::int16) chunkSize, MidiOutputQueue::Kind::plain }, importanceOf (data, size), inOrder);
 }
 
-bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp)
+bool MidiOutputSender::sendNrpn (const juce::uint8* controllers, double dueMs, bool repeatsParameter, bool inOrder, From from)
+{
+    return hand (from, controllers, nrpnBytes, { dueMs, nrpnBytes, 0, MidiOutputQueue::Kind::nrpn },
+                 repeatsParameter ? Importance::expendable : Importance::ordinary, inOrder);
+}
+
+bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, From from)
 {
     if (block.isEmpty())
         return true;
-    if (! delivery->queue.push (block, startMs, msPerSample, chunkSize, inOrder, limitFor (importanceOf (block))))
+    if (! handBlock (from, block, startMs, msPerSample, chunkSize, inOrder))
     {
         delivery->givenUp += (juce::uint64) block.getNumEvents();
         return false;
     }
-    for (const auto event : block)
-        followNotes (event.data, event.numBytes);
-    delivery->handedOver += (juce::uint64) block.getNumEvents();
-    // Due no earlier than this, an addition in order being moved only later.
-    const auto firstDueMs = startMs + msPerSample * block.getFirstEventTime();
-    if (deferWakeUp)
-        delivery->deferWakeFor (firstDueMs);
-    else
-        delivery->wakeFor (firstDueMs);
     return true;
 }
 
-void MidiOutputSender::wakeDeferred()
+bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const MidiOutputQueue::Header& header, Importance importance, bool inOrder)
 {
-    delivery->wakeDeferred();
+    auto& d = *delivery;
+    if (! d.admit (MidiOutputQueue::recordBytes (size), limitFor (importance)))
+    {
+        ++d.givenUp;
+        return false;
+    }
+
+    if (from == From::audioThread && d.claimAudioQueue())
+    {
+        d.audioQueue.push (data, size, header);
+        d.releaseAudioQueue();
+        handedOver (data, size, header.dueMs, from);
+        return true;
+    }
+
+    auto shifted = header;
+    {
+        const std::lock_guard<std::mutex> sl (d.sharedLock);
+        if (inOrder)
+            shifted.dueMs += d.orderShift (header.dueMs, header.dueMs);
+        d.sharedQueue.push (data, size, shifted);
+    }
+    handedOver (data, size, shifted.dueMs, From::anyThread);
+    return true;
+}
+
+bool MidiOutputSender::handBlock (From from, const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
+{
+    auto& d = *delivery;
+    int bytes = 0;
+    for (const auto event : block)
+        bytes += MidiOutputQueue::recordBytes (event.numBytes);
+    if (! d.admit (bytes, limitFor (importanceOf (block))))
+        return false;
+
+    const auto pushAll = [&] (MidiOutputQueue& queue, double shift)
+    {
+        for (const auto event : block)
+            queue.push (event.data, event.numBytes, { startMs + shift + msPerSample * event.samplePosition, 0, (juce::int16) chunkSize, MidiOutputQueue::Kind::plain });
+    };
+
+    auto firstDueMs = startMs + msPerSample * block.getFirstEventTime();
+    if (from == From::audioThread && d.claimAudioQueue())
+    {
+        pushAll (d.audioQueue, 0.0);
+        d.releaseAudioQueue();
+    }
+    else
+    {
+        const std::lock_guard<std::mutex> sl (d.sharedLock);
+        const auto shift = inOrder ? d.orderShift (firstDueMs, startMs + msPerSample * block.getLastEventTime()) : 0.0;
+        pushAll (d.sharedQueue, shift);
+        firstDueMs += shift;
+        from = From::anyThread;
+    }
+
+    for (const auto event : block)
+        followNotes (event.data, event.numBytes);
+    d.handedOver += (juce::uint64) block.getNumEvents();
+    if (from == From::anyThread)
+        d.wakeFor (firstDueMs);
+    return true;
+}
+
+void MidiOutputSender::handedOver (const juce::uint8* data, int size, double dueMs, From from)
+{
+    followNotes (data, size);
+    ++delivery->handedOver;
+    if (from == From::anyThread)
+        delivery->wakeFor (dueMs);
 }
 
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)

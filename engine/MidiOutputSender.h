@@ -5,22 +5,34 @@
 #include <array>
 #include <memory>
 
-// The one way out to the instrument. Callers on any thread hand over timestamped messages
-// through a MidiOutputQueue; a thread of its own delivers them through the output device's
-// sendMessageNow when they are due, in time order (equal times in the order handed over), long
-// system-exclusive messages in pieces.
+// The one way out to the instrument. Callers hand over timestamped messages; a thread of its
+// own delivers them through the output device's sendMessageNow when they are due, in time order
+// (equal times in the order handed over), long system-exclusive messages in pieces.
+//
+// Two ways in, each a queue with one producer:
+// - the audio thread's: it never locks, never allocates and never wakes the delivering thread
+//   (a wake-up is a system call, and the woken thread may take the audio thread's processor).
+//   While audio blocks come, the delivering thread looks for its messages every audioPollMs
+//   instead, which is shorter than one three-byte message takes on the wire.
+// - every other thread's, whose producers take turns under a lock the audio thread never takes,
+//   and wake the delivering thread when they hand over something due before it looks again.
 //
 // The output is bounded, so a device that stops taking messages (unplugged, a hung driver)
 // never makes a caller wait: when the messages held pass a limit, a hand-over is refused at once
 // and counted as given up. The limits give up the least harmful first:
-// - timing clock and bare NRPN values (data entry that repeats the selection before it) once
-//   half the room is taken: the clock resumes with the next tick, and the engine sends the next
-//   value of that parameter in full;
+// - timing clock and NRPN values that repeat the parameter their producer sent last, once half
+//   the room is taken: the clock resumes with the next tick, and the next value of that
+//   parameter goes out whole;
 // - every other message once only the room kept for note-offs is left;
 // - a note-off (or note-on of velocity 0) of a note that sounds, and All Notes Off on a channel
 //   where one sounds, never: the room kept holds one for every note of every channel, and a
 //   note whose note-on was given up does not sound.
-// A block is handed over whole or not at all, so an NRPN never leaves in part.
+// A block is handed over whole or not at all.
+//
+// An NRPN is handed over whole, as its four controllers; on the way out the delivering thread
+// leaves out the selection and data MSB that the instrument already holds from the NRPN before
+// it on the wire, and the whole NRPN when it repeats that one's value, so that producers on
+// different threads never need to agree on what the instrument last received.
 class MidiOutputSender
 {
 public:
@@ -29,6 +41,14 @@ public:
     // The longest stop() waits for the delivering thread, and the time it has to deliver what
     // still waits.
     static constexpr int stopTimeoutMs = 40;
+    // How often the delivering thread looks for the audio thread's messages while blocks come,
+    // and how long after the last block it goes on doing so.
+    static constexpr int audioPollMs = 1;
+    static constexpr int audioIdleMs = 250;
+    static constexpr int nrpnBytes = 12;
+
+    // The thread a message comes from: the audio thread's queue has room for one producer.
+    enum class From { anyThread, audioThread };
 
     MidiOutputSender();
     ~MidiOutputSender();
@@ -44,13 +64,21 @@ public:
 
     // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message
     // longer than chunkSize leaves in pieces of chunkSize bytes. Or a whole block, each event due
-    // at startMs + msPerSample x its position. Sends inOrder are never due before one sent inOrder
-    // earlier (see MidiOutputQueue::push). Never allocates and never waits; false when the
-    // message was given up. A send with deferWakeUp leaves waking the delivering thread to the
-    // next wakeDeferred(), so that a caller handing over many messages at once wakes it once.
-    bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false, bool deferWakeUp = false);
-    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, bool deferWakeUp = false);
-    void wakeDeferred();
+    // at startMs + msPerSample x its position. Sends inOrder from other threads are never due
+    // before one sent inOrder earlier (a block moves later as a whole); the audio thread orders
+    // its own. Never allocates; never waits from the audio thread; false when the message was
+    // given up.
+    bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false, From from = From::anyThread);
+    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, From from = From::anyThread);
+    // An NRPN: controllers 99, 98, 6 and 38, nrpnBytes bytes on one channel. repeatsParameter: the
+    // producer's last NRPN was of the same parameter (its value may be given up first).
+    bool sendNrpn (const juce::uint8* controllers, double dueMs, bool repeatsParameter, bool inOrder, From from = From::anyThread);
+
+    // The audio thread, once a block: the delivering thread keeps looking for its messages.
+    void audioBlockPlayed() noexcept;
+    // Audio is about to start or has stopped (not from the audio thread).
+    void audioStarting();
+    void audioStopped() noexcept;
 
     // Waits until everything handed over so far has left (or found no output to leave by);
     // false when that takes longer than timeoutMs.
@@ -63,6 +91,9 @@ private:
     class Delivery;
     enum class Importance { expendable, ordinary, vital };
 
+    bool hand (From from, const juce::uint8* data, int size, const MidiOutputQueue::Header& header, Importance importance, bool inOrder);
+    bool handBlock (From from, const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
+    void handedOver (const juce::uint8* data, int size, double dueMs, From from);
     Importance importanceOf (const juce::uint8* data, int size) const noexcept;
     Importance importanceOf (const juce::MidiBuffer& block) const noexcept;
     static int limitFor (Importance importance) noexcept;

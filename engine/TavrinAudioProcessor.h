@@ -114,7 +114,7 @@ private:
 
     MidiClockSender clockSender;
     juce::MidiBuffer clockBuffer;
-    juce::CriticalSection clockLock;
+    std::atomic<bool> clockTicksOption { true };  // set when the host prepares or releases
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinAudioProcessor)
 };

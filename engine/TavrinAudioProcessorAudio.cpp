@@ -33,28 +33,29 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     followClockOptionAndClearHostQueue();
+    if (midiState.ports != nullptr)
+        midiState.ports->audioStarting();
 }
 
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
-    // What the audio thread sent after its last block must not wait for a block that may not come.
     if (midiState.ports != nullptr)
-        midiState.ports->wakeDeferred();
+        midiState.ports->audioStopped();
 }
 
-// The clock option reaches the ticks only here, when the host (re)prepares the processor.
+// The clock option reaches the ticks only here, when the host (re)prepares the processor; the
+// audio thread reads it at its next block.
 void TavrinAudioProcessor::followClockOptionAndClearHostQueue()
 {
-    {
-        const juce::ScopedLock sl (clockLock);
-        clockSender.ticksEnabled = midiState.clockEnabled;
-    }
+    clockTicksOption = midiState.clockEnabled.load();
     midiState.clearHostQueue();
 }
 
 // Audio passes through; host MIDI goes to the engine, whose to-host queue fills the block's MIDI
-// in its place. The clock of a block is made from the position the previous block read.
+// in its place. Everything the block sends to the instrument (clock, host MIDI and the host's
+// program selections) lies on the ports' timeline for the block. The clock of a block is made
+// from the position the previous block read.
 void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -62,8 +63,11 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (midiState.sampleRate != (double) rate)
         updateSampleRate (rate);
 
+    auto& ports = *midiState.ports;
+    ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     runClock (numSamples);
     midiState.processHostMidi (midi, numSamples, rate);
+    ports.endAudioBlock();
 
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
@@ -73,15 +77,15 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
 void TavrinAudioProcessor::runClock (int numSamples)
 {
-    const juce::ScopedLock sl (clockLock);
-    if (midiState.ports == nullptr || ! midiState.ports->outputOpen)
+    if (! midiState.ports->outputOpen)
         return;
 
+    clockSender.ticksEnabled = clockTicksOption.load();
     clockSender.process (playPosition, clockBuffer, numSamples, midiState.sampleRate);
     if (clockBuffer.isEmpty())
         return;
     if (midiState.clockEnabled)
-        midiState.ports->sendBlockDelayed (clockBuffer, midiState.getLatencyMs (midiState.sampleRateIndex), (int) midiState.sampleRate, true);
+        midiState.ports->sendAudioBlock (clockBuffer);
     clockBuffer.clear();
 }
 

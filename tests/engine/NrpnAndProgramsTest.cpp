@@ -45,7 +45,7 @@ protected:
 
     juce::StringArray sendParameter (int id, int value)
     {
-        return sendAndCollect ([=] { e().sendParameterNrpn (id, value, 0, 44100.0); });
+        return sendAndCollect ([=] { e().sendParameterNrpn (id, value, 0); });
     }
 };
 
@@ -74,10 +74,10 @@ TEST_F (NrpnAndPrograms, ParametersGoOutAsNrpnWithTheRunningCache)
 TEST_F (NrpnAndPrograms, BlocksDelayedByLatencyDoNotMisleadTheCache)
 {
     const int a = nrpns.parameterOfNrpn (18), b = nrpns.parameterOfNrpn (19);
-    e().sendParameterNrpn (a, 10, 60, 44100.0);
-    e().sendParameterNrpn (b, 20, 0, 44100.0);
+    e().sendParameterNrpn (a, 10, 60);
+    e().sendParameterNrpn (b, 20, 0);
     juce::Thread::sleep (120);
-    e().sendParameterNrpn (b, 21, 0, 44100.0);
+    e().sendParameterNrpn (b, 21, 0);
     // A busy machine delivers late: wait for the values, whose mix-up would never end.
     eventually ([&] { const auto edit = instrument.getEditBuffer(); return edit[a] == 10 && edit[b] == 21; });
     EXPECT_EQ (instrument.getEditBuffer()[a], (juce::uint8) 10);
