@@ -30,7 +30,9 @@ public:
     double lastPosition = -999.0;
     double toleranceSeconds = 0.001;
     double nextSixteenth = 0.0;
-    juce::uint8 transportFlags = 0;
+    // A host that plays from its very first block is a start: Continue follows on its next
+    // sixteenth, as after any stop.
+    juce::uint8 transportFlags = continuePending;
 
 private:
     void startAfterStop (double quarterNotes, bool jumped, juce::MidiBuffer& buffer);

@@ -26,14 +26,14 @@ public:
         }
 
         // Waits for a signal, at most timeoutMs when that is not negative; takes the signal.
-        void wait (int timeoutMs)
+        void wait (double timeoutMs)
         {
             std::unique_lock<std::mutex> sl (mutex);
             const auto isSignalled = [this] { return signalled; };
-            if (timeoutMs < 0)
+            if (timeoutMs < 0.0)
                 condition.wait (sl, isSignalled);
             else
-                condition.wait_for (sl, std::chrono::milliseconds (timeoutMs), isSignalled);
+                condition.wait_for (sl, std::chrono::duration<double, std::milli> (timeoutMs), isSignalled);
             signalled = false;
         }
 
@@ -111,10 +111,10 @@ public:
     }
 
     void audioBlockPlayed() noexcept { lastAudioMs.store (MidiOutputQueue::nowMs(), std::memory_order_relaxed); }
-    void audioStopped() noexcept { lastAudioMs = -std::numeric_limits<double>::infinity(); }
+    void audioStopped() noexcept { audioPrepared = false; }
     void audioStarting()
     {
-        audioBlockPlayed();
+        audioPrepared = true;
         wakeFor (-std::numeric_limits<double>::infinity());
     }
 
@@ -153,42 +153,43 @@ private:
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
 
+    // Between the host's preparing and releasing the audio, or while blocks come without it.
     bool audioRuns() const noexcept
     {
-        return MidiOutputQueue::nowMs() - lastAudioMs.load (std::memory_order_relaxed) < audioIdleMs;
+        return audioPrepared.load() || MidiOutputQueue::nowMs() - lastAudioMs.load (std::memory_order_relaxed) < audioIdleMs;
     }
 
-    // Until the next message is due, or sooner while audio runs; -1 for no time limit.
-    int sleepTimeMs (int untilNextMs) const noexcept
+    // Until the next message is due, or sooner while audio runs. Otherwise it still looks now
+    // and then, for the first block of audio that comes without the host preparing it.
+    double sleepTimeMs (double untilNextMs) const noexcept
     {
-        if (! audioRuns())
-            return untilNextMs;
-        return untilNextMs < 0 ? audioPollMs : juce::jmin (untilNextMs, audioPollMs);
+        const auto lookAgainMs = (double) (audioRuns() ? audioPollMs : idleLookMs);
+        return untilNextMs < 0.0 ? lookAgainMs : juce::jmin (untilNextMs, lookAgainMs);
     }
 
     // Publishes when it wakes by itself (see wakeFor), then sleeps unless something was handed
     // over since it last looked: either it sees that hand-over, or its caller sees the time.
-    void sleep (int timeoutMs)
+    void sleep (double timeoutMs)
     {
-        selfWakeMs = timeoutMs < 0 ? std::numeric_limits<double>::infinity() : MidiOutputQueue::nowMs() + timeoutMs;
+        selfWakeMs = timeoutMs < 0.0 ? std::numeric_limits<double>::infinity() : MidiOutputQueue::nowMs() + timeoutMs;
         if (! hasWaiting())
             wakeUp.wait (timeoutMs);
         selfWakeMs = awake;
     }
 
     // Milliseconds until the next message is due; -1 when none waits.
-    int deliverDue()
+    double deliverDue()
     {
         while (! waiting.empty())
         {
             const auto first = waiting.begin();
             const auto remainingMs = first->first - MidiOutputQueue::nowMs();
             if (remainingMs > 0.0)
-                return juce::jmax (1, (int) std::ceil (remainingMs));
+                return remainingMs;
             deliver (first->second);
             waiting.erase (first);
         }
-        return -1;
+        return -1.0;
     }
 
     // What still waits at the stop leaves at once, while the time stop() allows lasts.
@@ -263,7 +264,7 @@ private:
     std::shared_ptr<MidiOutputDevice> output;
     std::atomic<int> outputGeneration { 0 };
     std::atomic<int> held { 0 };
-    std::atomic<bool> stopping { false }, audioProducing { false };
+    std::atomic<bool> stopping { false }, audioProducing { false }, audioPrepared { false };
     std::atomic<double> flushEndMs { 0.0 };
     std::atomic<double> lastAudioMs { -std::numeric_limits<double>::infinity() };
     // When the thread wakes by itself; `awake` while it runs, as it looks at the queues before

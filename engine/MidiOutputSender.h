@@ -12,8 +12,8 @@
 // Two ways in, each a queue with one producer:
 // - the audio thread's: it never locks, never allocates and never wakes the delivering thread
 //   (a wake-up is a system call, and the woken thread may take the audio thread's processor).
-//   While audio blocks come, the delivering thread looks for its messages every audioPollMs
-//   instead, which is shorter than one three-byte message takes on the wire.
+//   While the host has the audio prepared, the delivering thread looks for its messages every
+//   audioPollMs instead, which is shorter than one three-byte message takes on the wire.
 // - every other thread's, whose producers take turns under a lock the audio thread never takes,
 //   and wake the delivering thread when they hand over something due before it looks again.
 //
@@ -41,10 +41,12 @@ public:
     // The longest stop() waits for the delivering thread, and the time it has to deliver what
     // still waits.
     static constexpr int stopTimeoutMs = 40;
-    // How often the delivering thread looks for the audio thread's messages while blocks come,
-    // and how long after the last block it goes on doing so.
+    // How often the delivering thread looks for the audio thread's messages while the host has
+    // the audio prepared or blocks come, how long after the last block it goes on doing so, and
+    // how often it looks otherwise.
     static constexpr int audioPollMs = 1;
-    static constexpr int audioIdleMs = 250;
+    static constexpr int audioIdleMs = 1000;
+    static constexpr int idleLookMs = 10;
     static constexpr int nrpnBytes = 12;
 
     // The thread a message comes from: the audio thread's queue has room for one producer.

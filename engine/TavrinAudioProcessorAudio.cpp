@@ -55,7 +55,8 @@ void TavrinAudioProcessor::followClockOptionAndClearHostQueue()
 // Audio passes through; host MIDI goes to the engine, whose to-host queue fills the block's MIDI
 // in its place. Everything the block sends to the instrument (clock, host MIDI and the host's
 // program selections) lies on the ports' timeline for the block. The clock of a block is made
-// from the position the previous block read.
+// from the position the host gives for that block, so that a tick leaves with the notes at the
+// same song position.
 void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -65,14 +66,13 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     auto& ports = *midiState.ports;
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
+    readPlayPosition();
     runClock (numSamples);
     midiState.processHostMidi (midi, numSamples, rate);
     ports.endAudioBlock();
 
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
-
-    readPlayPosition();
 }
 
 void TavrinAudioProcessor::runClock (int numSamples)
