@@ -1,7 +1,11 @@
 #include "engine/HostBacklog.h"
 
-HostBacklog::HostBacklog() : storage ((size_t) capacityBytes, true)
+HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
 {
+    // Every page is touched now, so that the audio thread meets no page fault on its first pass.
+    auto* bytes = static_cast<volatile juce::uint8*> (storage.get());
+    for (int i = 0; i < capacityBytes; i += 1024)
+        bytes[i] = 0;
 }
 
 bool HostBacklog::add (const Entry& entry) noexcept

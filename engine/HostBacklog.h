@@ -23,7 +23,8 @@ public:
         int size;           // midi: the event's bytes
     };
 
-    static constexpr int capacityBytes = 1 << 18;
+    // Some seconds of a busy host's MIDI and automation.
+    static constexpr int capacityBytes = 1 << 20;
 
     HostBacklog();
 

@@ -261,6 +261,7 @@ private:
     bool actOnHostEvent (const juce::uint8* data, int size, int samplePosition);
     bool selectFromHost (int bank, int program, int samplePosition);
     void noteRequestedHostSelection (int bank, int program);
+    void keepHostSelectionPending (int bank, int program);
     void playHostBacklog();
     void fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes);
     void addToHostQueue (const juce::MidiMessage& message);

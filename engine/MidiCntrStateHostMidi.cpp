@@ -57,13 +57,16 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         return;
     if (hostBacklog.isEmpty() && actOnHostEvent (data, size, samplePosition))
         return;
+    const auto selection = selectionOf (data, size);
     if (hostBacklog.addMidi (data, size))
     {
-        noteRequestedHostSelection (selectionOf (data, size).bank, selectionOf (data, size).program);
+        noteRequestedHostSelection (selection.bank, selection.program);
         return;
     }
-    // No room to wait in: played out of turn rather than lost.
-    actOnHostEvent (data, size, samplePosition);
+    // No room to wait in: played out of turn rather than lost, and a selection is kept as the
+    // host's latest choice, made after the backlog.
+    if (! actOnHostEvent (data, size, samplePosition))
+        keepHostSelectionPending (selection.bank, selection.program);
 }
 
 // False when it is a selection that cannot be made now.
@@ -172,11 +175,16 @@ void MidiCntrState::selectHostProgram (int bank, int program)
             return;
         }
     }
+    keepHostSelectionPending (bank, program);
+    applyHostChanges();
+}
+
+void MidiCntrState::keepHostSelectionPending (int bank, int program)
+{
     if (bank >= 0)
         pendingHostBank = bank;
     if (program >= 0)
         pendingHostProgram = program;
-    applyHostChanges();
 }
 
 // What the host reads back of the program parameter while its choice waits.
@@ -191,8 +199,8 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
 }
 
 // Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
-// thread a choice from another thread goes out at the start of the block, and the backlog then
-// plays in its order.
+// thread the backlog plays in its order, and then a choice kept pending (from another thread, or
+// one the backlog had no room for) goes out, at the start of the block.
 void MidiCntrState::applyHostChanges()
 {
     const juce::ScopedTryLock sl (lock);
@@ -200,6 +208,8 @@ void MidiCntrState::applyHostChanges()
         return;
 
     applyPendingEditBytes();
+    if (isAudioThread() && ! hostBacklog.isEmpty())
+        playHostBacklog();
 
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
     if (bank >= 0 || program >= 0)
@@ -210,9 +220,6 @@ void MidiCntrState::applyHostChanges()
         else if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);
     }
-
-    if (isAudioThread() && ! hostBacklog.isEmpty())
-        playHostBacklog();
 }
 
 // Only the bytes that wait are exchanged: a plain read of the others costs far less, and this
