@@ -78,11 +78,9 @@ void LCD_Comp::setOneLine (bool shouldShowOneLine)
 
 // On one line the name comes first: it takes the room it needs after the slot, and the category
 // what is left, at least a short word's room.
-juce::Rectangle<int> LCD_Comp::nameBox() const
+juce::Rectangle<int> LCD_Comp::oneLineNameBox() const
 {
     const auto s = [this] (float length) { return (int) (length * scale); };
-    if (! oneLine)
-        return { s (9), s (26), s (170), s (12) };
     const float left = (float) slotX + unscaledWidth (slotText, slotFontHeight) + oneLineGap;
     const float room = (float) categoryRight - left - oneLineGap - (float) oneLineCategoryLeast;
     const float width = juce::jlimit (0.0f, juce::jmax (0.0f, room), unscaledWidth (name, slotFontHeight));
@@ -91,7 +89,7 @@ juce::Rectangle<int> LCD_Comp::nameBox() const
 
 juce::Rectangle<int> LCD_Comp::oneLineCategoryBox() const
 {
-    const int left = nameBox().getRight() + (int) ((float) oneLineGap * scale);
+    const int left = oneLineNameBox().getRight() + (int) ((float) oneLineGap * scale);
     return { left, (int) (5 * scale), juce::jmax (0, (int) ((float) categoryRight * scale) - left), (int) (13 * scale) };
 }
 
@@ -134,7 +132,7 @@ void LCD_Comp::paint (juce::Graphics& g)
     if (oneLine)
     {
         g.setFont (juce::Font ("Arial", (float) slotFontHeight * scale, juce::Font::plain));
-        CaptionText::draw (g, name, nameBox(), juce::Justification::left);
+        CaptionText::draw (g, name, oneLineNameBox(), juce::Justification::left);
         g.setFont (juce::Font ("Arial", (float) categoryFontHeight * scale, juce::Font::plain));
         CaptionText::draw (g, categoryText, oneLineCategoryBox(), juce::Justification::right);
         return;  // the flags' line is covered

@@ -30,8 +30,6 @@ public:
     void setPosition (int y, float newScale);
     // For a display whose second line is covered: the name moves up between slot and category.
     void setOneLine (bool shouldShowOneLine);
-    // Where paint puts the name, in display pixels.
-    juce::Rectangle<int> nameBox() const;
 
     static juce::String makeSlotText (int bank, int program);
 
@@ -47,6 +45,7 @@ public:
 
 private:
     bool isInZone (int x, int y, float left, float right, float top, float bottom) const;
+    juce::Rectangle<int> oneLineNameBox() const;
     juce::Rectangle<int> oneLineCategoryBox() const;
     void drawText (juce::Graphics&, const juce::String&, float fontHeight, int x, int y, int w, int h,
                    juce::Justification) const;

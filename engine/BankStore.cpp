@@ -115,7 +115,7 @@ juce::MemoryBlock BankStore::snapshot() const
 // Call with writeLock held.
 bool BankStore::write (const juce::MemoryBlock& ours)
 {
-    const auto noticeBefore = getNotice();
+    const int noticesBefore = noticesRaised;
     juce::MemoryBlock merged;
     {
         const juce::ScopedLock fl (storeFileLock());
@@ -131,7 +131,7 @@ bool BankStore::write (const juce::MemoryBlock& ours)
     fromStore = true;
     // What an earlier notice told (a fault, or a store kept aside) is over once a write succeeds;
     // a notice this write raised itself stays.
-    if (getNotice() == noticeBefore)
+    if (noticesRaised == noticesBefore)
         setNotice ({});
     takeFromFile (merged, ours);  // last: what the banks show follows the store's state
     return true;
@@ -204,6 +204,8 @@ juce::String BankStore::unreadableNotice() const
 
 void BankStore::setNotice (const juce::String& text)
 {
+    if (text.isNotEmpty())
+        ++noticesRaised;
     {
         const juce::ScopedLock sl (noticeLock);
         if (notice == text)

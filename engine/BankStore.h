@@ -63,6 +63,7 @@ private:
     juce::MemoryBlock lastSeen;        // the banks at the last check
     double nextWriteMs = 0.0;
     bool dirty = false;
+    int noticesRaised = 0;             // tells a notice a write raised from an earlier one
     std::atomic<bool> fromStore { false };
 
     juce::CriticalSection noticeLock;
