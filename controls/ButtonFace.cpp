@@ -35,7 +35,17 @@ void ButtonFace::paint (juce::Graphics& g, int w, int h, const juce::String& cap
     if (pressed)
         g.fillAll (juce::Colour (0x22000000));
 
-    g.setFont (juce::Font ("Arial", fontSize, juce::Font::plain));
+    g.setFont (font());
     g.setColour (pressed ? pressedTextColour : textColour);
     CaptionText::draw (g, caption, { 0, 0, w, h }, juce::Justification::centred);
+}
+
+bool ButtonFace::fits (const juce::String& caption, int width, int height) const
+{
+    return CaptionText::fits (font(), caption, { 0, 0, width, height }, juce::Justification::centred);
+}
+
+juce::Font ButtonFace::font() const
+{
+    return juce::Font ("Arial", fontSize, juce::Font::plain);
 }

@@ -17,4 +17,9 @@ struct ButtonFace
     float fontSize = 12.0f;
 
     void paint (juce::Graphics&, int width, int height, const juce::String& caption, bool hover, bool pressed) const;
+    /** True when paint shows the whole caption on a button of this size. */
+    bool fits (const juce::String& caption, int width, int height) const;
+
+private:
+    juce::Font font() const;
 };

@@ -12,7 +12,7 @@ class FaceButton : public juce::Component
 public:
     FaceButton (const juce::String& caption, int id);
 
-    const juce::String caption;
+    juce::String caption;  // the owner may shorten it where the button is narrow
     const int buttonId;
     ButtonFace face;  // colours and font size may be changed after setup
 

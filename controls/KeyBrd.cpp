@@ -1,4 +1,5 @@
 #include "controls/KeyBrd.h"
+#include "controls/CaptionText.h"
 #include "controls/ScaledBounds.h"
 #include "engine/MidiCntrState.h"
 
@@ -7,6 +8,9 @@ namespace
 constexpr float selectorScaleFactor = 0.7f;
 constexpr float initialSelectorScaleFactor = 0.5f;  // until the first setLayout
 constexpr int wheelFrameX[] { 109, 169 };
+constexpr int clickTolerance = 2;  // pixels a click may move without becoming a slide
+constexpr int noticeGap = 24;  // between the instrument's status and a notice, at scale 1
+constexpr juce::uint32 noticeColour = 0xffffc2a6;
 }
 
 KeyBrd::KeyBrd (MidiCntrState& engine)
@@ -76,6 +80,31 @@ void KeyBrd::setStatusText (const juce::String& text)
     repaint (0, 0, getWidth(), (int) std::ceil (bandHeight * scale));
 }
 
+void KeyBrd::setNotice (const juce::String& text)
+{
+    noticeText = text;
+    repaint (0, 0, getWidth(), (int) std::ceil (bandHeight * scale));
+}
+
+juce::Font KeyBrd::statusFont() const
+{
+    return juce::Font ("Arial", 12.0f * scale, juce::Font::plain);
+}
+
+juce::Rectangle<int> KeyBrd::statusBox() const
+{
+    const int width = (int) std::ceil (statusFont().getStringWidthFloat (statusText));
+    return { (int) (20 * scale), 0, width, (int) (bandHeight * scale) };
+}
+
+// The rest of the band, for the longer notices of saves that failed.
+juce::Rectangle<int> KeyBrd::noticeBox() const
+{
+    const auto status = statusBox();
+    const int left = status.getRight() + (int) (noticeGap * scale);
+    return { left, 0, juce::jmax (0, getWidth() - (int) (40 * scale) - left), status.getHeight() };
+}
+
 void KeyBrd::paint (juce::Graphics& g)
 {
     const float s = scale;
@@ -87,9 +116,10 @@ void KeyBrd::paint (juce::Graphics& g)
         g.drawImage (wheelFramePicture, (int) ((float) frameX * s), (int) (43 * s), (int) (43 * s), (int) (116 * s), 0, 0, 81, 206);
 
     g.setColour (juce::Colour (0xfff0e5e5));
-    g.setFont (juce::Font ("Arial", 12.0f * s, juce::Font::plain));
-    // As wide as the band, for the longer notices of saves that failed.
-    g.drawText (statusText, (int) (20 * s), 0, getWidth() - (int) (40 * s), (int) (bandHeight * s), juce::Justification::centredLeft, true);
+    g.setFont (statusFont());
+    g.drawText (statusText, statusBox(), juce::Justification::centredLeft, false);
+    g.setColour (juce::Colour (noticeColour));
+    CaptionText::draw (g, noticeText, noticeBox(), juce::Justification::centredLeft);
 }
 
 void KeyBrd::mouseMove (const juce::MouseEvent& e)
@@ -102,6 +132,7 @@ void KeyBrd::mouseDown (const juce::MouseEvent& e)
 {
     raise();
     sliding = false;
+    pointerMoved = false;
     if ((float) e.y < bandHeight * scale)
     {
         dragStartY = e.y;
@@ -111,6 +142,7 @@ void KeyBrd::mouseDown (const juce::MouseEvent& e)
 
 void KeyBrd::mouseDrag (const juce::MouseEvent& e)
 {
+    pointerMoved = pointerMoved || e.getDistanceFromDragStart() > clickTolerance;
     if (e.x > getWidth() - rightHandleEnd)
     {
         sliding = false;
@@ -120,10 +152,13 @@ void KeyBrd::mouseDrag (const juce::MouseEvent& e)
         slideTo (e.y);
 }
 
-void KeyBrd::mouseUp (const juce::MouseEvent&)
+void KeyBrd::mouseUp (const juce::MouseEvent& e)
 {
     if (sliding)
         sendChangeMessage();
+    // A click, not the end of a slide, on the notice: the user has read it.
+    if (! pointerMoved && noticeText.isNotEmpty() && noticeBox().contains (e.getMouseDownPosition()) && onNoticeClicked)
+        onNoticeClicked();
 }
 
 void KeyBrd::keyPlayMouseDown (int, int y)

@@ -9,8 +9,9 @@
 
 // The strip along the bottom of the editor from which the user plays the instrument: piano keys,
 // pitch and modulation wheels, velocity indicator, octave selector, the computer-keyboard player
-// and the instrument's status. Dragging the top band (or the player's status line) slides the
-// strip; releasing it broadcasts a change message so the owner can place the strip again.
+// and the status line: the instrument's status, always shown, with a notice beside it that a click
+// dismisses. Dragging the top band (or the player's status line) slides the strip; releasing it
+// broadcasts a change message so the owner can place the strip again.
 class KeyBrd : public juce::Component,
                public juce::ChangeListener,
                public KeyPlayListener,
@@ -25,6 +26,10 @@ public:
     // x is ignored: the strip always sits at the left edge.
     void setLayout (float newScale, int x, int y, int width, int height);
     void setStatusText (const juce::String& text);
+    void setNotice (const juce::String& text);
+    // Where the status line draws the instrument's status and the notice, in strip pixels.
+    juce::Rectangle<int> statusBox() const;
+    juce::Rectangle<int> noticeBox() const;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void keyPlayMouseDown (int x, int y) override;
@@ -44,14 +49,18 @@ public:
     WheelCnt modWheel;
     WheelCnt pitchWheel;
     juce::String statusText { "OFF-LINE" };
+    juce::String noticeText;
+    std::function<void()> onNoticeClicked;
     VelIndClass velocityIndicator;
     PianoPad pianoPad;
     LazyPicture wheelFramePicture { "WheelFramePicture" };
     int dragStartY = 0;
     bool sliding = false;
+    bool pointerMoved = false;  // since the last press: the press was no click
     LazyPicture headerPicture { "KeyboardHeaderPicture" };
 
 private:
+    juce::Font statusFont() const;
     void layoutChildren (float selectorScale);
     void slideTo (int y);
     void raise();

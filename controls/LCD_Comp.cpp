@@ -1,5 +1,18 @@
 #include "controls/LCD_Comp.h"
+#include "controls/CaptionText.h"
 #include "model/SynthBankSet.h"
+
+// Unscaled boxes of the display picture.
+namespace
+{
+constexpr int slotX = 9, firstLineY = 4, slotFontHeight = 14, categoryRight = 206, categoryFontHeight = 12;
+constexpr int oneLineGap = 8, oneLineCategoryLeast = 40;
+
+float unscaledWidth (const juce::String& text, int fontHeight)
+{
+    return juce::Font ("Arial", (float) fontHeight, juce::Font::plain).getStringWidthFloat (text);
+}
+}
 
 LCD_Comp::LCD_Comp()
 {
@@ -57,6 +70,29 @@ void LCD_Comp::setPosition (int y, float newScale)
     repaint();
 }
 
+void LCD_Comp::setOneLine (bool shouldShowOneLine)
+{
+    oneLine = shouldShowOneLine;
+    repaint();
+}
+
+// On one line the name comes first: it takes the room it needs after the slot, and the category
+// what is left, at least a short word's room.
+juce::Rectangle<int> LCD_Comp::oneLineNameBox() const
+{
+    const auto s = [this] (float length) { return (int) (length * scale); };
+    const float left = (float) slotX + unscaledWidth (slotText, slotFontHeight) + oneLineGap;
+    const float room = (float) categoryRight - left - oneLineGap - (float) oneLineCategoryLeast;
+    const float width = juce::jlimit (0.0f, juce::jmax (0.0f, room), unscaledWidth (name, slotFontHeight));
+    return { s (left), s ((float) firstLineY), s (width), s ((float) slotFontHeight) };
+}
+
+juce::Rectangle<int> LCD_Comp::oneLineCategoryBox() const
+{
+    const int left = oneLineNameBox().getRight() + (int) ((float) oneLineGap * scale);
+    return { left, (int) (5 * scale), juce::jmax (0, (int) ((float) categoryRight * scale) - left), (int) (13 * scale) };
+}
+
 bool LCD_Comp::isInZone (int x, int y, float left, float right, float top, float bottom) const
 {
     return left * scale < x && x < right * scale && top * scale < y && y < bottom * scale;
@@ -92,9 +128,17 @@ void LCD_Comp::paint (juce::Graphics& g)
     g.drawImage (background, 0, 0, (int) (216 * scale), (int) (46 * scale), 0, 0, 216, 46);
 
     g.setColour (juce::Colour (0xffdddddd));
-    drawText (g, slotText, 14, 9, 4, 104, 14, juce::Justification::left);
+    drawText (g, slotText, slotFontHeight, slotX, firstLineY, 104, 14, juce::Justification::left);
+    if (oneLine)
+    {
+        g.setFont (juce::Font ("Arial", (float) slotFontHeight * scale, juce::Font::plain));
+        CaptionText::draw (g, name, oneLineNameBox(), juce::Justification::left);
+        g.setFont (juce::Font ("Arial", (float) categoryFontHeight * scale, juce::Font::plain));
+        CaptionText::draw (g, categoryText, oneLineCategoryBox(), juce::Justification::right);
+        return;  // the flags' line is covered
+    }
+    drawText (g, categoryText, categoryFontHeight, 76, 5, 130, 13, juce::Justification::right);
     drawText (g, name, 16, 9, 26, 170, 12, juce::Justification::left);
-    drawText (g, categoryText, 12, 76, 5, 130, 13, juce::Justification::right);
 
     g.setColour (juce::Colour (0xffffc2a6));
     drawText (g, leftFlag, 12, 156, 26, 30, 12, juce::Justification::centred);

@@ -28,6 +28,8 @@ public:
     void setCategory (int newCategory, const juce::String& newCategoryText);
     void setName (const juce::String& newName);
     void setPosition (int y, float newScale);
+    // For a display whose second line is covered: the name moves up between slot and category.
+    void setOneLine (bool shouldShowOneLine);
 
     static juce::String makeSlotText (int bank, int program);
 
@@ -43,10 +45,13 @@ public:
 
 private:
     bool isInZone (int x, int y, float left, float right, float top, float bottom) const;
+    juce::Rectangle<int> oneLineNameBox() const;
+    juce::Rectangle<int> oneLineCategoryBox() const;
     void drawText (juce::Graphics&, const juce::String&, float fontHeight, int x, int y, int w, int h,
                    juce::Justification) const;
 
     float scale = 1.0f;
+    bool oneLine = false;
     juce::String name, slotText, categoryText, rightFlag, leftFlag;
     int program = 0, bank = 0;
     int category = 0;

@@ -8,9 +8,17 @@ struct ButtonRow
     int id;
 };
 
-constexpr ButtonRow pageTabRows[] { { "OSCILLATORS", PAGE_OSCILLATORS }, { "FILTERS", PAGE_FILTERS },
-                                    { "DELAY / LFO", PAGE_DELAY_LFO }, { "MODULATION", PAGE_MODULATION },
-                                    { "SEQUENCER", PAGE_SEQUENCER }, { "SLIDERS", PAGE_SLIDERS } };
+// A tab too narrow for its caption shows the short one.
+struct TabRow
+{
+    const char* caption;
+    const char* shortCaption;
+    int id;
+};
+
+constexpr TabRow pageTabRows[] { { "OSCILLATORS", "OSC", PAGE_OSCILLATORS }, { "FILTERS", "FILT", PAGE_FILTERS },
+                                 { "DELAY / LFO", "DLY/LFO", PAGE_DELAY_LFO }, { "MODULATION", "MOD", PAGE_MODULATION },
+                                 { "SEQUENCER", "SEQ", PAGE_SEQUENCER }, { "SLIDERS", "SLID", PAGE_SLIDERS } };
 
 constexpr ButtonRow commandRows[] { { "BANKS", CMD_BANKS }, { "FILE", CMD_FILE }, { "EDIT", CMD_EDIT },
                                     { "MIDI", CMD_MIDI }, { "HOST", CMD_HOST }, { "SEND", CMD_SEND },
@@ -18,8 +26,9 @@ constexpr ButtonRow commandRows[] { { "BANKS", CMD_BANKS }, { "FILE", CMD_FILE }
 
 constexpr int tabWidth = 79, commandWidth = 46, buttonHeight = 16, rowStart = 30, commandRowY = 3, gap = 8;
 // A bar too low for two rows carries the tabs in the command row, right of the channel label,
-// a little narrower so that the row fits the bar of the widest compact editor (1190 - 247).
-constexpr int singleRowTabWidth = 76;
+// sharing what is left of the bar: 76 wide in the widest compact editor (1190 - 247), narrower
+// in a narrower one, so that every tab stays in the bar.
+constexpr int singleRowTabWidth = 76, singleRowEndGap = 2;
 constexpr float buttonTextSize = 11.0f;
 }
 
@@ -41,7 +50,6 @@ AppBar::AppBar (int barHeight, MidiCntrState* engine)
     channelLabel.setOpaque (true);
     channelLabel.setBounds (commandRowEnd + gap, commandRowY, 70, buttonHeight);
     addAndMakeVisible (channelLabel);
-    layoutPageTabs (barHeight);
 
     addAndMakeVisible (windowStrip);
     windowStrip.setVisible (false);
@@ -49,17 +57,20 @@ AppBar::AppBar (int barHeight, MidiCntrState* engine)
 }
 
 // Under the command row when the bar has room for two rows, else after the channel label.
-void AppBar::layoutPageTabs (int barHeight)
+void AppBar::layoutPageTabs()
 {
-    const int tabRowY = barHeight - 22;
+    const int tabRowY = getHeight() - 22;
     const bool ownRow = tabRowY >= commandRowY + buttonHeight;
     const int x = ownRow ? rowStart : channelLabel.getRight() + gap;
-    const int width = ownRow ? tabWidth : singleRowTabWidth;
+    const int shared = (getWidth() - singleRowEndGap - x) / pageTabs.size();
+    const int width = ownRow ? tabWidth : juce::jlimit (0, singleRowTabWidth, shared);
     for (int i = 0; i < pageTabs.size(); ++i)
     {
         auto* tab = pageTabs.getUnchecked (i);
         tab->setup (x + width * i, ownRow ? tabRowY : commandRowY, width, buttonHeight, true);
         tab->face.fontSize = buttonTextSize;
+        const auto& row = pageTabRows[i];
+        tab->caption = tab->face.fits (row.caption, width, buttonHeight) ? row.caption : row.shortCaption;
         tab->setVisible (true);
     }
 }
@@ -94,4 +105,5 @@ void AppBar::mouseDrag (const juce::MouseEvent& e)
 void AppBar::resized()
 {
     windowStrip.setBounds (getWidth() - 60, 4, 54, 22);
+    layoutPageTabs();
 }

@@ -40,7 +40,7 @@ class AppBar : public juce::Component,
 public:
     AppBar (int barHeight, MidiCntrState* engine);
 
-    void layoutPageTabs (int barHeight);
+    void layoutPageTabs();
     void layoutCommandRow();
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;

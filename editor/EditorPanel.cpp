@@ -50,6 +50,8 @@ EditorPanel::EditorPanel (TavrinAudioProcessor* processor)
     addAndMakeVisible (libraryButton);
     addAndMakeVisible (programDisplay);
     programDisplay.setTopLeftPosition (44, 2);
+    // The sections of the compact layout begin under its low bar and cover the second line.
+    programDisplay.setOneLine (barHeight() < programDisplay.getBottom());
 
     for (auto* tab : appBar.pageTabs)
         tab->addListener (this);
@@ -195,6 +197,7 @@ void EditorPanel::setScale (float scale)
     selectPage (shownPage);
     scrollBar.toFront (false);
     sizeHandle.toFront (false);
+    repaint();  // the logo follows the sections
 }
 
 void EditorPanel::zoomGroup (GroupClass* section)
@@ -311,12 +314,15 @@ void EditorPanel::paint (juce::Graphics& g)
 }
 
 // Beside the tab bar's rows when the bar is high enough to hold it; the single-row bar of the
-// compact layout fills its width, so there it goes into the free band under the sections.
+// compact layout fills its width, so there it goes into the free band under the sections. The
+// sections' own scale places it, not the stored one: the compact layout keeps them at 1.0
+// whatever scale is stored.
 juce::Rectangle<int> EditorPanel::logoBounds() const
 {
     const juce::Rectangle<int> besideTheBar (762, 6, 232, 42);
     if (barHeight() >= besideTheBar.getBottom())
         return besideTheBar;
-    const int sectionsBottom = barHeight() + (int) ((float) sectionStripHeight * storedScale());
+    const float sectionScale = sections.isEmpty() ? 1.0f : sections.getFirst()->scale;
+    const int sectionsBottom = barHeight() + (int) std::ceil ((float) sectionStripHeight * sectionScale);
     return besideTheBar.withY (sectionsBottom + logoGap);
 }

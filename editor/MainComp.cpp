@@ -51,6 +51,7 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
     keyboardStrip = std::make_unique<KeyBrd> (engine);
     addAndMakeVisible (*keyboardStrip);
     keyboardStrip->addChangeListener (this);
+    keyboardStrip->onNoticeClicked = [this] { dismissNotice(); };
     keyboardStrip->setAlwaysOnTop (true);
 
     addEditorPanel();
@@ -78,6 +79,7 @@ MainComp::MainComp (TavrinAudioProcessor* owner)
 
     // The instrument may have answered before this panel listened: show what the engine knows.
     handleProcessorEvent ((int) (engine.instrumentOnline ? EventCodes::EVENT_ONLINE : EventCodes::EVENT_OFFLINE));
+    showNotice();
     if (engine.settingsWereReset && ! engine.instrumentOnline)
         showMidiScan (true);
     engine.panelConstructed = true;
@@ -231,6 +233,16 @@ float MainComp::scaleForContent (float contentHeight) const
     if (juce::roundToInt (stored * fullContentHeight) == juce::roundToInt (contentHeight))
         return stored;
     return (float) juce::roundToInt (juce::jmin (1.0f, contentHeight / fullContentHeight) * 1000.0f) / 1000.0f;
+}
+
+// A window the panel opens is centred on the editor, and kept on the editor's monitor when
+// there is one: a host may run without any display, where JUCE's own centring would read a
+// primary display that does not exist.
+juce::Rectangle<int> MainComp::windowBoundsOverEditor (int width, int height) const
+{
+    const auto bounds = juce::Rectangle<int> (width, height).withCentre (getScreenBounds().getCentre());
+    const auto monitor = monitorAreaOf (*this);
+    return monitor.isEmpty() ? bounds : bounds.constrainedWithin (monitor);
 }
 
 // After the user slid the keyboard strip: it snaps back under the panel unless it was pulled

@@ -63,6 +63,7 @@ public:
     float scaleForContent (float contentHeight) const;
     void placeKeyboardStrip();
     int getTabBarHeight() const;
+    juce::Rectangle<int> windowBoundsOverEditor (int width, int height) const;
 
     // Engine events (MainCompEvents.cpp).
     static constexpr int eventCollectionMs = 16;
@@ -71,9 +72,11 @@ public:
     void refreshFromEngine();
     void handleProcessorEvent (int code);
     void selectPageFromEvent (int code);
-    void showStatusLine (const juce::String& instrumentStatus);
+    void showNotice();
+    void dismissNotice();
     void reportSaveResult (const juce::File& file, bool saved);
-    juce::String saveFailureNotice;  // stands in the status line until a later save succeeds
+    juce::String saveFailureNotice;     // beside the instrument's status until a later save succeeds
+    juce::String dismissedStoreNotice;  // the store's notice the user clicked away, while it lasts
 
     // Routing and overlays (MainCompRouting.cpp).
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

@@ -32,20 +32,32 @@ void MainComp::collectEvents()
         handleProcessorEvent (code);
 }
 
-// A notice of the bank store stands in the status line until the store is well again, and a
-// failed save until a later one succeeds: what was not saved must not go unnoticed behind the
-// instrument's status.
-void MainComp::showStatusLine (const juce::String& instrumentStatus)
+// The instrument's status always shows; a notice stands beside it until what it tells is over
+// (the store written again, a later save succeeded) or the user clicks it away.
+void MainComp::showNotice()
 {
-    const auto notice = engine.getStoreNotice();
-    keyboardStrip->setStatusText (notice.isNotEmpty() ? notice
-                                  : saveFailureNotice.isNotEmpty() ? saveFailureNotice : instrumentStatus);
+    const auto storeNotice = engine.getStoreNotice();
+    if (storeNotice != dismissedStoreNotice)
+        dismissedStoreNotice.clear();  // a new notice of the store is shown again
+    juce::StringArray notices;
+    if (dismissedStoreNotice.isEmpty())
+        notices.add (storeNotice);
+    notices.add (saveFailureNotice);
+    notices.removeEmptyStrings();
+    keyboardStrip->setNotice (notices.joinIntoString ("   "));
+}
+
+void MainComp::dismissNotice()
+{
+    dismissedStoreNotice = engine.getStoreNotice();
+    saveFailureNotice.clear();
+    showNotice();
 }
 
 void MainComp::reportSaveResult (const juce::File& file, bool saved)
 {
     saveFailureNotice = saved ? juce::String() : "Could not save " + file.getFullPathName();
-    showStatusLine (engine.instrumentOnline ? onlineText : offlineText);
+    showNotice();
 }
 
 // After codes were lost to a full queue: everything the codes would have changed, read again
@@ -56,6 +68,7 @@ void MainComp::refreshFromEngine()
     for (auto code : { EVENT_PROGRAM, EVENT_BANK_CHANGED, EVENT_SLIDERS, EVENT_SLIDER_LATCH_1, EVENT_SLIDER_LATCH_2,
                        engine.instrumentOnline ? EVENT_ONLINE : EVENT_OFFLINE })
         handleProcessorEvent (code);
+    showNotice();
     if (progressBox != nullptr && engine.transferFinished)
         closeProgress();
 }
@@ -90,7 +103,7 @@ void MainComp::handleProcessorEvent (int code)
         case kindOf (EVENT_OFFLINE):
         {
             const auto& text = base == kindOf (EVENT_ONLINE) ? onlineText : offlineText;
-            showStatusLine (text);
+            keyboardStrip->setStatusText (text);
             if (midiSetupShown && midiSetup != nullptr)
                 midiSetup->setStatusText (text);
             break;
@@ -111,7 +124,7 @@ void MainComp::handleProcessorEvent (int code)
             break;
 
         case kindOf (EVENT_STORE_NOTICE):
-            showStatusLine (engine.instrumentOnline ? onlineText : offlineText);
+            showNotice();
             break;
 
         case kindOf (EVENT_BANK_CHANGED):

@@ -226,7 +226,7 @@ void MainComp::showLibraryWindow()
         auto* content = libraryWindow->getContent();
         content->closeStrip.addListener (this);
         content->setSize (libraryWidth, libraryHeight);
-        libraryWindow->centreWithSize (libraryWidth, libraryHeight);
+        libraryWindow->setBounds (windowBoundsOverEditor (libraryWidth, libraryHeight));
     }
     libraryWindow->setAlwaysOnTop (false);
     libraryWindow->setAlwaysOnTop (true);

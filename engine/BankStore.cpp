@@ -49,7 +49,7 @@ void BankStore::load()
     lastKnown = lastSeen = snapshot();
     nextWriteMs = nowMs() + retryDelayMs;
     if (! readable)
-        setNotice (unreadableNotice(), true);
+        setNotice (unreadableNotice());
     else if (onDisk.state == FileContent::State::read && ! usable)
         write (lastKnown);  // keeps the damaged file aside, and says so
 }
@@ -115,6 +115,7 @@ juce::MemoryBlock BankStore::snapshot() const
 // Call with writeLock held.
 bool BankStore::write (const juce::MemoryBlock& ours)
 {
+    const int noticesBefore = noticesRaised;
     juce::MemoryBlock merged;
     {
         const juce::ScopedLock fl (storeFileLock());
@@ -128,8 +129,10 @@ bool BankStore::write (const juce::MemoryBlock& ours)
     lastKnown = lastSeen = merged;
     dirty = false;
     fromStore = true;
-    if (const juce::ScopedLock sl (noticeLock); noticeIsFault)
-        setNotice ({}, false);
+    // What an earlier notice told (a fault, or a store kept aside) is over once a write succeeds;
+    // a notice this write raised itself stays.
+    if (noticesRaised == noticesBefore)
+        setNotice ({});
     takeFromFile (merged, ours);  // last: what the banks show follows the store's state
     return true;
 }
@@ -140,7 +143,7 @@ bool BankStore::mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& mer
     const auto onDisk = readFileContent (file);
     if (onDisk.state == FileContent::State::unreadable)
     {
-        setNotice (unreadableNotice(), true);
+        setNotice (unreadableNotice());
         return false;
     }
 
@@ -158,17 +161,17 @@ bool BankStore::mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& mer
             const auto copy = keepUnusableCopy (file);
             if (copy == juce::File())
             {
-                setNotice ("The bank store " + file.getFileName() + " is damaged and could not be kept aside: it is left as it is, and no bank is saved.", true);
+                setNotice ("The bank store " + file.getFileName() + " is damaged and could not be kept aside: it is left as it is, and no bank is saved.");
                 return false;
             }
-            setNotice ("The bank store was too short to use: it is kept as " + copy.getFileName() + ", and the banks shown are saved in its place.", false);
+            setNotice ("The bank store was too short to use: it is kept as " + copy.getFileName() + ", and the banks shown are saved in its place.");
         }
         merged = ours;
     }
 
     if (replaceFileWithData (file, merged))
         return true;
-    setNotice ("The banks could not be saved to " + file.getFullPathName() + ".", true);
+    setNotice ("The banks could not be saved to " + file.getFullPathName() + ".");
     return false;
 }
 
@@ -199,11 +202,12 @@ juce::String BankStore::unreadableNotice() const
     return "The bank store " + file.getFileName() + " cannot be read: no bank is saved until it can be read.";
 }
 
-void BankStore::setNotice (const juce::String& text, bool isFault)
+void BankStore::setNotice (const juce::String& text)
 {
+    if (text.isNotEmpty())
+        ++noticesRaised;
     {
         const juce::ScopedLock sl (noticeLock);
-        noticeIsFault = isFault;
         if (notice == text)
             return;
         notice = text;

@@ -14,7 +14,7 @@
 // exists but cannot be read is never written: the banks are then the factory banks, not the
 // store's, until a later read succeeds and takes over. A file too short to hold the banks is
 // kept aside under a numbered name before it is replaced. Every such event is told through
-// getNotice, for the panel's status line.
+// getNotice, for the panel's status line, until a later write succeeds.
 //
 // The banks are read and written only under the engine's lock, and only for a copy: the files
 // are read and written outside it.
@@ -51,7 +51,7 @@ private:
     void takeFromFile (const juce::MemoryBlock& merged, const juce::MemoryBlock& ours);
     void fillFromFactory();
     juce::String unreadableNotice() const;
-    void setNotice (const juce::String& text, bool isFault);
+    void setNotice (const juce::String& text);
 
     SynthBankSet& banks;
     juce::CriticalSection& banksLock;
@@ -63,11 +63,11 @@ private:
     juce::MemoryBlock lastSeen;        // the banks at the last check
     double nextWriteMs = 0.0;
     bool dirty = false;
+    int noticesRaised = 0;             // tells a notice a write raised from an earlier one
     std::atomic<bool> fromStore { false };
 
     juce::CriticalSection noticeLock;
     juce::String notice;
-    bool noticeIsFault = false;
 
     JUCE_DECLARE_NON_COPYABLE (BankStore)
 };

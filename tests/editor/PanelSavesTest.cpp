@@ -1,12 +1,28 @@
 #include "tests/librarian/BankPanelFixture.h"
 #include "model/BankLibraryImage.h"
+#include "controls/CaptionText.h"
 
 // What the panel tells of saves that fail: the user's file saves, and the bank store, in the
-// keyboard strip's status line.
+// keyboard strip's status line, beside the instrument's status.
 class PanelSaves : public BankPanelFixture
 {
 protected:
+    static constexpr const char* onlineText = "DSI:  PRO 2 ON-LINE";
+
     juce::String statusLine() const { return panel->keyboardStrip->statusText; }
+    juce::String notice() const { return panel->keyboardStrip->noticeText; }
+
+    // Both texts are drawn whole, side by side, in the strip's top band.
+    void expectBothReadable()
+    {
+        const auto& strip = *panel->keyboardStrip;
+        const auto font = juce::Font ("Arial", 12.0f * strip.scale, juce::Font::plain);
+        const auto status = strip.statusBox(), noticeArea = strip.noticeBox();
+        EXPECT_TRUE (CaptionText::fits (font, strip.statusText, status, juce::Justification::centredLeft)) << strip.statusText;
+        EXPECT_TRUE (CaptionText::fits (font, strip.noticeText, noticeArea, juce::Justification::centredLeft)) << strip.noticeText;
+        EXPECT_LE (status.getRight(), noticeArea.getX());
+        EXPECT_LE (noticeArea.getRight(), strip.getWidth());
+    }
 
     HlvBut& fileCommandButton()
     {
@@ -30,7 +46,7 @@ TEST_F (PanelSaves, FileSavesThatFailSaySo)
     struct Case { const char* what; bool bankFile; juce::String fileName; };
     const Case cases[] = { { "bank file", true, "bank.p_2b" }, { "program file", false, "program.p_2p" } };
     // The panel has told that the instrument is on line before the user saves.
-    ASSERT_TRUE (pumpUntil ([this] { return statusLine() == "DSI:  PRO 2 ON-LINE"; }, 10000)) << statusLine();
+    ASSERT_TRUE (pumpUntil ([this] { return statusLine() == onlineText; }, 10000)) << statusLine();
     for (const auto& c : cases)
     {
         if (c.bankFile)
@@ -48,14 +64,19 @@ TEST_F (PanelSaves, FileSavesThatFailSaySo)
         const auto target = unwritablePath (c.fileName);
         files.answer (target);
         settle();
-        EXPECT_TRUE (statusLine().startsWith ("Could not save")) << c.what << ": " << statusLine();
-        EXPECT_TRUE (statusLine().contains (c.fileName)) << c.what << ": " << statusLine();
+        EXPECT_TRUE (notice().startsWith ("Could not save")) << c.what << ": " << notice();
+        EXPECT_TRUE (notice().contains (c.fileName)) << c.what << ": " << notice();
+        EXPECT_EQ (statusLine(), onlineText) << c.what;
+        expectBothReadable();
         EXPECT_FALSE (target.exists()) << c.what;
     }
+    PictureTestSupport::writeForViewing (WidgetTestSupport::render (*panel->keyboardStrip), "status-line-save-failed");
 
     // The notice stays through a later status of the instrument, until a save succeeds.
+    panel->handleProcessorEvent (EventCodes::EVENT_OFFLINE);
+    EXPECT_TRUE (notice().startsWith ("Could not save")) << notice();
+    EXPECT_EQ (statusLine(), "OFF-LINE");
     panel->handleProcessorEvent (EventCodes::EVENT_ONLINE);
-    EXPECT_TRUE (statusLine().startsWith ("Could not save")) << statusLine();
     ASSERT_TRUE (openMenu (fileCommandButton()));
     menus.answer (2);
     ASSERT_TRUE (files.isOpen());
@@ -63,7 +84,27 @@ TEST_F (PanelSaves, FileSavesThatFailSaySo)
     files.answer (saved);
     settle();
     EXPECT_TRUE (saved.existsAsFile());
-    EXPECT_EQ (statusLine(), "DSI:  PRO 2 ON-LINE");
+    EXPECT_EQ (statusLine(), onlineText);
+    EXPECT_EQ (notice(), "");
+}
+
+TEST_F (PanelSaves, AClickOnTheNoticeDismissesIt)
+{
+    panel->reportSaveResult (unwritablePath ("bank.p_2b"), false);
+    ASSERT_TRUE (notice().startsWith ("Could not save")) << notice();
+    auto& strip = *panel->keyboardStrip;
+
+    // A slide of the strip that starts on the notice leaves it.
+    const auto onNotice = strip.noticeBox().getCentre().toFloat();
+    WidgetTestSupport::MouseDriver slide (strip);
+    slide.down (onNotice.x, onNotice.y);
+    slide.drag (onNotice.x, onNotice.y - 30.0f);
+    slide.up (onNotice.x, onNotice.y - 30.0f);
+    EXPECT_TRUE (notice().startsWith ("Could not save")) << notice();
+
+    WidgetTestSupport::MouseDriver (strip).click (onNotice.x, onNotice.y);
+    EXPECT_EQ (notice(), "");
+    EXPECT_EQ (statusLine(), onlineText);
 }
 
 // A bank store that cannot be read is told while the panel is open, above the instrument's
@@ -81,13 +122,45 @@ protected:
 TEST_F (PanelWithUnreadableStore, TheStatusLineTellsOfTheStoreUntilItCanBeRead)
 {
     settle();
-    EXPECT_TRUE (statusLine().contains ("cannot be read")) << statusLine();
-    EXPECT_EQ (statusLine(), engine().getStoreNotice());
+    EXPECT_TRUE (notice().contains ("cannot be read")) << notice();
+    EXPECT_EQ (notice(), engine().getStoreNotice());
+    EXPECT_EQ (statusLine(), onlineText);
 
     folder.file ("Dod2_data.dat").deleteRecursively();
     SynthBankSet banks;
     for (int k = 0; k < banks.size(); ++k)
         banks[k].loadFactoryBank (k % 4);
     folder.write ("Dod2_data.dat", BankLibraryImage::build (banks));
-    EXPECT_TRUE (pumpUntil ([this] { return statusLine() == "DSI:  PRO 2 ON-LINE"; }, 30000)) << statusLine();
+    EXPECT_TRUE (pumpUntil ([this] { return notice().isEmpty(); }, 30000)) << notice();
+    EXPECT_EQ (statusLine(), onlineText);
+}
+
+// A store too short to use is kept aside and replaced at start-up; the notice of it ends with
+// the next write of the store.
+class PanelWithShortStore : public PanelSaves
+{
+protected:
+    void SetUp() override
+    {
+        folder.write ("Dod2_data.dat", juce::MemoryBlock (1000, true));
+        PanelSaves::SetUp();
+    }
+};
+
+TEST_F (PanelWithShortStore, TheInstrumentsStatusShowsBesideTheNoticeWhichEndsWithTheNextWrite)
+{
+    settle();
+    EXPECT_TRUE (notice().contains ("too short")) << notice();
+    EXPECT_EQ (statusLine(), onlineText);
+    expectBothReadable();
+
+    {
+        const juce::ScopedLock sl (engine().lock);
+        auto record = engine().banks[0].getProgram (7);
+        record.set (0, (juce::uint8) (record[0] ^ 1));
+        engine().banks[0].setProgram (7, std::move (record));
+    }
+    EXPECT_TRUE (pumpUntil ([this] { return notice().isEmpty(); }, 30000)) << notice();
+    EXPECT_EQ (statusLine(), onlineText);
+    EXPECT_TRUE (folder.file ("Dod2_data.unusable.dat").existsAsFile());
 }

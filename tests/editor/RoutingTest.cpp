@@ -279,6 +279,18 @@ TEST_F (Routing, LibraryWindowIsCreatedOnceAndItsCloseStripHidesIt)
     EXPECT_TRUE (window->isVisible());
 }
 
+// Also run with no display at all (see tests/CMakeLists.txt), as a host on a machine without a
+// monitor would: the window is centred on the editor either way.
+TEST_F (Routing, LibraryWindowIsCentredOnTheEditorWithOrWithoutADisplay)
+{
+    ignoreDisplayErrors();
+    MouseDriver (panel().editorPanel->libraryButton).click (2, 2);
+    pumpPending();
+    ASSERT_NE (panel().libraryWindow, nullptr);
+    const auto editorArea = editor->getScreenBounds();
+    EXPECT_EQ (panel().libraryWindow->getBounds(), juce::Rectangle<int> (1000, 620).withCentre (editorArea.getCentre()));
+}
+
 TEST_F (Routing, AboutBoxClosesOnAClickButNotUnderTheWriteDialog)
 {
     panel().showAbout (true, 0);
