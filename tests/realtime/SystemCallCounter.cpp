@@ -138,6 +138,7 @@ private:
         else if (state == State::counting)
         {
             ++report.calls;
+            ++report.byNumber[number];
             if (report.first.size() < callsKept)
                 report.first.push_back ({ number, address });
         }
@@ -196,7 +197,10 @@ SystemCallCounter::Report SystemCallCounter::run (const std::function<void()>& w
 std::string SystemCallCounter::Report::describe() const
 {
     std::ostringstream text;
-    text << calls << " system call(s) on the counted thread";
+    text << calls << " system call(s) on the counted thread:";
+    for (const auto& [number, count] : byNumber)
+        text << " " << count << " " << nameOf (number) << " (" << number << ")";
+    text << "; the first:";
     for (const auto& call : first)
         text << "\n  " << nameOf (call.number) << " (" << call.number << ") from " << codeAt (call.address);
     if ((size_t) calls > first.size())

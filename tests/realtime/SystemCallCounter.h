@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,9 +29,10 @@ public:
         bool filtered = false;       // the filter was installed and saw both marks
         std::string failure;         // why not, when it was not
         int calls = 0;               // calls made by the counted work
+        std::map<long, int> byNumber;  // how many of each
         std::vector<Call> first;     // the first few of them, in order
 
-        // The count and the first calls by name and by the code they came from.
+        // The count, by kind, and the first calls by name and by the code they came from.
         std::string describe() const;
     };
 

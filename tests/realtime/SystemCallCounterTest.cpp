@@ -1,6 +1,7 @@
 // The system call counter sees every call of the counted work and nothing else: not the warm-up,
 // not other threads, and a lock that waits shows as a call.
 #include "tests/realtime/SystemCallCounter.h"
+#include <juce_core/juce_core.h>
 #include <gtest/gtest.h>
 #include <chrono>
 #include <mutex>
@@ -30,6 +31,8 @@ TEST_F (SystemCallCounterTest, CountsTheCallsOfTheCountedWorkOnly)
         { "three calls", [] { for (int i = 0; i < 3; ++i) syscall (SYS_getppid); }, 3, SYS_getppid },
         { "a write", [] { (void) ! write (-1, "x", 1); }, 1, SYS_write },
         { "a sleep", [] { usleep (100); }, 1, SYS_clock_nanosleep },
+        // Read through the vDSO: the tests wait on it on the counted thread.
+        { "the clock", [] { for (int i = 0; i < 1000; ++i) juce::Time::getMillisecondCounterHiRes(); }, 0, 0 },
     };
     for (const auto& c : cases)
     {

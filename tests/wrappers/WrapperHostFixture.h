@@ -9,6 +9,7 @@
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/realtime/AllocationCounter.h"
 #include "tests/realtime/SystemCallCounter.h"
+#include <algorithm>
 #include <array>
 #include <gtest/gtest.h>
 #include <thread>
@@ -188,16 +189,28 @@ protected:
     }
 
     // Plays the blocks on a thread of their own as the host's audio thread, with every system call
-    // of the counted blocks counted, while this thread does `meanwhile` over and over.
+    // of the counted blocks counted, while this thread does `meanwhile` over and over. The counted
+    // blocks come at the pace of the audio hardware, as from a host, so that the output's thread
+    // sleeps between them as it does there; the audio thread spins on the clock meanwhile, which
+    // Linux reads without a system call.
     SystemCallCounter::Report playCountingSystemCalls (const std::function<void (int)>& runBlock,
                                                        const std::function<void()>& meanwhile)
     {
+        const auto playInTime = [&]
+        {
+            const auto startMs = juce::Time::getMillisecondCounterHiRes();
+            for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b)
+            {
+                runBlock (b);
+                const auto nextMs = startMs + (b - warmUpBlocks + 1) * blockSize * 1000.0 / rate;
+                while (juce::Time::getMillisecondCounterHiRes() < nextMs) {}
+            }
+        };
         SystemCallCounter::Report report;
         std::atomic<bool> finished { false };
         std::thread host ([&]
         {
-            report = SystemCallCounter::run ([&] { for (int b = 0; b < warmUpBlocks; ++b) runBlock (b); },
-                                             [&] { for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b) runBlock (b); });
+            report = SystemCallCounter::run ([&] { for (int b = 0; b < warmUpBlocks; ++b) runBlock (b); }, playInTime);
             finished = true;
         });
         while (! finished)
@@ -206,14 +219,17 @@ protected:
         return report;
     }
 
+    // Polls the condition until it holds (true) or the time is up (false). The message loop runs
+    // on the clients' own thread, so this thread only waits.
     static bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
     {
         const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
         while (! condition())
+        {
             if (juce::Time::getMillisecondCounterHiRes() > endMs)
                 return false;
-            else
-                juce::Thread::sleep (1);
+            juce::Thread::sleep (1);
+        }
         return true;
     }
 
