@@ -1,4 +1,5 @@
 #include "tests/realtime/SystemCallCounter.h"
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -55,7 +56,9 @@ std::string codeAt (std::uintptr_t address)
     Dl_info info {};
     if (dladdr (reinterpret_cast<void*> (address), &info) == 0)
         return "unknown code";
-    std::string where = info.dli_fname != nullptr ? info.dli_fname : "?";
+    std::ostringstream offset;
+    offset << "+0x" << std::hex << (address - reinterpret_cast<std::uintptr_t> (info.dli_fbase));
+    std::string where = (info.dli_fname != nullptr ? info.dli_fname : "?") + offset.str();
     if (info.dli_sname != nullptr)
     {
         int status = 0;
@@ -130,11 +133,14 @@ private:
 
     void note (long number, long firstArgument, std::uintptr_t address)
     {
-        const bool isMark = number == SYS_getpid;
-        if (state == State::before && isMark && firstArgument == beginMark)
-            state = State::counting;
-        else if (state == State::counting && isMark && firstArgument == endMark)
-            state = State::after;
+        if (number == SYS_getpid && (firstArgument == beginMark || firstArgument == endMark))
+        {
+            // A mark seen again (a call restarted after a signal) is no call of the work.
+            if (state == State::before && firstArgument == beginMark)
+                state = State::counting;
+            else if (state == State::counting && firstArgument == endMark)
+                state = State::after;
+        }
         else if (state == State::counting)
         {
             ++report.calls;
