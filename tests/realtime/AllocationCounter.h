@@ -10,6 +10,10 @@
     instead; they see no write() calls. */
 namespace AllocationCounter
 {
+// The room JUCE 7.0.5's VST2 and VST3 clients reserve for a block's MIDI (ensureSize (2048) in
+// both): what the plug-in finds in the host's buffer, and may fill without growing it.
+constexpr int wrapperMidiBytes = 2048;
+
 extern std::atomic<int> heapCalls;
 extern std::atomic<int> writeCalls;
 

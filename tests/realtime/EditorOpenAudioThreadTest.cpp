@@ -36,7 +36,7 @@ protected:
         processor->setPlayHead (&head);
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
-        midi.ensureSize (8192);
+        midi.ensureSize (AllocationCounter::wrapperMidiBytes);
         editor.reset (dynamic_cast<TavrinAudioProcessorEditor*> (processor->createEditor()));
     }
 

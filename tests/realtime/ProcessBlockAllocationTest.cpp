@@ -8,11 +8,21 @@
 #include "tests/common/LockHolder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
 constexpr double hostRate = 48000.0;
 constexpr int hostBlockSize = 256;
+
+// A host's system-exclusive message of 300 bytes, for the non-commercial maker id the instrument
+// ignores: longer than a juce::MidiMessage keeps without allocating.
+juce::MidiMessage hostSysex()
+{
+    std::vector<juce::uint8> data (298, 0x21);
+    data[0] = 0x7d;
+    return juce::MidiMessage::createSysExMessage (data.data(), (int) data.size());
+}
 
 class ProcessBlockAllocationTest : public ::testing::Test
 {
@@ -20,7 +30,7 @@ protected:
     ProcessBlockAllocationTest()
     {
         processor = std::make_unique<TavrinAudioProcessor>();
-        midi.ensureSize (8192);
+        midi.ensureSize (AllocationCounter::wrapperMidiBytes);
     }
 
     void prepare (bool clock)
@@ -126,10 +136,43 @@ TEST_F (ProcessBlockAllocationTest, MessagesForTheHostAreDeliveredWithoutAllocat
     EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
 }
 
+// A host system-exclusive message in the block, and more for the host than the wrappers' buffer
+// holds: nothing is allocated, and what does not fit this block comes with the next ones, all of
+// it and in order.
+TEST_F (ProcessBlockAllocationTest, NoAllocationWithHostSysexAndMoreForTheHostThanTheBufferHolds)
+{
+    constexpr int forHost = 400;  // 9 bytes each in a MidiBuffer: more than the room reserved
+    const auto sysex = hostSysex();
+    ASSERT_EQ (sysex.getRawDataSize(), 300);
+    prepare (true);
+    allocationsFor (4, 128);
+
+    AllocationCounter::reset();
+    for (int i = 0; i < forHost; ++i)
+        processor->midiState.queueMessage (juce::MidiMessage::controllerEvent (2, 74, i % 128));
+    std::vector<int> received;
+    for (int b = 0; b < 50 && (int) received.size() < forHost; ++b)
+    {
+        fillHostMidi (100);
+        midi.addEvent (sysex, 10);
+        AllocationCounter::countThisThread (true);
+        processor->processBlock (audio, midi);
+        AllocationCounter::countThisThread (false);
+        for (const auto event : midi)
+            received.push_back (event.getMessage().getControllerValue());
+        head.samplesPlayed += hostBlockSize;
+    }
+    EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
+    ASSERT_EQ ((int) received.size(), forHost) << "messages for the host were lost";
+    for (int i = 0; i < forHost; ++i)
+        ASSERT_EQ (received[(size_t) i], i % 128) << "message " << i << " out of order";
+}
+
 //==============================================================================
-// The shipped path end to end: host notes, controllers, Bank Select, Program Change, clock and
-// automation go through the port layer's queue and sender to a device that records them, while
-// another thread holds the engine's lock as the message thread does when it saves banks.
+// The shipped path end to end: host notes, controllers, Bank Select, Program Change,
+// system-exclusive, clock and automation go through the port layer's queue and sender to a device
+// that records them, while another thread holds the engine's lock as the message thread does when
+// it saves banks.
 namespace
 {
 class ShippedOutputPathTest : public ::testing::Test
@@ -144,7 +187,7 @@ protected:
         processor->setPlayHead (&head);
         processor->setRateAndBufferSizeDetails (hostRate, hostBlockSize);
         processor->prepareToPlay (hostRate, hostBlockSize);
-        midi.ensureSize (8192);
+        midi.ensureSize (AllocationCounter::wrapperMidiBytes);
     }
 
     // One block of everything a host sends; automation between blocks, as hosts call it.
@@ -156,6 +199,7 @@ protected:
                                       : juce::MidiMessage::controllerEvent (1, 7, i), i * 2);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 32, 1 + b % 2), 250);
         midi.addEvent (juce::MidiMessage::programChange (1, 10 + b % 50), 251);
+        midi.addEvent (sysex, 252);
         AllocationCounter::countThisThread (true);
         processor->setParameter (b % 800, (float) (b % 7) / 7.0f);
         processor->processBlock (audio, midi);
@@ -170,6 +214,7 @@ protected:
     RollingPlayHead head { 133.0, hostRate };
     juce::AudioBuffer<float> audio { 2, hostBlockSize };
     juce::MidiBuffer midi;
+    const juce::MidiMessage sysex = hostSysex();
 };
 
 }

@@ -1,6 +1,8 @@
 // Host automation through JUCE's VST2 wrapper, as a VST2 host drives it on its audio thread:
-// getParameter and setParameter through the AEffect, events through effProcessEvents, then
-// processReplacing, while other threads hold the engine's locks.
+// getParameter and setParameter through the AEffect, events (notes, controllers, Bank Select,
+// Program Change and a system-exclusive message) through effProcessEvents, then processReplacing,
+// with the transport playing and the MIDI clock on: while other threads hold the engine's locks,
+// and with every system call of the audio thread counted.
 #include "tests/wrappers/WrapperHostFixture.h"
 #include <array>
 
@@ -36,7 +38,7 @@ struct Vst2Host
 // A block's events, in the layout the host hands over: a count and that many event pointers.
 struct EventBlock
 {
-    static constexpr int capacity = 128;
+    static constexpr int capacity = 130;
 
     void set (int index, const juce::MidiMessage& message)
     {
@@ -49,10 +51,23 @@ struct EventBlock
         pointers[(size_t) index] = reinterpret_cast<Vst2::VstEvent*> (&e);
     }
 
+    // The block's one system-exclusive event, over bytes the host keeps.
+    void setSysex (int index, const juce::uint8* data, int size, int position)
+    {
+        sysex = {};
+        sysex.type = Vst2::kVstSysExType;
+        sysex.byteSize = sizeof (sysex);
+        sysex.deltaFrames = position;
+        sysex.dumpBytes = size;
+        sysex.sysexDump = reinterpret_cast<char*> (const_cast<juce::uint8*> (data));
+        pointers[(size_t) index] = reinterpret_cast<Vst2::VstEvent*> (&sysex);
+    }
+
     int numEvents = 0;
     Vst2::VstIntPtr reserved = 0;
     std::array<Vst2::VstEvent*, capacity> pointers {};
     std::array<Vst2::VstMidiEvent, capacity> midi {};
+    Vst2::VstMidiSysexEvent sysex {};
 };
 
 class Vst2AutomationTest : public WrapperHostFixture
@@ -62,7 +77,7 @@ protected:
     {
         effect = VSTPluginMain (&Vst2Host::callback);
         engine = lastCreatedProcessor();
-        engine->midiState.programChangeAutomation = true;
+        setUpEngine (*engine);
 
         dispatch (Vst2::effOpen);
         dispatch (Vst2::effSetSampleRate, 0, 0, rate);
@@ -76,6 +91,7 @@ protected:
 
     ~Vst2AutomationTest() override
     {
+        closeEditor();
         dispatch (Vst2::effMainsChanged, 0, 0);
         dispatch (Vst2::effClose);
     }
@@ -102,13 +118,21 @@ protected:
 
         for (int i = 0; i < notesPerBlock; ++i)
             events.set (i, note (b, i).withTimeStamp (i / 2));
-        events.set (notesPerBlock, juce::MidiMessage::controllerEvent (1, 7, b % 128).withTimeStamp (62));
-        events.set (notesPerBlock + 1, juce::MidiMessage::controllerEvent (1, 1, b % 128).withTimeStamp (62));
-        events.set (notesPerBlock + 2, juce::MidiMessage::controllerEvent (1, 32, b % 4).withTimeStamp (63));
-        events.set (notesPerBlock + 3, juce::MidiMessage::programChange (1, b % 99).withTimeStamp (63));
-        events.numEvents = notesPerBlock + 4;
-        dispatch (Vst2::effProcessEvents, 0, 0, 0.0f, &events);
+        int count = notesPerBlock;
+        for (const auto& [message, position] : controllers (b))
+            events.set (count++, message.withTimeStamp (position));
+        const auto& bytes = hostSysex (b);
+        events.setSysex (count++, bytes.data(), (int) bytes.size(), sysexPosition);
+        play (count);
+    }
 
+    void playEmptyBlock() { play (0); }
+
+    // The first `numEvents` events, then the block's audio; the transport moves on.
+    void play (int numEvents)
+    {
+        events.numEvents = numEvents;
+        dispatch (Vst2::effProcessEvents, 0, 0, 0.0f, &events);
         float* channels[] = { left.data(), right.data() };
         effect->processReplacing (effect, channels, channels, blockSize);
         Vst2Host::time.samplePos += blockSize;
@@ -128,5 +152,38 @@ TEST_F (Vst2AutomationTest, BlocksFinishWhileOtherThreadsHoldTheEngineLocks)
     ASSERT_NE (engine, nullptr);
     const auto run = [this] (int b) { runBlock (b); };
     playWhileLocksAreHeld (*engine, run);
-    expectLastAutomationApplied (*engine, run);
+    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automate (index, value); },
+                                     [this] { playEmptyBlock(); });
+}
+
+// With the editor open and the message thread refreshing it, the audio thread makes no system
+// call at all: no lock it waits for, no wake-up of another thread, no memory from the system.
+TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWithTheEditorOpen)
+{
+    if (! SystemCallCounter::countsOnlyTheWork())
+        GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
+    ASSERT_NE (engine, nullptr);
+    ASSERT_EQ (engine->midiState.hostParameterMap.parameterOfHostIndex (programIndex), PARAM_PROGRAM_NUMBER);
+    openEditor (*engine);
+    const auto report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [this] { refreshThePanel(); });
+    ASSERT_TRUE (report.filtered) << report.failure;
+    EXPECT_EQ (report.calls, 0) << report.describe();
+    EXPECT_TRUE (instrumentReceivedTheBlocks());
+}
+
+TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEveryEngineLock)
+{
+    if (! SystemCallCounter::countsOnlyTheWork())
+        GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
+    ASSERT_NE (engine, nullptr);
+    openEditor (*engine);
+    SystemCallCounter::Report report;
+    {
+        EveryEngineLockHeld held (engine->midiState);
+        report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [] { juce::Thread::yield(); });
+        EXPECT_TRUE (held.releaseInTime()) << "a block waited for one of the engine's locks";
+    }
+    ASSERT_TRUE (report.filtered) << report.failure;
+    EXPECT_EQ (report.calls, 0) << report.describe();
+    EXPECT_TRUE (instrumentReceivedTheBlocks());
 }

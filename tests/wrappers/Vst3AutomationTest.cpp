@@ -1,8 +1,10 @@
 // Host automation through JUCE's VST3 wrapper, as a VST3 host drives it: the component and the
 // edit controller made by the module's factory and connected; on the audio thread the controller
 // kept in step with the automation (which reaches the engine while the transport is stopped) and
-// process() with the automation as parameter changes and the notes as events, while other
-// threads hold the engine's locks.
+// process() with the automation as parameter changes, and as events the notes, the controllers
+// with Bank Select and Program Change (as legacy MIDI events, which JUCE's client passes on) and a
+// system-exclusive message, with the MIDI clock on: while other threads hold the engine's locks,
+// and with every system call of the audio thread counted.
 #include "tests/wrappers/WrapperHostFixture.h"
 #include <array>
 
@@ -13,6 +15,7 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter")
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmessage.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <pluginterfaces/vst/ivstprocesscontext.h>
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
@@ -27,8 +30,12 @@ namespace
 {
 // JUCE 7.0.5's VST3 client copies each input bus's channel map, a std::vector, in every process()
 // call (ClientBufferMapperData::setUpInputChannels takes it by value): one malloc and one free per
-// block for the plug-in's stereo input. Anything the plug-in allocated would come on top.
-constexpr int juceInputMapCopyHeapCalls = 2;
+// block for the plug-in's stereo input. It also turns each system-exclusive event into a
+// juce::MidiMessage (MidiEventList::toMidiMessage) before adding it to its MidiBuffer, through
+// MidiMessage::createSysExMessage, which frames the bytes in a HeapBlock of its own and copies
+// that into the message: two mallocs and two frees for the host's message of every block.
+// Anything the plug-in allocated would come on top.
+constexpr int juceInputMapCopyHeapCalls = 2, juceSysexCopyHeapCalls = 4;
 
 // The host's objects live as long as the test: no reference counting.
 template <typename Interface>
@@ -118,6 +125,29 @@ struct EventList : public HostObject<Vst::IEventList>
         addEvent (e);
     }
 
+    // A controller or Program Change as the legacy MIDI event JUCE's client turns back into one.
+    void addLegacy (const juce::MidiMessage& m, int offset)
+    {
+        Vst::Event e {};
+        e.type = Vst::Event::kLegacyMIDICCOutEvent;
+        e.sampleOffset = offset;
+        e.midiCCOut.channel = (int8) (m.getChannel() - 1);
+        e.midiCCOut.controlNumber = (uint8) (m.isProgramChange() ? Vst::kCtrlProgramChange : m.getControllerNumber());
+        e.midiCCOut.value = (int8) (m.isProgramChange() ? m.getProgramChangeNumber() : m.getControllerValue());
+        addEvent (e);
+    }
+
+    // A system-exclusive message travels without its first and last bytes (F0 and F7), which
+    // JUCE's client puts back.
+    void addSysex (const juce::uint8* message, int size, int offset)
+    {
+        Vst::Event e {};
+        e.type = Vst::Event::kDataEvent;
+        e.sampleOffset = offset;
+        e.data = { (uint32) size - 2, Vst::DataEvent::kMidiSysEx, message + 1 };
+        addEvent (e);
+    }
+
     std::array<Vst::Event, capacity> events {};
     int32 count = 0;
 };
@@ -137,7 +167,7 @@ protected:
         controller->initialize (nullptr);
         connect();
         engine = lastCreatedProcessor();
-        engine->midiState.programChangeAutomation = true;
+        setUpEngine (*engine);
 
         for (int i = 0; i < controller->getParameterCount(); ++i)
         {
@@ -162,6 +192,7 @@ protected:
 
     ~Vst3AutomationTest() override
     {
+        closeEditor();
         processor->setProcessing (false);
         component->setActive (false);
         processor->release();
@@ -229,23 +260,52 @@ protected:
     // what it is given to the engine itself while the transport is stopped.
     void runBlock (int b)
     {
-        const bool playing = b % 2 == 1;
-        context.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kProjectTimeMusicValid
-                      | (playing ? Vst::ProcessContext::kPlaying : 0);
         changes.count = 0;
         for (int i = 0; i < automatedPerBlock; ++i)
         {
             const auto [index, value] = automationPoint (b, i);
-            auto& queue = changes.queues[(size_t) changes.count++];
-            queue.id = parameterIds[(size_t) index];
-            queue.value = value;
-            if (controller->getParamNormalized (queue.id) != value)
-                controller->setParamNormalized (queue.id, value);
+            automate (index, value);
         }
 
-        input.count = output.count = 0;
+        input.count = 0;
         for (int i = 0; i < notesPerBlock; ++i)
             input.add (note (b, i), i / 2);
+        for (const auto& [message, position] : controllers (b))
+            input.addLegacy (message, position);
+        const auto& bytes = hostSysex (b);
+        input.addSysex (bytes.data(), (int) bytes.size(), sysexPosition);
+        play (b % 2 == 1);
+    }
+
+    // One automation point of this block, with the controller kept in step.
+    void automate (int index, float value)
+    {
+        auto& queue = changes.queues[(size_t) changes.count++];
+        queue.id = parameterIds[(size_t) index];
+        queue.value = value;
+        if (controller->getParamNormalized (queue.id) != value)
+            controller->setParamNormalized (queue.id, value);
+    }
+
+    // A block with nothing but one automation point, and a block with nothing at all.
+    void automateAlone (int index, float value)
+    {
+        changes.count = input.count = 0;
+        automate (index, value);
+        play (false);
+    }
+
+    void playEmptyBlock()
+    {
+        changes.count = input.count = 0;
+        play (false);
+    }
+
+    void play (bool playing)
+    {
+        context.state = Vst::ProcessContext::kTempoValid | Vst::ProcessContext::kProjectTimeMusicValid
+                      | (playing ? Vst::ProcessContext::kPlaying : 0);
+        output.count = 0;
         processor->process (data);
         context.projectTimeSamples += blockSize;
         context.projectTimeMusic = (double) context.projectTimeSamples * context.tempo / (60.0 * rate);
@@ -264,7 +324,7 @@ protected:
     std::array<float*, 2> channels { left.data(), right.data() };
     Vst::AudioBusBuffers bus {};
     ParameterChanges<automatedPerBlock> changes;
-    EventList<notesPerBlock> input;
+    EventList<notesPerBlock + controllersPerBlock + 1> input;
     EventList<256> output;
     Vst::ProcessContext context {};
     Vst::ProcessData data {};
@@ -276,6 +336,39 @@ TEST_F (Vst3AutomationTest, BlocksFinishWhileOtherThreadsHoldTheEngineLocks)
     ASSERT_NE (engine, nullptr);
     ASSERT_GT (parameterIds.size(), (size_t) 877);
     const auto run = [this] (int b) { runBlock (b); };
-    playWhileLocksAreHeld (*engine, run, juceInputMapCopyHeapCalls);
-    expectLastAutomationApplied (*engine, run);
+    playWhileLocksAreHeld (*engine, run, juceInputMapCopyHeapCalls + juceSysexCopyHeapCalls);
+    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automateAlone (index, value); },
+                                     [this] { playEmptyBlock(); });
+}
+
+// With the editor open and the message thread refreshing it, the audio thread makes no system
+// call at all: no lock it waits for, no wake-up of another thread, no memory from the system.
+TEST_F (Vst3AutomationTest, AudioThreadMakesNoSystemCallWithTheEditorOpen)
+{
+    if (! SystemCallCounter::countsOnlyTheWork())
+        GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
+    ASSERT_NE (engine, nullptr);
+    ASSERT_EQ (engine->midiState.hostParameterMap.parameterOfHostIndex (programIndex), PARAM_PROGRAM_NUMBER);
+    openEditor (*engine);
+    const auto report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [this] { refreshThePanel(); });
+    ASSERT_TRUE (report.filtered) << report.failure;
+    EXPECT_EQ (report.calls, 0) << report.describe();
+    EXPECT_TRUE (instrumentReceivedTheBlocks());
+}
+
+TEST_F (Vst3AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEveryEngineLock)
+{
+    if (! SystemCallCounter::countsOnlyTheWork())
+        GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
+    ASSERT_NE (engine, nullptr);
+    openEditor (*engine);
+    SystemCallCounter::Report report;
+    {
+        EveryEngineLockHeld held (engine->midiState);
+        report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [] { juce::Thread::yield(); });
+        EXPECT_TRUE (held.releaseInTime()) << "a block waited for one of the engine's locks";
+    }
+    ASSERT_TRUE (report.filtered) << report.failure;
+    EXPECT_EQ (report.calls, 0) << report.describe();
+    EXPECT_TRUE (instrumentReceivedTheBlocks());
 }

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "editor/EditorPanel.h"
+#include "editor/MainComp.h"
+#include "editor/TavrinAudioProcessorEditor.h"
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/realtime/AllocationCounter.h"
+#include "tests/realtime/SystemCallCounter.h"
+#include <algorithm>
+#include <array>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -12,26 +18,43 @@
 TavrinAudioProcessor* lastCreatedProcessor();
 
 /** What a host does around JUCE's VST2 and VST3 wrappers, compiled into this program as into the
-    modules: the instrument on its port, and a run of audio blocks on a thread of their own while
-    other threads hold the engine's locks, counted for heap and write() calls after a warm-up. */
+    modules: the instrument on its port, and a run of audio blocks on a thread of their own, counted
+    after a warm-up for heap and write() calls while other threads hold the engine's locks, or for
+    every system call. */
 class WrapperHostFixture : public ::testing::Test
 {
 protected:
     static constexpr double rate = 48000.0;
     static constexpr int blockSize = 64;
     static constexpr int warmUpBlocks = 8, countedBlocks = 300;
-    static constexpr int automatedPerBlock = 16, notesPerBlock = 124;
+    static constexpr int automatedPerBlock = 16, notesPerBlock = 124, controllersPerBlock = 4;
+    static constexpr int programIndex = 873, lastProgramLocation = 791;
+    static constexpr int sysexBytes = 300, sysexPosition = 32;
 
     WrapperHostFixture()
     {
         folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
+        sysex.fill (0x11);
+        sysex.front() = 0xf0;
+        sysex[1] = 0x7d;  // for non-commercial use: the instrument ignores it
+        sysex.back() = 0xf7;
     }
 
-    // The host's automation of block b: parameters spread over the whole table, the first slider
-    // and the first latch (whose writes reach the engine's program and its locks), as host index
-    // and value.
+    // The engine as a host prepares it: program selection and the MIDI clock on, which reaches
+    // the clock when the host prepares the plug-in.
+    static void setUpEngine (TavrinAudioProcessor& engine)
+    {
+        engine.midiState.programChangeAutomation = true;
+        engine.midiState.clockEnabled = true;
+    }
+
+    // The host's automation of block b: parameters spread over the whole table, the program, the
+    // first slider and the first latch (whose writes reach the engine's program and its locks),
+    // as host index and value.
     static std::pair<int, float> automationPoint (int b, int i)
     {
+        if (i == automatedPerBlock - 3)
+            return { programIndex, (float) ((b * 37) % (lastProgramLocation + 1)) / (float) lastProgramLocation };
         if (i == automatedPerBlock - 2)
             return { 874, (float) (b % 128) / 127.0f };
         if (i == automatedPerBlock - 1)
@@ -44,6 +67,24 @@ protected:
         const auto number = 36 + (b + i) % 48;
         return i % 2 == 0 ? juce::MidiMessage::noteOn (1, number, (juce::uint8) 90)
                           : juce::MidiMessage::noteOff (1, number);
+    }
+
+    // The controllers of block b after its notes: volume, modulation, and the host's Bank Select
+    // and Program Change, with their sample positions.
+    static std::array<std::pair<juce::MidiMessage, int>, controllersPerBlock> controllers (int b)
+    {
+        return { { { juce::MidiMessage::controllerEvent (1, 7, b % 128), 62 },
+                   { juce::MidiMessage::controllerEvent (1, 1, b % 128), 62 },
+                   { juce::MidiMessage::controllerEvent (1, 32, b % 4), 63 },
+                   { juce::MidiMessage::programChange (1, b % 99), 63 } } };
+    }
+
+    // The host's system-exclusive message of block b, changed in place (a host hands over what it
+    // holds, without allocating on its audio thread).
+    const std::array<juce::uint8, sysexBytes>& hostSysex (int b)
+    {
+        sysex[2] = (juce::uint8) (b % 128);
+        return sysex;
     }
 
     // Plays the blocks while the message thread's and the MIDI input thread's locks are held, as
@@ -64,15 +105,156 @@ protected:
         EXPECT_EQ (AllocationCounter::writeCalls.load(), 0) << "message queue wake-ups from the audio thread";
     }
 
-    // What waited for the locks reaches the engine with the next block, once they are free.
-    void expectLastAutomationApplied (TavrinAudioProcessor& engine, std::function<void (int)> runBlock)
+    // An edit byte the host automates while the engine's locks are held, after every program
+    // selection of the run, reaches the engine's edit buffer itself once the locks are free (with
+    // the first block that finds them free: the bank store may take the engine's lock first).
+    void expectDeferredAutomationApplied (TavrinAudioProcessor& engine, std::function<void (int, float)> automate,
+                                          std::function<void()> playEmptyBlock)
     {
-        const int last = warmUpBlocks + countedBlocks - 1;
-        runBlock (last);
-        EXPECT_EQ (engine.midiState.latch1Value, last % 2);
+        const auto [hostIndex, id] = wideEditByte (engine);
+        const auto maximum = engine.midiState.parameterTable.getMaximum (engine.midiState.parameterTable.rowOfParameter (id));
+        // A value the host does not read now, so that it is written.
+        const float value = engine.getParameter (hostIndex) == 0.5f ? 0.25f : 0.5f;
+        const int expected = (int) std::nearbyint ((float) maximum * value);
+        {
+            LockHolder messageThread (engine.midiState.lock);
+            LockHolder midiInputThread (engine.midiState.hostQueueLock);
+            std::thread audioThread ([&] { automate (hostIndex, value); });
+            audioThread.join();
+            EXPECT_TRUE (messageThread.releaseInTime()) << "the automation waited for the engine's lock";
+            EXPECT_TRUE (midiInputThread.releaseInTime()) << "the automation waited for the to-host queue";
+        }
+        const auto editByte = [&]
+        {
+            const juce::ScopedLock sl (engine.midiState.lock);
+            return (int) engine.midiState.programBank.getEditBufferByte (id);
+        };
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (editByte() != expected && juce::Time::getMillisecondCounterHiRes() < endMs)
+            playEmptyBlock();
+        EXPECT_EQ (editByte(), expected) << "the automated byte of parameter " << id << " was lost";
+    }
+
+    // The first program parameter with a range wide enough that a lost byte cannot pass for the
+    // automated one by chance: host index and parameter id.
+    static std::pair<int, int> wideEditByte (TavrinAudioProcessor& engine)
+    {
+        const auto& table = engine.midiState.parameterTable;
+        for (int h = 0; h < programIndex; ++h)
+            if (const auto id = engine.midiState.hostParameterMap.parameterOfHostIndex (h);
+                id < ProgramFormat::recordSize && table.getMaximum (table.rowOfParameter (id)) >= 100)
+                return { h, id };
+        ADD_FAILURE() << "no program parameter with a wide range";
+        return { 0, engine.midiState.hostParameterMap.parameterOfHostIndex (0) };
+    }
+
+    // Every lock of the engine that another thread can hold, each held by a thread of its own.
+    struct EveryEngineLockHeld
+    {
+        explicit EveryEngineLockHeld (MidiCntrState& engine)
+            : messageThread (engine.lock), midiInputThread (engine.hostQueueLock), listeners (engine.eventLock) {}
+
+        bool releaseInTime()
+        {
+            const bool all[] = { messageThread.releaseInTime(), midiInputThread.releaseInTime(), listeners.releaseInTime() };
+            return std::all_of (std::begin (all), std::end (all), [] (bool inTime) { return inTime; });
+        }
+
+        LockHolder messageThread, midiInputThread, listeners;
+    };
+
+    //==============================================================================
+    // The editor, opened as a host opens it; closed before the wrapper deletes the engine. JUCE's
+    // clients run the message loop on a thread of their own, so this thread touches the editor
+    // only while it holds the message thread.
+    void openEditor (TavrinAudioProcessor& engine)
+    {
+        const juce::MessageManagerLock messageThread;
+        editor.reset (dynamic_cast<TavrinAudioProcessorEditor*> (engine.createEditorIfNeeded()));
+    }
+
+    void closeEditor()
+    {
+        const juce::MessageManagerLock messageThread;
+        editor.reset();
+    }
+
+    // The message thread's work while audio runs with the editor open: besides collecting the
+    // engine's codes on its timer, the whole panel refreshed over and over, which holds the
+    // engine's lock each time.
+    void refreshThePanel()
+    {
+        const juce::MessageManagerLock messageThread;
+        editor->getMainPanel().editorPanel->refreshAll();
+    }
+
+    // Plays the blocks on a thread of their own as the host's audio thread, with every system call
+    // of the counted blocks counted, while this thread does `meanwhile` over and over. The counted
+    // blocks come at the pace of the audio hardware, as from a host, so that the output's thread
+    // sleeps between them as it does there; the audio thread spins on the clock meanwhile, which
+    // Linux reads without a system call.
+    SystemCallCounter::Report playCountingSystemCalls (const std::function<void (int)>& runBlock,
+                                                       const std::function<void()>& meanwhile)
+    {
+        const auto playInTime = [&]
+        {
+            const auto startMs = juce::Time::getMillisecondCounterHiRes();
+            for (int b = warmUpBlocks; b < warmUpBlocks + countedBlocks; ++b)
+            {
+                runBlock (b);
+                const auto nextMs = startMs + (b - warmUpBlocks + 1) * blockSize * 1000.0 / rate;
+                while (juce::Time::getMillisecondCounterHiRes() < nextMs) {}
+            }
+        };
+        SystemCallCounter::Report report;
+        std::atomic<bool> finished { false };
+        std::thread host ([&]
+        {
+            report = SystemCallCounter::run ([&] { for (int b = 0; b < warmUpBlocks; ++b) runBlock (b); }, playInTime);
+            finished = true;
+        });
+        while (! finished)
+            meanwhile();
+        host.join();
+        return report;
+    }
+
+    // Polls the condition until it holds (true) or the time is up (false). The message loop runs
+    // on the clients' own thread, so this thread only waits.
+    static bool waitUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            juce::Thread::sleep (1);
+        }
+        return true;
+    }
+
+    // What the blocks sent reached the instrument through the output's thread: notes, the clock
+    // and the host's system-exclusive message.
+    bool instrumentReceivedTheBlocks()
+    {
+        const auto received = [this] (auto&& isKind)
+        {
+            for (const auto& r : instrument.getReceived())
+                if (isKind (r.message.getRawData()[0]))
+                    return true;
+            return false;
+        };
+        return waitUntil ([&]
+        {
+            return received ([] (int status) { return (status & 0xf0) == 0x90; })
+                && received ([] (int status) { return status == 0xf8 || status == 0xfa || status == 0xfb; })
+                && received ([] (int status) { return status == 0xf0; });
+        }, 5000);
     }
 
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
+    std::unique_ptr<TavrinAudioProcessorEditor> editor;
+    std::array<juce::uint8, sysexBytes> sysex {};
 };
