@@ -5,8 +5,9 @@
 // block, the 99.9th percentile ("p999_budget_pct") and the worst ("worst_budget_pct").
 // Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
 // block, with the editor open while the message thread refreshes the whole panel over and over,
-// and the same run with no editor. Each block is timed with its floor, an empty JUCE instrument's
-// block timed right after it on the same thread, which shows what the machine itself adds.
+// the same with the MIDI clock running, and the same run with no editor. Every block is timed
+// with its floor ("floor_..."), an empty JUCE instrument's block timed right after it on the same
+// thread, which shows what the machine itself adds.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
 // ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
 // figures are the fastest of many runs, so a busy machine does not distort them.
@@ -67,16 +68,37 @@ void reportBlockTimes (benchmark::State& state, std::vector<double>& seconds, do
     state.counters["seconds_fastest"] = seconds.front();
 }
 
+void reportFloorTimes (benchmark::State& state, std::vector<double>& floorSeconds, double budgetSeconds)
+{
+    std::sort (floorSeconds.begin(), floorSeconds.end());
+    state.counters["floor_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budgetSeconds;
+    state.counters["floor_worst_budget_pct"] = 100.0 * floorSeconds.back() / budgetSeconds;
+}
+
+// The floor of a block: the same buffers through an empty instrument, on the same thread.
+double floorBlockSeconds (EmptyInstrument& floorInstrument, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, const juce::MidiBuffer& hostEvents)
+{
+    midi.clear();
+    midi.addEvents (hostEvents, 0, -1, 0);
+    const auto start = std::chrono::steady_clock::now();
+    floorInstrument.processBlock (audio, midi);
+    return secondsSince (start);
+}
+
 void ProcessBlock (benchmark::State& state, Load load)
 {
     const int blockSize = (int) state.range (0);
     SinkMidiSetting setting;
     TavrinAudioProcessor processor;
+    EmptyInstrument floorInstrument;
     RollingPlayHead head (120.0, rate);
     processor.midiState.clockEnabled = load == Load::clock;
     processor.setPlayHead (load == Load::clock ? &head : nullptr);
-    processor.setRateAndBufferSizeDetails (rate, blockSize);
-    processor.prepareToPlay (rate, blockSize);
+    for (juce::AudioProcessor* p : { (juce::AudioProcessor*) &processor, (juce::AudioProcessor*) &floorInstrument })
+    {
+        p->setRateAndBufferSizeDetails (rate, blockSize);
+        p->prepareToPlay (rate, blockSize);
+    }
 
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi, hostEvents;
@@ -87,8 +109,9 @@ void ProcessBlock (benchmark::State& state, Load load)
                                             : juce::MidiMessage::controllerEvent (1, 7, i % 128),
                                  i * blockSize / 128);
 
-    std::vector<double> seconds;
+    std::vector<double> seconds, floorSeconds;
     seconds.reserve (1 << 20);
+    floorSeconds.reserve (1 << 20);
     {
         BankSaver saver (processor.midiState);
         for (auto _ : state)
@@ -97,8 +120,13 @@ void ProcessBlock (benchmark::State& state, Load load)
             midi.addEvents (hostEvents, 0, -1, 0);
             const auto start = std::chrono::steady_clock::now();
             processor.processBlock (audio, midi);
+            const auto blockSeconds = secondsSince (start);
+            const auto floor = floorBlockSeconds (floorInstrument, audio, midi, hostEvents);
             if (seconds.size() < seconds.capacity())
-                seconds.push_back (secondsSince (start));
+            {
+                seconds.push_back (blockSeconds);
+                floorSeconds.push_back (floor);
+            }
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
@@ -107,6 +135,7 @@ void ProcessBlock (benchmark::State& state, Load load)
     }
     processor.setPlayHead (nullptr);
     reportBlockTimes (state, seconds, blockSize / rate);
+    reportFloorTimes (state, floorSeconds, blockSize / rate);
 }
 
 // The host's automation of 16 parameters as JUCE's wrappers make it: a read, then a write when
@@ -126,12 +155,15 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 enum class Editor { closed, open };
 
-void AutomationBesideTheEditor (benchmark::State& state, Editor editorState)
+void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Load load)
 {
     constexpr int blockSize = 64, blocks = 10000;
     SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;
+    RollingPlayHead head (120.0, rate);
+    processor.midiState.clockEnabled = load == Load::clock;
+    processor.setPlayHead (load == Load::clock ? &head : nullptr);
     for (juce::AudioProcessor* p : { (juce::AudioProcessor*) &processor, (juce::AudioProcessor*) &floorInstrument })
     {
         p->setRateAndBufferSizeDetails (rate, blockSize);
@@ -159,16 +191,12 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState)
             {
                 midi.clear();
                 midi.addEvents (hostEvents, 0, -1, 0);
-                auto start = std::chrono::steady_clock::now();
+                const auto start = std::chrono::steady_clock::now();
                 automate16 (processor, b);
                 processor.processBlock (audio, midi);
                 seconds.push_back (secondsSince (start));
-
-                midi.clear();
-                midi.addEvents (hostEvents, 0, -1, 0);
-                start = std::chrono::steady_clock::now();
-                floorInstrument.processBlock (audio, midi);
-                floorSeconds.push_back (secondsSince (start));
+                floorSeconds.push_back (floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
+                head.samplesPlayed += blockSize;
                 processor.midiState.ports->waitUntilSent (1000);
             }
             finished = true;
@@ -183,12 +211,11 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState)
         audioThread.join();
     }
     editor.reset();
+    processor.setPlayHead (nullptr);
 
     const double budget = blockSize / rate;
     reportBlockTimes (state, seconds, budget);
-    std::sort (floorSeconds.begin(), floorSeconds.end());
-    state.counters["floor_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budget;
-    state.counters["floor_worst_budget_pct"] = 100.0 * floorSeconds.back() / budget;
+    reportFloorTimes (state, floorSeconds, budget);
 }
 
 double fastestEmptyInstrumentSeconds()
@@ -262,8 +289,9 @@ void SetState (benchmark::State& state)
 BENCHMARK_CAPTURE (ProcessBlock, NoMidi, Load::none)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
-BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed)->Iterations (1)->Unit (benchmark::kMillisecond);
-BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpenClockOn, Editor::open, Load::clock)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (CreateInstance)->Unit (benchmark::kMillisecond);
 BENCHMARK (GetState)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SetState)->Unit (benchmark::kMicrosecond);
