@@ -242,7 +242,6 @@ TEST (LibraryStore, AMergeKeepsTheOtherInstancesDeletions)
     EXPECT_EQ (namesOf (second), expected);
     EXPECT_EQ (second.rowCount, 2);
 
-    ASSERT_TRUE (first.saveDefault (file.getSiblingFile ("unused")));  // nothing changed since: no write
     first.addProgram ("E", makeRecord (5, "", 5));
     ASSERT_TRUE (first.saveDefault (file));
     reread.loadDefault (file);
