@@ -95,7 +95,7 @@ void MIDI_Setup::setPortLists (const juce::StringArray& inputs, const juce::Stri
 
 void MIDI_Setup::layout (int width, int height)
 {
-    statusLabel.setBounds (40, 30, 400, 14);
+    statusLabel.setBounds (40, 30, 740, 14);  // the box's width: room for an unsaved file after the status
     glbLabel.setBounds (50, 310, 730, 160);
     okButton.setBounds (690, 240, 74, 18);
     globalsButton.setBounds (690, 200, 74, 18);
@@ -116,11 +116,14 @@ void MIDI_Setup::setStatusText (const juce::String& text)
 }
 
 // Messages given up while the instrument's output did not keep up (see MidiOutputSender): the
-// user learns why a note or a change may not have reached the instrument.
+// user learns why a note or a change may not have reached the instrument. A settings or port
+// file that could not be saved is told until a later save of it succeeds.
 void MIDI_Setup::showStatus()
 {
     const auto givenUp = engine.ports->getMessagesGivenUp();
-    const auto text = givenUp == 0 ? statusText : statusText + "   OUT BUSY: " + juce::String (givenUp) + " not sent";
+    auto text = givenUp == 0 ? statusText : statusText + "   OUT BUSY: " + juce::String (givenUp) + " not sent";
+    if (const auto unsaved = engine.getSaveFailureNotice(); unsaved.isNotEmpty())
+        text << "   " << unsaved;
     if (text != statusLabel.getText())
         statusLabel.setText (text);
 }

@@ -7,20 +7,11 @@ namespace
 constexpr int checkIntervalMs = 250;
 
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
-// Reading, merging and writing the file is one step for every instance in this process (the
-// lock) and in other processes (the inter-process lock), so none writes over a change it has
-// not read.
-juce::CriticalSection& storeFileLock()
-{
-    static juce::CriticalSection lock;
-    return lock;
-}
 }
 
 BankStore::BankStore (SynthBankSet& bankSet, juce::CriticalSection& lockOfBanks, std::function<void (EventCode)> postEvent)
     : juce::Thread ("Bank store"), banks (bankSet), banksLock (lockOfBanks), post (std::move (postEvent)),
-      file (getBankLibraryFile())
+      file (getBankLibraryFile()), fileLock (file.withFileExtension ("lock"))
 {
 }
 
@@ -118,10 +109,13 @@ bool BankStore::write (const juce::MemoryBlock& ours)
     const int noticesBefore = noticesRaised;
     juce::MemoryBlock merged;
     {
-        const juce::ScopedLock fl (storeFileLock());
-        juce::InterProcessLock otherProcesses ("Pro2Tavrin-store-" + juce::String::toHexString (file.hashCode64()));
-        // A lock still held after seconds belongs to a process that hangs: write anyway.
-        otherProcesses.enter (3000);
+        const ScopedExclusiveFileLock fl (fileLock, lockWaitMs);
+        if (! fl.isHeld())
+        {
+            setNotice ("The banks could not be saved to " + file.getFullPathName()
+                       + ": another instance holds the store, or its folder cannot be written.");
+            return false;
+        }
         if (! mergeInto (ours, merged))
             return false;
     }

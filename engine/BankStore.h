@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EventCode.h"
+#include "model/ExclusiveFileLock.h"
 #include "model/SynthBankSet.h"
 #include <juce_core/juce_core.h>
 
@@ -13,8 +14,10 @@
 // what the file holds, in the banks too, unless they changed here meanwhile. A file that
 // exists but cannot be read is never written: the banks are then the factory banks, not the
 // store's, until a later read succeeds and takes over. A file too short to hold the banks is
-// kept aside under a numbered name before it is replaced. Every such event is told through
-// getNotice, for the panel's status line, until a later write succeeds.
+// kept aside under a numbered name before it is replaced, once per damaged content. A write
+// that cannot have the store's lock in time fails and is retried like any failed write. Every
+// such event is told through getNotice, for the panel's status line, until a later write
+// succeeds.
 //
 // The banks are read and written only under the engine's lock, and only for a copy: the files
 // are read and written outside it.
@@ -23,6 +26,7 @@ class BankStore : private juce::Thread
 public:
     static constexpr int writeDelayMs = 1000;   // after the last change
     static constexpr int retryDelayMs = 5000;   // after a failed write, and between reads of an unreadable file
+    static constexpr int lockWaitMs = 3000;     // for another instance's write; then the write fails and is retried
 
     // `post` receives EVENT_BANK_CHANGED when slots were taken from the file and
     // EVENT_STORE_NOTICE when the notice changed; it is called on the store's thread too.
@@ -57,8 +61,11 @@ private:
     juce::CriticalSection& banksLock;
     const std::function<void (EventCode)> post;
     const juce::File file;
+    // Reading, merging and writing the file is one step among all instances, of this module and
+    // of others, in this process and in others: none writes over a change it has not read.
+    ExclusiveFileLock fileLock;
 
-    juce::CriticalSection writeLock;   // the members below; held while the file is read and written
+    juce::CriticalSection writeLock;   // the members below and fileLock; held while the file is read and written
     juce::MemoryBlock lastKnown;       // the image as this instance last read or wrote it
     juce::MemoryBlock lastSeen;        // the banks at the last check
     double nextWriteMs = 0.0;

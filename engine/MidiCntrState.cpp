@@ -69,17 +69,40 @@ void MidiCntrState::loadSaveSettings (int mode)
     // A save keeps the block as it is, even when the file has gone meanwhile.
     if (mode != 0)
     {
-        settingsBlock.saveTo (file);
+        noteSaveResult (file, settingsBlock.saveTo (file));
         return;
     }
 
     if (! file.exists())
     {
         settingsBlock.reset();
-        settingsBlock.saveTo (file);
+        noteSaveResult (file, settingsBlock.saveTo (file));
     }
     if (file.existsAsFile())
         settingsWereReset = ! settingsBlock.loadFrom (loadFileData (file));
+}
+
+// A file stays told until a later save of that same file succeeds.
+void MidiCntrState::noteSaveResult (const juce::File& file, bool saved)
+{
+    const juce::ScopedLock sl (unsavedFilesLock);
+    if (saved)
+        unsavedFiles.removeString (file.getFullPathName());
+    else
+        unsavedFiles.addIfNotAlreadyThere (file.getFullPathName());
+}
+
+// Both files live in the settings folder: their names and the folder's path once keep the notice
+// short enough for a status line.
+juce::String MidiCntrState::getSaveFailureNotice() const
+{
+    const juce::ScopedLock sl (unsavedFilesLock);
+    if (unsavedFiles.isEmpty())
+        return {};
+    juce::StringArray names;
+    for (const auto& path : unsavedFiles)
+        names.add (juce::File (path).getFileName());
+    return "Could not save " + names.joinIntoString (" and ") + " in " + juce::File (unsavedFiles[0]).getParentDirectory().getFullPathName();
 }
 
 juce::MemoryBlock MidiCntrState::buildBankLibraryImage() const

@@ -88,12 +88,16 @@ public:
     bool saveBankLibrary() { return bankStore.save(); }
     // What the panel's status line should tell of the bank store; empty while all is well.
     juce::String getStoreNotice() const { return bankStore.getNotice(); }
+    // "Could not save" and the settings or port file whose last save failed, for the MIDI settings
+    // overlay's status line; empty once every such file's last save succeeded. Any thread.
+    juce::String getSaveFailureNotice() const;
 
     // MIDI ports and the port-settings file.
     void openPorts();
     void initPortSettings (int mode);  // 0 load, 1 save
     void loadPortSettings();
     void savePortSettings();
+    void noteSaveResult (const juce::File& file, bool saved);
     int findInputPort (const juce::String& name) const { return ports->findPort (name, true); }
     int findOutputPort (const juce::String& name) const { return ports->findPort (name, false); }
     void selectInputPort (int number);   // 0 none, n the n-th input name
@@ -211,6 +215,8 @@ public:
     int keyOctave = 2;
     int keyVelocity = 100;
     SettingsBlock settingsBlock;
+    juce::CriticalSection unsavedFilesLock;
+    juce::StringArray unsavedFiles;  // full paths of the settings and port files whose last save failed
     const ParameterTable parameterTable;
     const HostParameterMap hostParameterMap { parameterTable };
     const NrpnMap nrpnMap;

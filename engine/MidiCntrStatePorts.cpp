@@ -58,7 +58,7 @@ void MidiCntrState::loadPortSettings()
 void MidiCntrState::savePortSettings()
 {
     portSettings.set (PortSettingsFile::sysexOption, juce::String (ports->sysexSizeOption.load()));
-    replaceFileWithData (getMidiPortsFile(), PortSettingsFile::build (portSettings));
+    noteSaveResult (getMidiPortsFile(), replaceFileWithData (getMidiPortsFile(), PortSettingsFile::build (portSettings)));
 }
 
 void MidiCntrState::selectInputPort (int number) { selectPort (true, number); }

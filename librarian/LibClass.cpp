@@ -29,7 +29,8 @@ void setUpHelpLine (juce::Label& label)
 }
 
 LibClass::LibClass (TavrinAudioProcessor* owner)
-    : processor (owner)
+    : processor (owner),
+      defaultFileWriter (library, getDefaultLibraryFile(), [this] (bool saved) { showSaveResult (saved); })
 {
     addAndMakeVisible (library);
     library.addListener (this);
@@ -64,6 +65,9 @@ LibClass::LibClass (TavrinAudioProcessor* owner)
 
     setUpHelpLine (helpLine);
     addAndMakeVisible (helpLine);
+    setUpHelpLine (saveStatus);
+    saveStatus.setColour (juce::Label::textColourId, juce::Colours::orange);
+    addAndMakeVisible (saveStatus);
 }
 
 LibClass::~LibClass()
@@ -87,6 +91,13 @@ juce::File LibClass::getDefaultLibraryFile()
 void LibClass::loadDefaultLibrary()
 {
     library.loadDefault (getDefaultLibraryFile());
+    defaultFileWriter.start();
+}
+
+void LibClass::showSaveResult (bool saved)
+{
+    saveStatus.setText (saved ? juce::String() : "Could not save " + getDefaultLibraryFile().getFullPathName(),
+                        juce::dontSendNotification);
 }
 
 bool LibClass::saveDefaultLibrary()
@@ -126,6 +137,7 @@ void LibClass::resized()
         getButton (id)->placeAt (w - 120, y);
     updateButtons();
     helpLine.setBounds (400, h - 30, 400, 24);
+    saveStatus.setBounds (400, h - 54, w - 530, 24);
 }
 
 void LibClass::paint (juce::Graphics& g)

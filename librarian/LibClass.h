@@ -1,6 +1,7 @@
 #pragma once
 
 #include "librarian/CatContainer.h"
+#include "librarian/DefaultLibraryWriter.h"
 #include "librarian/HlvFile.h"
 #include "librarian/TextInputCont.h"
 
@@ -9,8 +10,9 @@ class TavrinAudioProcessor;
 /** The LIBRARY page of the librarian window: the program library list with its category filter,
     the command buttons and the question dialog. A selected record becomes the current program
     through the processor (after asking, when that would drop edits not stored in their slot).
-    The library is read from the default file when the page is first shown and written back, when
-    it changed, when the page is destroyed. Message thread only. */
+    The library is read from the default file when the page is first shown, written back a moment
+    after each change and, last, when the page is destroyed; a write that failed is told on the
+    page until a later one succeeds. Message thread only. */
 class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
@@ -75,13 +77,16 @@ public:
     const juce::Colour pageColour { 0xff373535 };
     juce::OwnedArray<LibBut> buttons;
     juce::Label helpLine;
+    juce::Label saveStatus;   // "Could not save" and the default file, while its last write failed
     std::unique_ptr<TextInputCont> dialog;
     HlvFile library;
     CatContainer categoryFilter;
     SimpleLabel categoryLabel { 16.0f, juce::Colour (0xff373535), juce::Font::bold, juce::Justification::centredLeft };
+    DefaultLibraryWriter defaultFileWriter;
 
 private:
     void requestApply();
+    void showSaveResult (bool saved);
     void saveThen (std::function<void()> afterSave);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibClass)

@@ -1,4 +1,5 @@
 #include "model/AppDataFiles.h"
+#include <map>
 
 namespace
 {
@@ -38,10 +39,53 @@ FileContent readFileContent (const juce::File& file)
     return content;
 }
 
+namespace
+{
+juce::String unusableCopyStem (const juce::File& file) { return file.getFileNameWithoutExtension() + ".unusable"; }
+
+juce::File unusableCopy (const juce::File& file, int number)
+{
+    return file.getSiblingFile (unusableCopyStem (file) + (number > 1 ? juce::String (number) : juce::String())
+                                + file.getFileExtension());
+}
+
+// The file's copies by number, oldest first.
+std::map<int, juce::File> unusableCopiesOf (const juce::File& file)
+{
+    std::map<int, juce::File> copies;
+    const auto stem = unusableCopyStem (file);
+    for (const auto& candidate : file.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                           stem + "*" + file.getFileExtension()))
+    {
+        const auto number = candidate.getFileNameWithoutExtension().substring (stem.length());
+        if (number.isEmpty())
+            copies[1] = candidate;
+        else if (number.containsOnly ("0123456789") && number.getIntValue() > 1)
+            copies[number.getIntValue()] = candidate;
+    }
+    return copies;
+}
+
+bool sameContent (const juce::File& a, const juce::File& b)
+{
+    // An empty block is compared by size: JUCE compares contents with memcmp, null for empty.
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || loadFileData (a) == loadFileData (b));
+}
+}
+
 juce::File keepUnusableCopy (const juce::File& file)
 {
-    const auto copy = file.withFileExtension ("unusable" + file.getFileExtension()).getNonexistentSibling (false);
-    return file.copyFileTo (copy) ? copy : juce::File();
+    auto copies = unusableCopiesOf (file);
+    for (const auto& [number, copy] : copies)
+        if (sameContent (copy, file))
+            return copy;
+
+    const auto copy = unusableCopy (file, copies.empty() ? 1 : copies.rbegin()->first + 1);
+    if (! file.copyFileTo (copy))
+        return {};
+    for (auto oldest = copies.begin(); copies.size() >= (size_t) maxUnusableCopies; oldest = copies.erase (oldest))
+        oldest->second.deleteFile();
+    return copy;
 }
 
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data)

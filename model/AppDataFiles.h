@@ -23,8 +23,12 @@ struct FileContent
 };
 FileContent readFileContent (const juce::File& file);
 
-// Copies the file to "NAME.unusable.EXT", or "NAME.unusableN.EXT" with the first free N when
-// earlier copies exist, so no copy is ever overwritten. Returns the copy, or File() on failure.
+// Keeps the file's content aside as "NAME.unusable.EXT", then "NAME.unusable2.EXT" and on, in
+// the order the copies are made, so no copy is ever overwritten. A content already kept is not
+// copied again (a write retried for as long as the file stays damaged finds the same content
+// each time), and of the copies only the newest maxUnusableCopies stay. Returns the copy that
+// holds the content, or File() on failure.
+constexpr int maxUnusableCopies = 10;
 juce::File keepUnusableCopy (const juce::File& file);
 
 // Replaces the file's content with the block, creating missing folders. The bytes go to a

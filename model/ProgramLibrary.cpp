@@ -284,23 +284,47 @@ void ProgramLibrary::loadDefault (const juce::File& file)
     rebuildList (0);
 }
 
-// Nothing is written while the library holds what the file held when it was read. Records that
-// are in the file now but were not then were added by another instance: they are kept, after
-// this library's own records.
+// Nothing is written while the library holds what the file held when it was last read or
+// written. A missing file, or one too short for its marker, tells nothing of another instance.
 bool ProgramLibrary::saveDefault (const juce::File& file)
 {
-    if (RecordBlock::sameBlocks (records, loadedRecords))
+    if (! differsFromDefaultFile())
         return true;
-    const auto onDisk = LibraryImage::readRecords (loadFileData (file));
-    const auto* bytes = static_cast<const juce::uint8*> (onDisk.getData());
-    for (int i = 0, n = RecordBlock::countRecords (onDisk); i < n; ++i)
-    {
-        const auto* record = bytes + (size_t) i * RecordBlock::recordSize;
-        if (! RecordBlock::containsRecord (loadedRecords, record) && ! RecordBlock::containsRecord (records, record))
-            records.append (record, (size_t) RecordBlock::recordSize);
-    }
+    const auto onDisk = readFileContent (file);
+    if (onDisk.state == FileContent::State::unreadable)
+        return false;
+    if (onDisk.state == FileContent::State::read && onDisk.data.getSize() >= (size_t) LibraryImage::markerLength)
+        mergeFileChanges (LibraryImage::readRecords (onDisk.data));
     if (! saveLibrary (file))
         return false;
     loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
     return true;
+}
+
+// A three-way merge of records, which are told apart by their bytes, against what this library
+// last read or wrote: a record that was there and is gone from the file was deleted by another
+// instance, and goes here too; one in the file that was not there was added by another instance,
+// and is kept after this library's own. What this library added or deleted itself stays so.
+void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk)
+{
+    juce::MemoryBlock merged;
+    const auto keep = [&merged] (const juce::uint8* record) { merged.append (record, (size_t) RecordBlock::recordSize); };
+    const auto* ours = static_cast<const juce::uint8*> (records.getData());
+    for (int i = 0, n = numRecords(); i < n; ++i)
+    {
+        const auto* record = ours + (size_t) i * RecordBlock::recordSize;
+        if (! RecordBlock::containsRecord (loadedRecords, record) || RecordBlock::containsRecord (onDisk, record))
+            keep (record);
+    }
+    const auto* theirs = static_cast<const juce::uint8*> (onDisk.getData());
+    for (int i = 0, n = RecordBlock::countRecords (onDisk); i < n; ++i)
+    {
+        const auto* record = theirs + (size_t) i * RecordBlock::recordSize;
+        if (! RecordBlock::containsRecord (loadedRecords, record) && ! RecordBlock::containsRecord (records, record))
+            keep (record);
+    }
+    if (RecordBlock::sameBlocks (merged, records))
+        return;
+    records = std::move (merged);
+    rebuildList (filterMode);
 }

@@ -86,10 +86,12 @@ public:
     // the old one; returns false, keeping `modified`, when it could not be written.
     bool saveLibrary (const juce::File& file);
 
-    // The default file: read it, and write back only when the records changed since, keeping
-    // records that another instance added to the file meanwhile.
+    // The default file: read it, and write back only when the records changed since. Another
+    // instance shares the file: what it added there meanwhile is kept, and what it deleted goes
+    // here too (see mergeFileChanges). A file that exists but cannot be read is never written.
     void loadDefault (const juce::File& file);
     bool saveDefault (const juce::File& file);
+    bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
 
     juce::MemoryBlock records;
     juce::MemoryBlock importBuffer;
@@ -108,7 +110,9 @@ protected:
     virtual void countsChanged() {}      // the category counts were recounted
 
 private:
-    juce::MemoryBlock loadedRecords;     // what the default file held when it was read
+    void mergeFileChanges (const juce::MemoryBlock& onDisk);
+
+    juce::MemoryBlock loadedRecords;     // what the default file held when it was last read or written here
 
     JUCE_DECLARE_NON_COPYABLE (ProgramLibrary)
 };

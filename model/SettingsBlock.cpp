@@ -3,15 +3,39 @@
 
 namespace
 {
-// The file's bytes with every byte of `ours` that differs from `lastKnown` put over them.
+// The 32-bit integers of the block. Each is merged as one value: bytes of two instances'
+// values together make a number neither wrote (a width past the editor's largest, say).
+bool startsInteger (size_t position)
+{
+    using P = SettingsBlock::Position;
+    static constexpr int starts[] = { P::editorWidth, P::editorHeight, P::panelScale, P::latencyMarker,
+                                      P::latencyDelays, P::latencyDelays + 4, P::latencyDelays + 8,
+                                      P::latencyDelays + 12, P::latencyDelays + 16, P::latencyDelays + 20,
+                                      P::bufferRange, P::seventhLatencyDelay };
+    return std::find (std::begin (starts), std::end (starts), (int) position) != std::end (starts);
+}
+
+bool changedSince (const juce::MemoryBlock& ours, const juce::MemoryBlock& lastKnown, size_t start, size_t length)
+{
+    for (auto i = start; i < start + length; ++i)
+        if (i >= lastKnown.getSize() || ours[i] != lastKnown[i])
+            return true;
+    return false;
+}
+
+// The file's bytes with every value of `ours` that differs from `lastKnown` put over them: an
+// integer whole, any other byte alone.
 juce::MemoryBlock mergeChanges (const juce::MemoryBlock& onDisk, const juce::MemoryBlock& lastKnown, const juce::MemoryBlock& ours)
 {
     auto merged = onDisk;
     if (merged.getSize() < ours.getSize())
         merged.setSize (ours.getSize(), true);
-    for (size_t i = 0; i < ours.getSize(); ++i)
-        if (i >= lastKnown.getSize() || ours[i] != lastKnown[i])
-            merged[i] = ours[i];
+    for (size_t i = 0, length = 1; i < ours.getSize(); i += length)
+    {
+        length = startsInteger (i) && i + 4 <= ours.getSize() ? 4 : 1;
+        if (changedSince (ours, lastKnown, i, length))
+            merged.copyFrom (static_cast<const char*> (ours.getData()) + i, (int) i, length);
+    }
     return merged;
 }
 }
@@ -109,7 +133,8 @@ bool SettingsBlock::saveTo (const juce::File& file)
         known = lastKnown;
     }
     const bool fileUsable = onDisk.state == FileContent::State::read && onDisk.data.getSize() >= (size_t) minimumSize;
-    if (! replaceFileWithData (file, fileUsable ? mergeChanges (onDisk.data, known, ours) : ours))
+    const auto merged = fileUsable ? mergeChanges (onDisk.data, known, ours) : ours;
+    if (! (fileUsable && merged == onDisk.data) && ! replaceFileWithData (file, merged))
         return false;
 
     const juce::ScopedLock dl (dataLock);

@@ -55,10 +55,11 @@ public:
     void setInt (int position, int value);
 
     // Writes the block to the file (temporary file, then replace). Another instance shares the
-    // file, so only the bytes this block changed since it was loaded or last saved are written
-    // over what the file holds now; a file of fewer than 400 bytes, or none, takes the whole
-    // block. A file that exists but cannot be read is left as it is. Returns false when nothing
-    // could be written.
+    // file, so only the values this block changed since it was loaded or last saved are written
+    // over what the file holds now, each integer whole; a file of fewer than 400 bytes, or none,
+    // takes the whole block. A file that already holds the result is not written again, and one
+    // that exists but cannot be read is left as it is. Returns false when nothing could be
+    // written.
     bool saveTo (const juce::File& file);
 
 private:

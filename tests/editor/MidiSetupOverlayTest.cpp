@@ -258,6 +258,46 @@ TEST_F (MidiSetupFixture, StatusLineCountsWhatTheOutputGaveUp)
     instrument.setOutputHung (false);
 }
 
+// A settings or port file that cannot be written is named in the status line, beside the
+// instrument's status, until a later save of that file succeeds. The port file is saved as the
+// overlay closes: its failure is told when the overlay opens again.
+TEST_F (MidiSetupFixture, StatusLineNamesFilesThatCouldNotBeSavedUntilTheyAre)
+{
+    start();
+    mainComp->setSize (1000, 700);
+    openOverlay();
+    ASSERT_TRUE (waitUntil ([&] { return overlay().statusLabel.getText() == "DSI:  PRO 2 ON-LINE"; }));
+    const auto settingsFile = folder.file ("dod2plugst.dat"), portFile = folder.file ("dod2plports.dat");
+    for (const auto& file : { settingsFile, portFile })  // a folder in a file's place is never written over
+    {
+        file.deleteFile();
+        file.createDirectory();
+    }
+    const auto tells = [this] (const juce::File& file)
+    {
+        const auto text = overlay().statusLabel.getText();
+        return text.contains ("Could not save ") && text.contains (file.getFileName())
+            && text.endsWith (" in " + file.getParentDirectory().getFullPathName());
+    };
+
+    MouseDriver (overlay().clockCheck).click (5, 5);
+    EXPECT_TRUE (waitUntil ([&] { return tells (settingsFile); }));
+    EXPECT_TRUE (overlay().statusLabel.getText().startsWith ("DSI:  PRO 2 ON-LINE   "));
+    pressOk();
+    openOverlay();
+    EXPECT_TRUE (waitUntil ([&] { return tells (settingsFile) && tells (portFile); })) << overlay().statusLabel.getText();
+    PictureTestSupport::writeForViewing (snapshot (*mainComp), "midi-setup-unsaved-files");
+
+    settingsFile.deleteRecursively();
+    portFile.deleteRecursively();
+    MouseDriver (overlay().clockCheck).click (5, 5);
+    EXPECT_TRUE (waitUntil ([&] { return ! tells (settingsFile) && tells (portFile); })) << overlay().statusLabel.getText();
+    pressOk();
+    openOverlay();
+    EXPECT_TRUE (waitUntil ([&] { return overlay().statusLabel.getText() == "DSI:  PRO 2 ON-LINE"; })) << overlay().statusLabel.getText();
+    EXPECT_TRUE (portFile.existsAsFile());
+}
+
 TEST_F (MidiSetupFixture, OverlayPicture)
 {
     start();

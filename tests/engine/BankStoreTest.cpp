@@ -1,7 +1,9 @@
 #include "tests/engine/InstrumentLinkSupport.h"
 #include "model/BankFolder.h"
 #include "model/BankLibraryImage.h"
+#include "model/ExclusiveFileLock.h"
 #include <sys/mount.h>
+#include <thread>
 
 // The bank-store file: written a moment after the banks change, never over a file that could
 // not be read, shared with other instances slot by slot, and kept when a process is killed.
@@ -161,6 +163,40 @@ TEST_F (BankStoreTest, AFailedWriteIsToldAndLeavesTheOldStoreWhole)
     stopEngine();
 }
 
+// A store too short to use whose replacement keeps failing (a disk without room for it): every
+// retry, start and close tries again, and the damaged content is kept aside once.
+TEST_F (BankStoreTest, ADamagedStoreIsKeptAsideOnceHoweverOftenItsReplacementFails)
+{
+    SmallFileSystem disk ("200k");  // room for the damaged store and its copy, not for the banks
+    if (! disk.mounted)
+        GTEST_SKIP() << "no tmpfs mount here";
+
+    const ScopedSettingsFolderOverride onSmallDisk (disk.folder);
+    juce::MemoryBlock damaged (1000);
+    damaged.fillWith (0x5a);
+    ASSERT_TRUE (getBankLibraryFile().replaceWithData (damaged.getData(), damaged.getSize()));
+
+    // A minute of retries is twelve failed writes; then starts and closes.
+    constexpr int retriesInAMinute = 60000 / BankStore::retryDelayMs;
+    auto& e = startEngine();
+    for (int retry = 0; retry < retriesInAMinute; ++retry)
+    {
+        setSlot (e, 0, retry, recordOf (retry));
+        EXPECT_FALSE (e.saveBankLibrary());
+    }
+    stopEngine();
+    for (int start = 0; start < 3; ++start)
+    {
+        startEngine();
+        stopEngine();
+    }
+
+    const auto copies = getSettingsFolder().findChildFiles (juce::File::findFiles, false, "Dod2_data.unusable*");
+    ASSERT_EQ (copies.size(), 1);
+    EXPECT_EQ (loadFileData (copies[0]), damaged);
+    EXPECT_EQ (loadFileData (getBankLibraryFile()), damaged);
+}
+
 TEST_F (BankStoreTest, AStoreUnderARegularFileIsToldAsUnsaved)
 {
     const auto regularFile = folder.file ("not-a-folder");
@@ -213,6 +249,38 @@ TEST_F (BankStoreTest, TwoEnginesKeepEachOthersChanges)
     settings.loadFrom (folder.read ("dod2plugst.dat"));
     EXPECT_EQ (settings.getInt (SettingsBlock::editorWidth), 1111);
     EXPECT_EQ (settings.getInt (SettingsBlock::editorHeight), 2222);
+}
+
+// A VST2 and a VST3 instance in one host have each their own copy of the store's code: the lock
+// that keeps their writes apart is the lock file's, which a lock of this test's own models. While
+// another holds it, a write waits and then fails, never writing unlocked; once it is free, each
+// instance's change reaches the store at its next chance, and neither undoes the other.
+TEST_F (BankStoreTest, AWriteNeverGoesAheadWhileAnotherModuleHoldsTheStore)
+{
+    auto& first = startEngine();
+    auto second = std::make_unique<MidiCntrState>();
+    ASSERT_TRUE (first.saveBankLibrary());
+    const auto before = store();
+    {
+        ExclusiveFileLock otherModule (storeFile().withFileExtension ("lock"));
+        ASSERT_TRUE (otherModule.enter (0));
+        setSlot (first, 0, 1, recordOf (21));
+        setSlot (*second, 0, 2, recordOf (22));
+
+        std::thread secondSaves ([&] { EXPECT_FALSE (second->saveBankLibrary()); });
+        EXPECT_FALSE (first.saveBankLibrary());
+        secondSaves.join();
+        EXPECT_EQ (store(), before);
+        EXPECT_TRUE (first.getStoreNotice().contains ("another instance")) << first.getStoreNotice();
+    }
+
+    ASSERT_TRUE (storeHolds (0, 1, recordOf (21)));
+    ASSERT_TRUE (storeHolds (0, 2, recordOf (22)));
+    EXPECT_TRUE (eventually ([&] { return first.getStoreNotice().isEmpty(); }, storeTimeoutMs)) << first.getStoreNotice();
+    second.reset();
+    stopEngine();
+    EXPECT_EQ (slotOf (store(), 0, 1), recordOf (21));
+    EXPECT_EQ (slotOf (store(), 0, 2), recordOf (22));
 }
 
 //==============================================================================

@@ -1,6 +1,7 @@
 #include "librarian/LibClass.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/common/MessageLoopWait.h"
+#include "tests/controls/PictureTestSupport.h"
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
@@ -396,4 +397,42 @@ TEST_F (LibraryPageTest, TheDefaultFileIsLeftAloneWhenNothingChanged)
     openPage();
     page.reset();
     EXPECT_EQ (defaultFile.getLastModificationTime(), juce::Time (2020, 1, 1, 0, 0));
+}
+
+// Edits reach the default file a moment after they are made, with the page still open: a host
+// killed meanwhile loses none of them.
+TEST_F (LibraryPageTest, EditsReachTheDefaultFileAMomentLaterWithThePageOpen)
+{
+    auto& p = openPage ({ makeRecord (1, "A"), makeRecord (2, "B") });
+    const auto onDisk = [this]
+    {
+        ProgramLibrary reread;
+        reread.loadDefault (folder.file ("p2Lib.p_2l"));
+        return namesOf (reread);
+    };
+
+    p.addCurrentProgram ("Added", 3);
+    EXPECT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "A", "B", "Added" }); })) << onDisk().joinIntoString (",");
+    p.library.deleteRecord (0);
+    EXPECT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "B", "Added" }); })) << onDisk().joinIntoString (",");
+    EXPECT_TRUE (p.saveStatus.getText().isEmpty());
+}
+
+// A write that fails is told on the page, naming the file, until a later write succeeds.
+TEST_F (LibraryPageTest, AFailedWriteOfTheDefaultFileIsToldUntilOneSucceeds)
+{
+    const auto defaultFile = folder.file ("p2Lib.p_2l");
+    defaultFile.createDirectory();  // a folder in the file's place is never written over
+    auto& p = openPage();
+    p.addCurrentProgram ("Kept", 3);
+    ASSERT_TRUE (waitUntil ([&] { return p.saveStatus.getText() == "Could not save " + defaultFile.getFullPathName(); }))
+        << p.saveStatus.getText();
+    EXPECT_TRUE (defaultFile.isDirectory());
+    PictureTestSupport::writeForViewing (p.createComponentSnapshot (p.getLocalBounds()), "librarian-library-not-saved");
+
+    defaultFile.deleteRecursively();
+    EXPECT_TRUE (waitUntil ([&] { return p.saveStatus.getText().isEmpty(); }, 20000)) << p.saveStatus.getText();
+    ProgramLibrary reread;
+    reread.loadDefault (defaultFile);
+    EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Kept" }));
 }

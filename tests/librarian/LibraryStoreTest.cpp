@@ -211,6 +211,43 @@ TEST (LibraryStore, TwoInstancesKeepEachOthersAdditions)
     EXPECT_EQ (names, juce::StringArray ({ "Two", "One" }));
 }
 
+// What another instance deleted since this one read the file stays deleted, whatever this one
+// added meanwhile; what this one deleted stays deleted although the other still has it.
+TEST (LibraryStore, AMergeKeepsTheOtherInstancesDeletions)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "A"), makeRecord (2, "B"), makeRecord (3, "C") }));
+
+    ProgramLibrary first, second;
+    first.loadDefault (file);
+    second.loadDefault (file);
+    first.deleteRecord (0);
+    ASSERT_TRUE (first.saveDefault (file));
+    second.deleteRecord (2);
+    second.addProgram ("D", makeRecord (4, "", 4));
+    ASSERT_TRUE (second.saveDefault (file));
+
+    const juce::StringArray expected ({ "B", "D" });
+    ProgramLibrary reread;
+    reread.loadDefault (file);
+    const auto namesOf = [] (const ProgramLibrary& library)
+    {
+        juce::StringArray names;
+        for (int i = 0; i < library.numRecords(); ++i)
+            names.add (RecordBlock::getRecordName (library.records, i).trimEnd());
+        return names;
+    };
+    EXPECT_EQ (namesOf (reread), expected);
+    EXPECT_EQ (namesOf (second), expected);
+    EXPECT_EQ (second.rowCount, 2);
+
+    first.addProgram ("E", makeRecord (5, "", 5));
+    ASSERT_TRUE (first.saveDefault (file));
+    reread.loadDefault (file);
+    EXPECT_EQ (namesOf (reread), juce::StringArray ({ "B", "E", "D" }));
+}
+
 TEST (LibraryStore, AFailedWriteKeepsTheOldFileAndTheModifiedFlag)
 {
     TemporarySettingsFolder folder;

@@ -71,6 +71,33 @@ TEST (SettingsFolder, ReadsTellMissingFilesFromUnreadableOnes)
     EXPECT_EQ (readFileContent (temporary.file ("regular")).data, textBytes ("content"));
 }
 
+// A damaged file is kept once per content, under the next number, and only the ten newest
+// copies stay.
+TEST (SettingsFolder, DamagedFilesAreKeptOncePerContentAndOnlyTheNewestTen)
+{
+    TemporarySettingsFolder temporary;
+    const auto copyName = [] (int n) { return "Dod2_data.unusable" + (n > 1 ? juce::String (n) : juce::String()) + ".dat"; };
+    for (int n = 1; n <= maxUnusableCopies; ++n)
+        temporary.write (copyName (n), textBytes ("damaged " + juce::String (n)));
+
+    struct Case { const char* content; int keptAs; };
+    const Case cases[] = { { "damaged 4", 4 }, { "damaged again", 11 }, { "damaged again", 11 }, { "damaged 2", 2 },
+                           { "", 12 }, { "", 12 } };
+    for (const auto& c : cases)
+    {
+        temporary.write ("Dod2_data.dat", textBytes (c.content));
+        temporary.file ("Dod2_data.dat").create();  // an empty block is written as no file at all
+        EXPECT_EQ (keepUnusableCopy (getBankLibraryFile()).getFileName(), copyName (c.keptAs)) << c.content;
+    }
+
+    const auto copies = getSettingsFolder().findChildFiles (juce::File::findFiles, false, "Dod2_data.unusable*");
+    EXPECT_EQ (copies.size(), maxUnusableCopies);
+    EXPECT_FALSE (temporary.file (copyName (1)).exists());
+    EXPECT_FALSE (temporary.file (copyName (2)).exists());
+    EXPECT_EQ (temporary.read (copyName (11)), textBytes ("damaged again"));
+    EXPECT_EQ (temporary.file (copyName (12)).getSize(), 0);
+}
+
 TEST (StringToByteBlock, OneByteperCharacterLowEightBits)
 {
     EXPECT_EQ (stringToByteBlock ("Dudod12 Data>").getSize(), 13u);
@@ -152,6 +179,54 @@ TEST (SettingsBlockTest, SavesWriteOnlyTheBytesThisBlockChanged)
     EXPECT_EQ (readBack.getInt (SettingsBlock::editorWidth), 1190);
     EXPECT_EQ (readBack.getByte (SettingsBlock::midiChannel), 9);
     EXPECT_EQ (readBack.getSize(), 400);
+}
+
+// Two instances change the same integer from a common start: the file holds the value of the
+// instance that saved last, never bytes of both (744 from 1000 and 700, 2558 from 2304 and 2302).
+TEST (SettingsBlockTest, IntegersChangedByTwoInstancesMergeAsWholeValues)
+{
+    struct Case { SettingsBlock::Position position; int start, first, second; };
+    const Case cases[] = { { SettingsBlock::panelScale, 956, 1000, 700 },
+                           { SettingsBlock::editorWidth, 2048, 2304, 2302 } };
+    for (const auto& c : cases)
+    {
+        TemporarySettingsFolder temporary;
+        SettingsBlock start;
+        start.setInt (c.position, c.start);
+        ASSERT_TRUE (start.saveTo (getPluginSettingsFile()));
+
+        SettingsBlock first, second;
+        first.loadFrom (temporary.read ("dod2plugst.dat"));
+        second.loadFrom (temporary.read ("dod2plugst.dat"));
+        first.setInt (c.position, c.first);
+        second.setInt (c.position, c.second);
+        second.setByte (SettingsBlock::midiChannel, 5);
+        ASSERT_TRUE (first.saveTo (getPluginSettingsFile()));
+        ASSERT_TRUE (second.saveTo (getPluginSettingsFile()));
+
+        SettingsBlock readBack;
+        readBack.loadFrom (temporary.read ("dod2plugst.dat"));
+        EXPECT_EQ (readBack.getInt (c.position), c.second) << c.first << " then " << c.second;
+        EXPECT_EQ (readBack.getByte (SettingsBlock::midiChannel), 5);
+    }
+}
+
+// A save that changes nothing leaves the file as it is (it may be shared, or on a slow disk).
+TEST (SettingsBlockTest, AFileThatAlreadyHoldsTheBlockIsNotWrittenAgain)
+{
+    TemporarySettingsFolder temporary;
+    SettingsBlock block;
+    block.setInt (SettingsBlock::editorWidth, 1190);
+    ASSERT_TRUE (block.saveTo (getPluginSettingsFile()));
+    const juce::Time old (2001, 0, 1, 0, 0);
+    ASSERT_TRUE (getPluginSettingsFile().setLastModificationTime (old));
+
+    EXPECT_TRUE (block.saveTo (getPluginSettingsFile()));
+    EXPECT_EQ (getPluginSettingsFile().getLastModificationTime(), old);
+
+    block.setInt (SettingsBlock::editorWidth, 1191);
+    EXPECT_TRUE (block.saveTo (getPluginSettingsFile()));
+    EXPECT_NE (getPluginSettingsFile().getLastModificationTime(), old);
 }
 
 TEST (SettingsBlockTest, AFileThatCannotBeReadIsNotWritten)

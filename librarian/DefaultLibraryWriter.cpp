@@ -1,0 +1,41 @@
+#include "librarian/DefaultLibraryWriter.h"
+
+namespace
+{
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+}
+
+DefaultLibraryWriter::DefaultLibraryWriter (ProgramLibrary& l, juce::File f, std::function<void (bool)> resultTold)
+    : library (l), file (std::move (f)), onResult (std::move (resultTold))
+{
+}
+
+DefaultLibraryWriter::~DefaultLibraryWriter()
+{
+    stopTimer();
+}
+
+void DefaultLibraryWriter::start()
+{
+    lastSeen = library.records;
+    startTimer (checkIntervalMs);
+}
+
+// A run of changes (an import, renames one after another) is written once, after the last.
+void DefaultLibraryWriter::timerCallback()
+{
+    if (! RecordBlock::sameBlocks (library.records, lastSeen))
+    {
+        lastSeen = library.records;
+        nextWriteMs = nowMs() + writeDelayMs;
+        return;
+    }
+    if (nowMs() < nextWriteMs || ! library.differsFromDefaultFile())
+        return;
+
+    const bool saved = library.saveDefault (file);
+    if (! saved)
+        nextWriteMs = nowMs() + retryDelayMs;
+    lastSeen = library.records;  // what the merge took from the file is no change of this library
+    onResult (saved);
+}

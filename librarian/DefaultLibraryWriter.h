@@ -1,0 +1,33 @@
+#pragma once
+
+#include "model/ProgramLibrary.h"
+#include <juce_events/juce_events.h>
+
+/** Writes the program library to its default file a short time after it last changed, as the
+    bank store does for the banks, so that an edit never waits for the librarian to close: a host
+    that crashes or is killed keeps it. A failed write is tried again after retryDelayMs, and
+    every write's result goes to onResult. Message thread only. */
+class DefaultLibraryWriter : private juce::Timer
+{
+public:
+    static constexpr int checkIntervalMs = 250;
+    static constexpr int writeDelayMs = 1000;   // after the last change
+    static constexpr int retryDelayMs = 5000;   // after a failed write
+
+    DefaultLibraryWriter (ProgramLibrary& library, juce::File file, std::function<void (bool saved)> onResult);
+    ~DefaultLibraryWriter() override;
+
+    // After the library was read from the file.
+    void start();
+
+private:
+    void timerCallback() override;
+
+    ProgramLibrary& library;
+    const juce::File file;
+    const std::function<void (bool)> onResult;
+    juce::MemoryBlock lastSeen;   // the records at the last check
+    double nextWriteMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE (DefaultLibraryWriter)
+};
