@@ -81,7 +81,7 @@ void BM_WriteBankStore (benchmark::State& state)
     {
         // A save writes only when a slot changed: change one each time.
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             engine.banks[0].setProgramName (0, juce::String::charToString ((juce::juce_wchar) ('A' + name++ % 26)));
         }
         const auto us = microsecondsOf ([&] { engine.saveBankLibrary(); });

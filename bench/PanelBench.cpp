@@ -72,7 +72,7 @@ struct PanelOnSink
 // Two programs that differ in every byte a control shows, alternately in the edit buffer.
 void loadProgram (MidiCntrState& engine, int variant)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     for (int id = 0; id < 512; ++id)
     {
         const int maximum = engine.parameterTable.getMaximum (id);

@@ -72,7 +72,7 @@ void HlvGrid::setMode (int newMode, int value)
     }
     else if (mode == GRID_MODE_CATEGORY)
     {
-        const juce::ScopedLock sl (state->lock);
+        const EngineLock::ScopedLockType sl (state->lock);
         for (int bank = 0; bank < SynthBankSet::numUserBanks; ++bank)
             for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
                 if (state->banks[bank].getProgramCategory (slot) == value)
@@ -259,7 +259,7 @@ juce::Array<HlvGrid::RowTexts> HlvGrid::readVisibleRows() const
     juce::Array<RowTexts> rows;
     const int n = juce::jmin (rowCount, getVisibleRows());
 
-    const juce::ScopedLock sl (state->lock);
+    const EngineLock::ScopedLockType sl (state->lock);
     for (int entry = firstVisibleRow; entry < firstVisibleRow + n; ++entry)
     {
         const int slot = entryPrograms[entry];

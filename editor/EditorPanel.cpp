@@ -151,7 +151,7 @@ void EditorPanel::refreshAll()
     auto& engine = owner->midiState;
     juce::uint8 record[numRefreshedParameters] {};
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         const auto& buffer = engine.programBank;
         const int category = buffer.getEditBufferCategory();
         programDisplay.setProgram (engine.currentBank, engine.currentProgram, category, buffer.getEditBufferName(),

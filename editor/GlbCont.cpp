@@ -32,7 +32,7 @@ void GlbCont::configure (int newIndex)
 
 int GlbCont::getValue() const
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return (juce::int8) engine.globals[(size_t) index];
 }
 
@@ -40,7 +40,7 @@ void GlbCont::setValue (int value)
 {
     value = juce::jmax (0, juce::jmin (value, maximum));
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         if (value == (juce::int8) engine.globals[(size_t) index])
             return;
         engine.globals[(size_t) index] = (char) value;

@@ -118,7 +118,7 @@ void MIDI_scan::checkGlobals()
     {
         if (index >= received)
             return std::nullopt;
-        const juce::ScopedLock sl (engine->lock);
+        const EngineLock::ScopedLockType sl (engine->lock);
         return (int) static_cast<const juce::int8*> (engine->globals.getData())[index];
     };
 

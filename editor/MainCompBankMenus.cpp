@@ -58,7 +58,7 @@ void MainComp::showBankMenu()
         if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks) || id == 0)
             return;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             if (id == initialiseBankId && isUserBank (bank))
                 engine.banks[bank].initialise (false);
             else if (const int library = offsetIn (id, firstFactoryLoadId, 100); library >= 0)
@@ -120,7 +120,7 @@ void MainComp::loadBankFile (int bank)
         if (! read)
             return;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             engine.banks[bank].loadFromSysexBank (juce::Array<juce::uint8> (fileManager.fileBytes));
         }
         if (bankViewShown)
@@ -133,7 +133,7 @@ void MainComp::saveBankFile (int bank)
 {
     juce::MemoryBlock file;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         for (int slot = 0; slot < ProgramFormat::programsPerBank; ++slot)
         {
             const auto record = engine.banks[bank].getProgramBlock (slot);

@@ -13,7 +13,7 @@ void MainComp::showBanks (bool show)
     {
         int bank, program;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             bank = engine.currentBank;
             program = engine.currentProgram;
         }
@@ -48,7 +48,7 @@ void MainComp::showWriteDialog (bool show)
     int bank, program, category;
     juce::String name;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         bank = engine.currentBank;
         program = engine.currentProgram;
         category = engine.programBank.getEditBufferCategory();
@@ -86,7 +86,7 @@ void MainComp::writeProgram()
 
     DSI_Program written;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         written.setData (engine.programBank.getEditBuffer());
     }
     written.setName (writeDialog->getNameToWrite());

@@ -56,7 +56,7 @@ void MainComp::showEditMenu()
 
     juce::PopupMenu menu;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         menu.addItem (copyId, "Copy Program: " + engine.programBank.getEditBufferName());
     }
     menu.addItem (pasteId, "Paste " + (clipboardValid ? clipboardProgram->getName() : juce::String()));
@@ -81,7 +81,7 @@ void MainComp::showProgramFileMenu()
     constexpr int loadId = 1, saveId = 2, aboutId = 3;
     juce::String name;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         name = engine.programBank.getEditBufferName();
     }
 
@@ -108,7 +108,7 @@ void MainComp::showProgramFileMenu()
             juce::Array<juce::uint8> record;
             juce::String programName;
             {
-                const juce::ScopedLock sl (engine.lock);
+                const EngineLock::ScopedLockType sl (engine.lock);
                 record = engine.programBank.getEditBuffer();
                 programName = engine.programBank.getEditBufferName();
             }
@@ -127,7 +127,7 @@ void MainComp::showSendMenu()
     constexpr int currentId = 1, hostProgramId = 2;
     juce::PopupMenu menu;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         if (engine.hostProgram < 0)
             engine.hostProgram = 0;
         menu.addItem (currentId, "Current Preset: " + engine.programBank.getEditBufferName());
@@ -145,7 +145,7 @@ void MainComp::showSendMenu()
         else if (id == hostProgramId)
         {
             {
-                const juce::ScopedLock sl (engine.lock);
+                const EngineLock::ScopedLockType sl (engine.lock);
                 engine.programBank.setEditBuffer (engine.programBank.getProgram (engine.hostProgram));
             }
             engine.postEvent (EventCodes::EVENT_PROGRAM);
@@ -157,7 +157,7 @@ void MainComp::showSendMenu()
 
         juce::Array<juce::uint8> dump;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             dump = DSI_Program::toEditBufferDump (engine.programBank.getEditBuffer());
         }
         engine.ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
@@ -192,7 +192,7 @@ void MainComp::showCategoryMenu (int use, int bank, int program)
                 if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks))
                     break;
                 {
-                    const juce::ScopedLock sl (engine.lock);
+                    const EngineLock::ScopedLockType sl (engine.lock);
                     engine.banks[bank].setProgramCategory (program, category);
                 }
                 if (panel.bankViewShown)
@@ -216,7 +216,7 @@ void MainComp::showProgramMenu (int bank, int program)
 
     juce::String name;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         name = engine.banks[bank].getProgramName (program);
     }
 
@@ -238,7 +238,7 @@ void MainComp::showProgramMenu (int bank, int program)
             juce::Array<juce::uint8> record;
             juce::String slotName;
             {
-                const juce::ScopedLock sl (panel.engine.lock);
+                const EngineLock::ScopedLockType sl (panel.engine.lock);
                 record = panel.engine.banks[bank].getProgram (program);
                 slotName = panel.engine.banks[bank].getProgramName (program);
             }
@@ -253,7 +253,7 @@ void MainComp::showProgramSelectMenu()
 {
     juce::PopupMenu menu;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         for (int bank = 0; bank < SynthBankSet::numUserBanks; ++bank)
             menu.addItem (firstBankItemId + bank, engine.banks[bank].getName(), true, bank == engine.currentBank);
         menu.addSeparator();
@@ -279,7 +279,7 @@ void MainComp::copyProgram()
 {
     clipboardProgram = std::make_unique<DSI_Program>();
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         clipboardProgram->setData (engine.programBank.getEditBuffer());
     }
     clipboardValid = true;
@@ -296,7 +296,7 @@ void MainComp::pasteProgram (bool toBank, int bank, int program)
 void MainComp::refreshProgram()
 {
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         engine.programBank.setEditBuffer (engine.programBank.getEditBuffer());
     }
     engine.postEvent (EventCodes::EVENT_PROGRAM);
@@ -315,7 +315,7 @@ void MainComp::loadProgramIntoSlot (int bank, int program)
         if (! read)
             return;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             engine.banks[bank].setProgram (program, juce::Array<juce::uint8> (fileManager.getParser()->getData()));
         }
         bankView->programList.setMode (bankView->programList.mode, bankView->programList.modeValue);

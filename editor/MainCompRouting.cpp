@@ -91,7 +91,7 @@ void MainComp::showEditBufferCategory()
 {
     int category;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         category = engine.programBank.getEditBufferCategory();
     }
     editorPanel->programDisplay.setCategory (category, ParDes::getCategoryName (category));
@@ -114,7 +114,7 @@ void MainComp::routeProgramChoice()
         else
         {
             {
-                const juce::ScopedLock sl (engine.lock);
+                const EngineLock::ScopedLockType sl (engine.lock);
                 engine.programBank.setEditBuffer (engine.banks[bank].getProgram (program));
             }
             engine.postEvent (EventCodes::EVENT_PROGRAM);
@@ -259,7 +259,7 @@ void MainComp::showMidiSetup (bool show)
         midiSetup->layout (getWidth(), getHeight());
         juce::Array<int> delays;
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             delays = engine.latencyDelaysMs;
         }
         midiSetup->latencyBlock.setup (engine.syncMode, engine.bufferRange, engine.sampleRateIndex, delays);

@@ -9,7 +9,7 @@ constexpr int checkIntervalMs = 250;
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 }
 
-BankStore::BankStore (SynthBankSet& bankSet, juce::CriticalSection& lockOfBanks, std::function<void (EventCode)> postEvent)
+BankStore::BankStore (SynthBankSet& bankSet, EngineLock& lockOfBanks, std::function<void (EventCode)> postEvent)
     : juce::Thread ("Bank store"), banks (bankSet), banksLock (lockOfBanks), post (std::move (postEvent)),
       file (getBankLibraryFile()), fileLock (file.withFileExtension ("lock"))
 {
@@ -28,7 +28,7 @@ void BankStore::load()
     const bool usable = onDisk.state == FileContent::State::read && BankLibraryImage::isUsable (onDisk.data);
     if (usable)
     {
-        const juce::ScopedLock sl (banksLock);
+        const EngineLock::ScopedLockType sl (banksLock);
         BankLibraryImage::loadInto (banks, onDisk.data);
     }
     else
@@ -99,7 +99,7 @@ void BankStore::checkForChanges()
 
 juce::MemoryBlock BankStore::snapshot() const
 {
-    const juce::ScopedLock sl (banksLock);
+    const EngineLock::ScopedLockType sl (banksLock);
     return BankLibraryImage::build (banks);
 }
 
@@ -174,7 +174,7 @@ void BankStore::takeFromFile (const juce::MemoryBlock& merged, const juce::Memor
 {
     int taken;
     {
-        const juce::ScopedLock sl (banksLock);
+        const EngineLock::ScopedLockType sl (banksLock);
         taken = BankLibraryImage::takeSlots (banks, merged, ours);
     }
     if (taken > 0)
@@ -183,7 +183,7 @@ void BankStore::takeFromFile (const juce::MemoryBlock& merged, const juce::Memor
 
 void BankStore::fillFromFactory()
 {
-    const juce::ScopedLock sl (banksLock);
+    const EngineLock::ScopedLockType sl (banksLock);
     for (int k = 0; k < SynthBankSet::numUserBanks; ++k)
     {
         banks[k].loadFactoryBank (k);

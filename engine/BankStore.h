@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/EngineLock.h"
 #include "engine/EventCode.h"
 #include "model/ExclusiveFileLock.h"
 #include "model/SynthBankSet.h"
@@ -30,7 +31,7 @@ public:
 
     // `post` receives EVENT_BANK_CHANGED when slots were taken from the file and
     // EVENT_STORE_NOTICE when the notice changed; it is called on the store's thread too.
-    BankStore (SynthBankSet& banks, juce::CriticalSection& banksLock, std::function<void (EventCode)> post);
+    BankStore (SynthBankSet& banks, EngineLock& banksLock, std::function<void (EventCode)> post);
     ~BankStore() override;
 
     // Start-up: the banks := the file's, or the factory banks when it has none to give.
@@ -58,7 +59,7 @@ private:
     void setNotice (const juce::String& text);
 
     SynthBankSet& banks;
-    juce::CriticalSection& banksLock;
+    EngineLock& banksLock;
     const std::function<void (EventCode)> post;
     const juce::File file;
     // Reading, merging and writing the file is one step among all instances, of this module and

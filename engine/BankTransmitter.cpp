@@ -46,7 +46,7 @@ bool BankTransmitter::sendProgram (int bank, int slot)
 
     juce::MemoryBlock record;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         record = engine.banks[bank].getProgramBlock (slot);
     }
     const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));

@@ -161,9 +161,12 @@ bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, d
     return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder);
 }
 
+// From the audio thread (host automation of a performance control), in its turn on its timeline.
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
 {
-    if (outputOpen)
+    if (isAudioThread())
+        sendAtAudioSample (message.getRawData(), message.getRawDataSize(), 0);
+    else if (outputOpen)
         sender.send (message.getRawData(), message.getRawDataSize(), MidiOutputQueue::nowMs(), getSysexChunkSize());
 }
 
@@ -201,13 +204,20 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
 
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
+    audioThread = juce::Thread::getCurrentThreadId();
     audioTimeline.beginBlock (MidiOutputQueue::nowMs(), numSamples, sampleRate, latencyMs);
+    audioLatencyMs = latencyMs;
+    inAudioBlock = true;
 }
 
+// Between blocks (host automation), due with the next block's start.
 bool MIDI_PORTS_Control::sendAtAudioSample (const juce::uint8* data, int size, int samplePosition)
 {
-    return outputOpen && sender.send (data, size, audioTimeline.dueAt (samplePosition), getSysexChunkSize(), false,
-                                      MidiOutputSender::From::audioThread);
+    if (! outputOpen)
+        return false;
+    const auto dueMs = inAudioBlock ? audioTimeline.dueAt (samplePosition)
+                                    : audioTimeline.dueBeforeNextBlock (MidiOutputQueue::nowMs(), audioLatencyMs);
+    return sender.send (data, size, dueMs, getSysexChunkSize(), false, MidiOutputSender::From::audioThread);
 }
 
 // Each event at its own position: the block's events may fall between others of the same block.
@@ -222,6 +232,7 @@ bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
 
 void MIDI_PORTS_Control::endAudioBlock()
 {
+    inAudioBlock = false;
     audioTimeline.endBlock();
     sender.audioBlockPlayed();
 }

@@ -58,7 +58,9 @@ public:
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread);
 
     // The audio thread's sends: one timeline per block (AudioBlockTimeline), handed over without
-    // a lock, a wake-up or an allocation. Positions are samples of the block begun last.
+    // a lock, a wake-up or an allocation. Positions are samples of the block begun last; between
+    // blocks, a send is due with the next block's start. Channel messages sent "now" from the
+    // thread that runs the blocks take this way too.
     void beginAudioBlock (int numSamples, double sampleRate, int latencyMs);
     bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition);
     bool sendAudioBlock (const juce::MidiBuffer& block);
@@ -102,7 +104,12 @@ private:
 
     std::shared_ptr<MidiOutputDevice> activeOutput;  // message thread; the sender holds its own
     MidiOutputSender sender;
-    AudioBlockTimeline audioTimeline;  // audio thread only
+    bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
+
+    AudioBlockTimeline audioTimeline;  // audio thread only, as the two below
+    int audioLatencyMs = 0;
+    bool inAudioBlock = false;
+    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };  // the one that ran the last block
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

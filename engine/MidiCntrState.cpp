@@ -39,13 +39,13 @@ void MidiCntrState::initialise()
 void MidiCntrState::fillBanks()
 {
     bankStore.load();
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     programBank.initialise (true);
 }
 
 void MidiCntrState::setProgramLocation (int index, int bank, int slot)
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     if (index < 0)
     {
         currentBank = bank;
@@ -107,7 +107,7 @@ juce::String MidiCntrState::getSaveFailureNotice() const
 
 juce::MemoryBlock MidiCntrState::buildBankLibraryImage() const
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     return BankLibraryImage::build (banks);
 }
 
@@ -147,7 +147,7 @@ void MidiCntrState::storeSyncSettings (int range, const juce::Array<int>& delays
 {
     bufferRange = range;
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         latencyDelaysMs = delays;
     }
     publishLatencies();
@@ -168,7 +168,7 @@ void MidiCntrState::loadSyncSettings()
     }
 
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         latencyDelaysMs.clearQuick();
         for (int i = 0; i < numLatencyDelays; ++i)
             latencyDelaysMs.add (settingsBlock.getInt (latencyDelayPosition (i)));
@@ -181,7 +181,7 @@ void MidiCntrState::loadSyncSettings()
 // The audio thread reads the latencies from here, without the lock.
 void MidiCntrState::publishLatencies()
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     for (int i = 0; i < (int) latencyByIndexMs.size(); ++i)
         latencyByIndexMs[(size_t) i] = juce::isPositiveAndBelow (i, latencyDelaysMs.size()) ? latencyDelaysMs.getUnchecked (i) : 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/EngineEventQueue.h"
+#include "engine/EngineLock.h"
 #include "engine/EngineListeners.h"
 #include <array>
 #include "engine/EventCode.h"
@@ -240,9 +241,9 @@ public:
     // a check of the globals judges only bytes that arrived.
     std::atomic<int> globalDumpCount { 0 }, globalDumpSize { 0 };
     SysexAssembler sysexBuffer;  // MIDI input thread only
-    juce::CriticalSection lock;
-    juce::CriticalSection eventLock;      // the panel listener lists only
-    juce::CriticalSection hostQueueLock;  // toHostQueue only; the audio thread only tries it
+    EngineLock lock;
+    juce::CriticalSection eventLock;  // the panel listener lists only
+    EngineLock hostQueueLock;         // toHostQueue only; the audio thread only tries it
     juce::MidiBuffer toHostQueue;
     juce::Array<MidiCntrStateListener*> midiCntrStateListeners;
     BankTransmitter bankTransmitter { *this };

@@ -107,13 +107,13 @@ void MidiCntrState::countPanels()
 
 void MidiCntrState::addCableListener (CableListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     cableListeners.addIfNotAlreadyThere (listener);
 }
 
 void MidiCntrState::removeCableListener (CableListener* listener)
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     cableListeners.removeFirstMatchingValue (listener);
 }
 
@@ -122,7 +122,7 @@ void MidiCntrState::broadcastParameterChange (int parameterId, int value)
     // The processor's callback reaches into the host, so it runs without the lock.
     juce::Array<CableListener*> listeners;
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         listeners = cableListeners;
     }
     callLastRegisteredFirst (listeners, [=] (auto& l) { l.cableValueChanged (parameterId, value, false, true, true); });

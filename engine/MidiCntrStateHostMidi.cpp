@@ -86,7 +86,7 @@ bool MidiCntrState::actOnHostEvent (const juce::uint8* data, int size, int sampl
 // location selects nothing. False when `lock` is busy.
 bool MidiCntrState::selectFromHost (int bank, int program, int samplePosition)
 {
-    const juce::ScopedTryLock sl (lock);
+    const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
         return false;
 
@@ -110,7 +110,7 @@ bool MidiCntrState::selectFromHost (int bank, int program, int samplePosition)
 void MidiCntrState::fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes)
 {
     // A block without samples has no place for them: they wait for the next block.
-    const juce::ScopedTryLock sl (hostQueueLock);
+    const EngineLock::ScopedTryLockType sl (hostQueueLock);
     if (! sl.isLocked() || toHostQueue.getNumEvents() <= toHostQueueTaken || numSamples <= 0)
         return;
 
@@ -203,7 +203,7 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
 // one the backlog had no room for) goes out, at the start of the block.
 void MidiCntrState::applyHostChanges()
 {
-    const juce::ScopedTryLock sl (lock);
+    const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
         return;
 
@@ -283,7 +283,7 @@ void MidiCntrState::queueNrpn (int channel, int numberMsb, int numberLsb, int da
 {
     if (channel > 16)
         return;
-    const juce::ScopedLock sl (hostQueueLock);
+    const EngineLock::ScopedLockType sl (hostQueueLock);
     const int controllers[] = { 99, 98, 6, 38 };
     const int values[] = { numberMsb, numberLsb, dataMsb, dataLsb };
     for (int i = 0; i < 4; ++i)
@@ -294,7 +294,7 @@ void MidiCntrState::queueMessage (const juce::MidiMessage& message) { addToHostQ
 
 void MidiCntrState::clearHostQueue()
 {
-    const juce::ScopedLock sl (hostQueueLock);
+    const EngineLock::ScopedLockType sl (hostQueueLock);
     toHostQueue.clear();
     toHostQueueTaken = 0;
 }
@@ -304,7 +304,7 @@ void MidiCntrState::clearHostQueue()
 // which orders by stamp, keeps the messages in the order they came.
 void MidiCntrState::addToHostQueue (const juce::MidiMessage& message)
 {
-    const juce::ScopedLock sl (hostQueueLock);
+    const EngineLock::ScopedLockType sl (hostQueueLock);
     const auto nowMs = juce::Time::getMillisecondCounter();
     const auto stamp = (int) nowMs;
     dropAgedHostMessages (nowMs);

@@ -160,7 +160,7 @@ void MidiCntrState::queueIncomingNrpn (int nrpn, int value)
         return;
 
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         if (incomingNrpnQueue.size() >= maximumQueuedNrpns)
             incomingNrpnQueue.remove (0);
         incomingNrpnQueue.add (IncomingNrpn::pack (parameter, value));
@@ -170,7 +170,7 @@ void MidiCntrState::queueIncomingNrpn (int nrpn, int value)
 
 juce::Array<int> MidiCntrState::takeIncomingNrpns()
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     juce::Array<int> pairs (incomingNrpnQueue);
     incomingNrpnQueue.clearQuick();
     return pairs;

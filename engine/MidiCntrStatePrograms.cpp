@@ -16,7 +16,7 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
 
     int bank, program;
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         setProgramLocation (index);
         loadEditBufferFromSlot();
         bank = currentBank;
@@ -54,7 +54,7 @@ void MidiCntrState::selectProgramFromDevice (int bank, int program)
     if (! isBank (bank) || ! isSlot (program))
         return;
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         if (program == currentProgram && bank == currentBank)
             return;
     }
@@ -70,7 +70,7 @@ void MidiCntrState::followDeviceSelection (int index)
         selectProgram (index, false, true);
         return;
     }
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     setProgramLocation (index);
     loadEditBufferFromSlot();
 }

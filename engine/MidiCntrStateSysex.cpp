@@ -66,7 +66,7 @@ void MidiCntrState::storeGlobals (const juce::uint8* data, int size)
 {
     const auto stored = juce::jmin (size, (int) globals.getSize());
     {
-        const juce::ScopedLock sl (lock);
+        const EngineLock::ScopedLockType sl (lock);
         globals.copyFrom (data, 0, (size_t) stored);
     }
     globalDumpSize = stored;

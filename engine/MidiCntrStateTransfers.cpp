@@ -47,7 +47,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
     if (isProgramDump && transferReceiving)
     {
         {
-            const juce::ScopedLock sl (lock);
+            const EngineLock::ScopedLockType sl (lock);
             banks[decoded.bank].setProgram (decoded.program, std::move (record));
         }
         if (transferBusy)
@@ -55,7 +55,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
         return;
     }
 
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     if (isProgramDump)
     {
         setProgramLocation (-1, decoded.bank, decoded.program);
@@ -85,7 +85,7 @@ void MidiCntrState::continueBankReceive (int bank, int program)
 
 void MidiCntrState::storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record)
 {
-    const juce::ScopedLock sl (lock);
+    const EngineLock::ScopedLockType sl (lock);
     if (toBank)
     {
         if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks))

@@ -76,7 +76,7 @@ void TavrinAudioProcessor::setCurrentProgram (int index)
 void TavrinAudioProcessor::loadHostProgram (int index)
 {
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.hostProgram = index;
         midiState.programBank.setEditBuffer (midiState.programBank.getProgram (index));
     }
@@ -85,7 +85,7 @@ void TavrinAudioProcessor::loadHostProgram (int index)
 
 const juce::String TavrinAudioProcessor::getProgramName (int index)
 {
-    const juce::ScopedLock sl (midiState.lock);
+    const EngineLock::ScopedLockType sl (midiState.lock);
     return midiState.programBank.getProgramName (index);
 }
 
@@ -94,7 +94,7 @@ void TavrinAudioProcessor::changeProgramName (int index, const juce::String& new
     if (! juce::isPositiveAndBelow (index, numHostPrograms))
         return;
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.programBank.setProgramName (index, newName);
     }
     loadHostProgram (index);
@@ -232,7 +232,7 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
 
     if (isProgramByte)
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.programBank.setEditBufferByte (parameterId, (juce::uint8) value);
     }
 

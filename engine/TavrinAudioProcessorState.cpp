@@ -33,7 +33,7 @@ void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     juce::Array<juce::uint8> bankData, current;
     int number = 0;
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         bankData = midiState.programBank.getBankData();
         current = midiState.programBank.getEditBuffer();
         number = juce::jmax (0, midiState.hostProgram.load());
@@ -51,7 +51,7 @@ void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
         return;
     auto records = recordsOf (*block);
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         setSlots (midiState.programBank, records);
         if (! block->hasCurrentProgram)
             return;
@@ -67,7 +67,7 @@ bool TavrinAudioProcessor::setProgramsFromBankState (const void* data, int sizeI
     if (! block.has_value())
         return false;
     auto records = recordsOf (*block);
-    const juce::ScopedLock sl (midiState.lock);
+    const EngineLock::ScopedLockType sl (midiState.lock);
     setSlots (midiState.programBank, records);
     return true;
 }
@@ -78,7 +78,7 @@ void TavrinAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&
 {
     juce::Array<juce::uint8> program;
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         const int hostProgram = midiState.hostProgram;
         program = hostProgram < 0 ? midiState.programBank.getEditBuffer()
                                   : bytesOf (midiState.programBank.storeEditBuffer (hostProgram));
@@ -94,7 +94,7 @@ void TavrinAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     if (! program.has_value())
         return;
     {
-        const juce::ScopedLock sl (midiState.lock);
+        const EngineLock::ScopedLockType sl (midiState.lock);
         if (midiState.hostProgram < 0)
             midiState.hostProgram = 0;
         midiState.programBank.setProgramAndEditBuffer (midiState.hostProgram, juce::MemoryBlock (program->begin(), (size_t) program->size()));

@@ -209,7 +209,7 @@ void LibClass::requestApply()
     const auto& engine = processor->midiState;
     juce::String name;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         name = engine.programBank.getEditBufferName().trimEnd();
     }
     askQuestion ("Replace the edited program " + name + "?", "CANCEL", "YES", {}, LIBDLG_DISCARD_EDITS, library.selectedRecord);

@@ -39,7 +39,7 @@ void LibClass::showLoadMenu()
     menu.addItem (LIBMENU_LIBRARY_FILE, "From Library File");
     menu.addItem (LIBMENU_BANK_FILE, "From Program Bank File");
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         for (int b = 0; b < 6; ++b)
         {
             if (b % 3 == 0)
@@ -57,7 +57,7 @@ void LibClass::showLoadMenu()
         if (id >= LIBMENU_BANK && id < LIBMENU_BANK + 6)
         {
             {
-                const juce::ScopedLock sl (self->processor->midiState.lock);
+                const EngineLock::ScopedLockType sl (self->processor->midiState.lock);
                 self->library.importBank (self->processor->midiState.banks[id - LIBMENU_BANK], ProgramFormat::programsPerBank);
             }
             self->offerImport();
@@ -95,7 +95,7 @@ void LibClass::importPresetBank()
 {
     juce::Array<juce::uint8> bank;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         bank = processor->midiState.programBank.getBankData();
     }
     library.importBankData (bank, ProgramFormat::programsPerBank);
@@ -188,7 +188,7 @@ void LibClass::addCurrent()
     juce::Array<juce::uint8> program;
     juce::String name;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         program = processor->midiState.programBank.getEditBuffer();
         name = processor->midiState.programBank.getEditBufferName().trimEnd();
     }
@@ -206,7 +206,7 @@ void LibClass::addCurrentProgram (const juce::String& name, int category)
 {
     juce::Array<juce::uint8> program;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         program = processor->midiState.programBank.getEditBuffer();
     }
     program.set (ProgramFormat::categoryByte, (juce::uint8) category);

@@ -57,7 +57,7 @@ void Lib_Manager_Comp::showPresetBankPage()
     int index = 0;
     {
         auto& engine = processor->midiState;
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         if (engine.hostProgram < 0)
             engine.hostProgram = 0;
         index = engine.hostProgram;

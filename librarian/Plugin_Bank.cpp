@@ -60,7 +60,7 @@ LibBut* Plugin_Bank::getButton (int id) const
 int Plugin_Bank::currentHostProgram()
 {
     auto& engine = processor->midiState;
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     if (engine.hostProgram < 0)
         engine.hostProgram = 0;
     return engine.hostProgram;
@@ -149,7 +149,7 @@ void Plugin_Bank::selectSlot (int slot)
     }
     juce::String name;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         name = processor->midiState.programBank.getEditBufferName().trimEnd();
     }
     askQuestion ("Replace the edited program " + name + "?", "CANCEL", "YES", {}, LIBDLG_DISCARD_EDITS, slot);
@@ -198,7 +198,7 @@ void Plugin_Bank::showSaveMenu()
     const int slot = currentHostProgram();
     juce::String name;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         name = processor->midiState.programBank.getProgramName (slot).trimEnd();
     }
     addMenuItem (PRESETMENU_SAVE_PRESET, "Save " + name + " Preset as");
@@ -221,7 +221,7 @@ void Plugin_Bank::showLoadMenu()
     addMenuItem (0, {});
     addMenuItem (PRESETMENU_LOAD_PROGRAM_BANK_FILE, "Load Program Bank From File");
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         for (int b = 0; b < 6; ++b)
         {
             if (b % 3 == 0)
@@ -248,7 +248,7 @@ void Plugin_Bank::showLoadMenu()
         {
             Bank_Program copy { juce::String() };
             {
-                const juce::ScopedLock sl (processor->midiState.lock);
+                const EngineLock::ScopedLockType sl (processor->midiState.lock);
                 copy = processor->midiState.banks[id - PRESETMENU_LOAD_FROM_BANK];
             }
             presetList.copyPrograms (copy, ProgramFormat::programsPerBank);
@@ -280,7 +280,7 @@ void Plugin_Bank::savePreset()
     const int slot = currentHostProgram();
     juce::String name;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         name = processor->midiState.programBank.getProgramName (slot).trimEnd();
     }
     saveBlock (FileMan::savePreset, name, [this]
@@ -380,7 +380,7 @@ void Plugin_Bank::askRename()
     juce::String name;
     int category = 0;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         name = processor->midiState.programBank.getProgramName (slot);
         category = processor->midiState.programBank.getProgramCategory (slot);
     }
@@ -396,7 +396,7 @@ void Plugin_Bank::textMsgYes (int dialogId, int kind)
         return;
     const auto text = textDialog->getName();
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         auto& bank = processor->midiState.programBank;
         if (text.isNotEmpty())
             bank.setProgramName (kind, text);
@@ -440,7 +440,7 @@ void Plugin_Bank::setCurAccepted (int slot)
 
     DSI_Program program;
     {
-        const juce::ScopedLock sl (processor->midiState.lock);
+        const EngineLock::ScopedLockType sl (processor->midiState.lock);
         program.setDataFromBlock (processor->midiState.programBank.getEditBufferBlock());
         program.setName (name);
         processor->midiState.programBank.setProgramFromBlock (slot, program.getDataBlock());

@@ -77,13 +77,13 @@ void Plugin_File::rowPressed (int row, const juce::MouseEvent& e)
 
 juce::String Plugin_File::getRowName (int row) const
 {
-    const juce::ScopedLock sl (processor.midiState.lock);
+    const EngineLock::ScopedLockType sl (processor.midiState.lock);
     return processor.midiState.programBank.getProgramName (rowRecords[row]);
 }
 
 int Plugin_File::getRowCategory (int row) const
 {
-    const juce::ScopedLock sl (processor.midiState.lock);
+    const EngineLock::ScopedLockType sl (processor.midiState.lock);
     const auto& data = processor.midiState.programBank.getBankData();
     const auto at = rowRecords[row] * ProgramFormat::recordSize + ProgramFormat::categoryByte;
     return at < data.size() ? data[at] : 0;
@@ -94,7 +94,7 @@ void Plugin_File::copyPrograms (const Bank_Program& bank, int count)
 {
     const auto& source = bank.getBankData();
     auto& engine = processor.midiState;
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     for (int i = 0, n = juce::jmin (count, ProgramFormat::programsPerBank); i < n; ++i)
     {
         juce::MemoryBlock record ((size_t) ProgramFormat::recordSize, true);

@@ -4,7 +4,7 @@
 bool hasUnsavedEdits (TavrinAudioProcessor& processor)
 {
     auto& engine = processor.midiState;
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     const auto slot = juce::jmax (0, engine.hostProgram.load());
     return engine.programBank.getEditBuffer() != engine.programBank.getProgram (slot);
 }

@@ -23,7 +23,7 @@ void TextSetCurCont::addListener (textSetCurListener* listener)
 
 juce::String TextSetCurCont::getSlotText (int slotIndex) const
 {
-    const juce::ScopedLock sl (processor->midiState.lock);
+    const EngineLock::ScopedLockType sl (processor->midiState.lock);
     return juce::String (slotIndex + 1) + "    " + processor->midiState.programBank.getProgramName (slotIndex);
 }
 
@@ -32,7 +32,7 @@ void TextSetCurCont::fillNames()
     auto& engine = processor->midiState;
     juce::String name;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         name = engine.programBank.getEditBufferName();
         if (engine.hostProgram < 0)
             engine.hostProgram = 0;

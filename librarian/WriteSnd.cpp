@@ -36,7 +36,7 @@ WriteSnd::WriteSnd (MidiCntrState& engine, int bank, int program, const juce::St
 
     juce::String arpMark, seqMark;
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         if (juce::isPositiveAndBelow (bank, SynthBankSet::numBanks))
         {
             arpMark = engine.banks[bank].getArpOnTag (program);

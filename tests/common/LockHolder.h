@@ -6,10 +6,11 @@
     engine's locks across slow work, until released or until ten seconds have passed. Work done
     meanwhile on another thread that finishes before releaseInTime() says true did not wait for
     the lock: it finished while the lock was still held. */
+template <typename Lock>
 class LockHolder : public juce::Thread
 {
 public:
-    explicit LockHolder (const juce::CriticalSection& l) : juce::Thread ("lock holder"), lock (l)
+    explicit LockHolder (const Lock& l) : juce::Thread ("lock holder"), lock (l)
     {
         startThread();
         held.wait (5000);
@@ -28,12 +29,12 @@ public:
 private:
     void run() override
     {
-        const juce::ScopedLock sl (lock);
+        const juce::GenericScopedLock<Lock> sl (lock);
         held.signal();
         timedOut = ! release.wait (10000);
     }
 
-    const juce::CriticalSection& lock;
+    const Lock& lock;
     juce::WaitableEvent held, release;
     std::atomic<bool> timedOut { false };
 };

@@ -34,7 +34,7 @@ TEST (HlvContProcessor, KnobDragReachesEditBufferInstrumentAndPanel)
     mouse.up (45, 30);
 
     {
-        const juce::ScopedLock sl (rig.engine->lock);
+        const EngineLock::ScopedLockType sl (rig.engine->lock);
         EXPECT_EQ (rig.engine->programBank.getEditBufferByte (tempoId), 135);
     }
     EXPECT_TRUE (rig.engine->takeEvents().contains (EventCodes::parameter (tempoId, 135)));

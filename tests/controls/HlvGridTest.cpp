@@ -23,7 +23,7 @@ struct GridFixture : ::testing::Test
     // Puts every user-bank program in category 25, then the given slots in category 3.
     void setCategories (std::initializer_list<std::pair<int, int>> bankAndSlot)
     {
-        const juce::ScopedLock sl (rig.engine->lock);
+        const EngineLock::ScopedLockType sl (rig.engine->lock);
         for (int bank = 0; bank < 4; ++bank)
             for (int slot = 0; slot < 99; ++slot)
                 rig.engine->banks[bank].setProgramCategory (slot, 25);
@@ -106,7 +106,7 @@ TEST_F (GridFixture, CategoryListAcrossTheUserBanks)
 {
     setCategories ({ { 0, 5 }, { 2, 0 }, { 3, 98 } });
     {
-        const juce::ScopedLock sl (rig.engine->lock);
+        const EngineLock::ScopedLockType sl (rig.engine->lock);
         rig.engine->banks[5].setProgramCategory (0, 3);   // factory banks are not listed
     }
 

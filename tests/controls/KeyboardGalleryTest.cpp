@@ -46,7 +46,7 @@ TEST_F (GalleryFixture, KeyboardStrip)
 TEST_F (GalleryFixture, ProgramGrid)
 {
     {
-        const juce::ScopedLock sl (rig.engine->lock);
+        const EngineLock::ScopedLockType sl (rig.engine->lock);
         rig.engine->banks[0].setProgramName (2, "Glass Choir");
     }
 

@@ -11,7 +11,7 @@ namespace
 juce::StringArray hostQueue (MidiCntrState& engine)
 {
     juce::StringArray texts;
-    const juce::ScopedLock sl (engine.hostQueueLock);
+    const EngineLock::ScopedLockType sl (engine.hostQueueLock);
     for (const auto event : engine.toHostQueue)
         texts.add (describe (event.getMessage()));
     return texts;

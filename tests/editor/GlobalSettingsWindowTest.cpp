@@ -181,7 +181,7 @@ TEST_F (GlobalSettingsWindow, SwitchClickSendsItsNrpn)
 
     // A byte above 1 shows on: a click turns it off.
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         engine.globals[(size_t) 18] = 5;
     }
     MouseDriver (row (18)).click (10, 10);
@@ -225,7 +225,7 @@ TEST_F (GlobalSettingsWindow, ValuesBeyondARowShowAsStoredAndTheFirstEditClamps)
 {
     auto& engine = start();
     {
-        const juce::ScopedLock sl (engine.lock);
+        const EngineLock::ScopedLockType sl (engine.lock);
         engine.globals[(size_t) 16] = 7;
         engine.globals[(size_t) 12] = (char) -1;
     }
@@ -278,7 +278,7 @@ TEST_F (GlobalSettingsWindow, SwitchAboveOneShowsOn)
     const auto drawnWith = [&] (int value)
     {
         {
-            const juce::ScopedLock sl (engine.lock);
+            const EngineLock::ScopedLockType sl (engine.lock);
             engine.globals[(size_t) 18] = (char) value;
         }
         return WidgetTestSupport::render (pressure);

@@ -19,7 +19,7 @@ const juce::Array<int> storedDelays { 11, 12, 13, 14, 15, 16, 77 };
 
 juce::Array<int> delaysOf (MidiCntrState& engine)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return engine.latencyDelaysMs;
 }
 

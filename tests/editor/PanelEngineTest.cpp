@@ -101,7 +101,7 @@ TEST (PanelEngine, EnvelopeAmountsCoverTheirWholeRangeAndNoMore)
         ASSERT_TRUE (waitUntil ([&] { return amount.getShownValue() == 254; })) << id;
         EXPECT_TRUE (waitUntil ([&] { return rig.instrumentByte (id) == 254; })) << id;
         {
-            const juce::ScopedLock sl (rig.engine().lock);
+            const EngineLock::ScopedLockType sl (rig.engine().lock);
             EXPECT_EQ (rig.engine().programBank.getEditBufferByte (id), 254);
         }
         for (auto [index, hostValue] : rig.host.taken())

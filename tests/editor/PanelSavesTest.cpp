@@ -155,7 +155,7 @@ TEST_F (PanelWithShortStore, TheInstrumentsStatusShowsBesideTheNoticeWhichEndsWi
     expectBothReadable();
 
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         auto record = engine().banks[0].getProgram (7);
         record.set (0, (juce::uint8) (record[0] ^ 1));
         engine().banks[0].setProgram (7, std::move (record));

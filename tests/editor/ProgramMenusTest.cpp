@@ -16,7 +16,7 @@ protected:
 
     void setEditBuffer (const juce::Array<juce::uint8>& record)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.setEditBuffer (juce::Array<juce::uint8> (record));
     }
 
@@ -29,7 +29,7 @@ protected:
 
     juce::String localProgramName (int bank, int slot)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().banks[bank].getProgramName (slot);
     }
 
@@ -101,7 +101,7 @@ TEST_F (ProgramMenus, TheCategoryMenuSetsASlotsOrTheEditBuffersCategory)
     writeMenuPicture ("program-menu-category");
     menus.choose ("Brass");
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         EXPECT_EQ (engine().banks[0].getProgramCategory (2), 12);
     }
 
@@ -139,7 +139,7 @@ TEST_F (ProgramMenus, SendShowsTheHostProgramAndSendsTheEditBuffer)
     setEditBuffer (recordOf (5, "To Send"));
     ASSERT_TRUE (openMenu (commandButton (CMD_SEND)));
     EXPECT_EQ (engine().hostProgram, 0);
-    EXPECT_EQ (menus.getItemTexts()[1], "FX Bank Preset: " + [this] { const juce::ScopedLock sl (engine().lock); return engine().programBank.getProgramName (0); }());
+    EXPECT_EQ (menus.getItemTexts()[1], "FX Bank Preset: " + [this] { const EngineLock::ScopedLockType sl (engine().lock); return engine().programBank.getProgramName (0); }());
     writeMenuPicture ("program-menu-send");
     menus.answer (1);
     ASSERT_TRUE (pumpUntil ([this] { return instrument.getEditBuffer() == recordOf (5, "To Send"); }));
@@ -148,7 +148,7 @@ TEST_F (ProgramMenus, SendShowsTheHostProgramAndSendsTheEditBuffer)
     menus.answer (2);
     juce::Array<juce::uint8> hostProgram;
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         hostProgram = engine().programBank.getProgram (0);
     }
     EXPECT_EQ (editBuffer(), hostProgram);

@@ -215,7 +215,7 @@ TEST_F (Routing, WriteButtonMakesTheDestinationCurrentAndClosesTheDialog)
 TEST_F (Routing, CategoryZoneShowsTheEditBufferCategory)
 {
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.setEditBufferByte (377, 5);
     }
     auto& display = panel().editorPanel->programDisplay;
@@ -245,7 +245,7 @@ TEST_F (Routing, ProgramChoiceInTheBankView)
     juce::Array<juce::uint8> local, edit;
     ASSERT_TRUE (pumpUntil ([&]
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         local = engine().banks[5].getProgram (3);
         edit = engine().programBank.getEditBuffer();
         return local == edit;

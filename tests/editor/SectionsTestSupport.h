@@ -83,7 +83,7 @@ public:
 
     int editBufferByte (int parameterId)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().programBank.getEditBufferByte (parameterId);
     }
 
@@ -92,7 +92,7 @@ public:
     void showProgramValue (int parameterId, int value)
     {
         {
-            const juce::ScopedLock sl (engine().lock);
+            const EngineLock::ScopedLockType sl (engine().lock);
             engine().programBank.setEditBufferByte (parameterId, (juce::uint8) value);
         }
         panel().refreshAll();

@@ -25,13 +25,13 @@ juce::Array<juce::uint8> slotOf (const juce::MemoryBlock& image, int bank, int s
 
 void setSlot (MidiCntrState& engine, int bank, int slot, const juce::Array<juce::uint8>& record)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     engine.banks[bank].setProgram (slot, juce::Array<juce::uint8> (record));
 }
 
 juce::Array<juce::uint8> slotOf (MidiCntrState& engine, int bank, int slot)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return engine.banks[bank].getProgram (slot);
 }
 

@@ -7,7 +7,7 @@ class HostMidi : public InstrumentLink
 protected:
     void queueAt (int stamp, const juce::MidiMessage& m)
     {
-        const juce::ScopedLock sl (e().hostQueueLock);
+        const EngineLock::ScopedLockType sl (e().hostQueueLock);
         e().toHostQueue.addEvent (m, stamp);
     }
 
@@ -36,7 +36,7 @@ TEST_F (HostMidi, QueuedMessagesAreSpreadOverTheBlockByTheirStamps)
         for (auto stamp : stamps)
             queueAt (stamp, note);
         EXPECT_EQ (deliver (samples), positions);
-        const juce::ScopedLock sl (e().hostQueueLock);
+        const EngineLock::ScopedLockType sl (e().hostQueueLock);
         EXPECT_TRUE (e().toHostQueue.isEmpty());
     }
 
@@ -89,7 +89,7 @@ TEST_F (HostMidi, EveryAdditionDropsWhatWaitedLongerThanHalfASecond)
     queueAt (now - 600, note);
     queueAt (now - 100, note);
     e().queueNoteOff (1, 60);
-    const juce::ScopedLock sl (e().hostQueueLock);
+    const EngineLock::ScopedLockType sl (e().hostQueueLock);
     juce::Array<int> stamps;
     for (const auto event : e().toHostQueue)
         stamps.add (event.samplePosition);

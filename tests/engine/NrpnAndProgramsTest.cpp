@@ -142,7 +142,7 @@ TEST_F (NrpnAndPrograms, SelectingAProgramLoadsItAndTellsTheInstrumentButNotTheH
     ASSERT_TRUE (instrument.waitForReceived (2, 2000));
     EXPECT_EQ (receivedFrom(), juce::StringArray ({ "cc32=1", "pc6" }));
     EXPECT_EQ (instrument.getCurrentProgram(), 6);
-    const juce::ScopedLock sl (e().hostQueueLock);
+    const EngineLock::ScopedLockType sl (e().hostQueueLock);
     EXPECT_TRUE (e().toHostQueue.isEmpty());
 
     e().selectProgram (792, true, true);  // beyond the banks: nothing
@@ -193,7 +193,7 @@ TEST_F (NrpnAndPrograms, WithTheThruOnInstrumentMessagesGoToTheHostAndSelections
 
     juce::StringArray toHost;
     {
-        const juce::ScopedLock sl (e().hostQueueLock);
+        const EngineLock::ScopedLockType sl (e().hostQueueLock);
         for (const auto event : e().toHostQueue)
             toHost.add (describe (event.getMessage()));
     }
@@ -208,6 +208,6 @@ TEST_F (NrpnAndPrograms, WithTheThruOnADumpInPiecesStillArrivesWhole)
     e().sendDumpRequest (MidiCntrState::DUMP_REQUEST_EDIT_BUFFER, 0, 0);
     ASSERT_TRUE (panel->waitFor (EVENT_PROGRAM));
     EXPECT_EQ (editBuffer(), instrument.getEditBuffer());
-    const juce::ScopedLock sl (e().hostQueueLock);
+    const EngineLock::ScopedLockType sl (e().hostQueueLock);
     EXPECT_TRUE (e().toHostQueue.isEmpty());
 }

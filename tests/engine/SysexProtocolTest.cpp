@@ -46,7 +46,7 @@ TEST_F (SysexProtocol, AGlobalDumpFillsTheGlobalsAndBringsTheInstrumentOnLine)
     e().sendDumpRequest (MidiCntrState::DUMP_REQUEST_GLOBALS, 0, 0);
     ASSERT_TRUE (panel->waitFor (EVENT_ONLINE));
     EXPECT_TRUE (e().instrumentOnline);
-    const juce::ScopedLock sl (e().lock);
+    const EngineLock::ScopedLockType sl (e().lock);
     EXPECT_EQ (e().globals[3], (char) 0x55);
     EXPECT_EQ (e().globals[20], (char) SimulatedInstrument::factoryGlobals[20]);
 }
@@ -59,7 +59,7 @@ TEST_F (SysexProtocol, ADumpLongerThanTheGlobalBlockFillsItAndNoMore)
     dump.add (0xf7);
     instrument.sendToHost (messageOf (dump));
     ASSERT_TRUE (panel->waitFor (EVENT_ONLINE));
-    const juce::ScopedLock sl (e().lock);
+    const EngineLock::ScopedLockType sl (e().lock);
     EXPECT_EQ (e().globals.getSize(), 100u);
     EXPECT_EQ (e().globals[99], (char) 99);
 }
@@ -177,7 +177,7 @@ TEST_F (SysexProtocol, TransmittingBanksSendsEveryProgramPacedAndReportsTheEnd)
 {
     e().bankTransmitter.setPacing (0.0, 2);
     {
-        const juce::ScopedLock sl (e().lock);
+        const EngineLock::ScopedLockType sl (e().lock);
         e().banks[3].setProgram (7, recordOf (7));
     }
     e().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_ALL, 2);

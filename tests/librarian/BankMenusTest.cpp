@@ -14,7 +14,7 @@ protected:
 
     juce::Array<juce::uint8> bankData (int bank)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().banks[bank].getBankData();
     }
 
@@ -76,7 +76,7 @@ TEST_F (BankMenus, PresetsFillsAFactoryBanksLocalCopy)
 {
     engine().setProgramLocation (-1, 6, 0);
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().banks[6].setProgram (0, recordOf (8, "Pasted"));
     }
     panel->showBanks (true);
@@ -170,7 +170,7 @@ TEST_F (BankMenus, LoadingProgramBankFilesOfEverySize)
 TEST_F (BankMenus, ASavedBankIs99ProgramDumpsThatLoadBack)
 {
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         for (int slot = 0; slot < 99; ++slot)
             engine().banks[2].setProgram (slot, recordOf (500 + slot));
     }

@@ -93,13 +93,13 @@ protected:
 
     juce::Array<juce::uint8> localProgram (int bank, int slot)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().banks[bank].getProgram (slot);
     }
 
     juce::Array<juce::uint8> editBuffer()
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().programBank.getEditBuffer();
     }
 

@@ -27,7 +27,7 @@ protected:
     std::vector<juce::Array<juce::uint8>> localBanks()
     {
         std::vector<juce::Array<juce::uint8>> all;
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         for (int bank = 0; bank < 8; ++bank)
             all.push_back (engine().banks[bank].getBankData());
         return all;
@@ -139,7 +139,7 @@ TEST_F (BankTransfers, ADumpArrivingAfterCancelDoesNotReplaceTheEditBuffer)
     instrument.setPacedAtWireRate (true);
     const auto edited = recordOf (3, "My Edit");
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.setEditBuffer (juce::Array<juce::uint8> (edited));
     }
     chooseFromMidiMenu (3);
@@ -162,7 +162,7 @@ TEST_F (BankTransfers, TransmittingABankLeavesTheInstrumentsBankEqualToTheLocalO
 {
     engine().bankTransmitter.setPacing (0.0, 2);
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         for (int slot = 0; slot < 99; ++slot)
             engine().banks[0].setProgram (slot, recordOf (100 + slot, "Sent " + juce::String (slot)));
     }

@@ -8,7 +8,7 @@ namespace
 juce::Array<int> categoryEntries (MidiCntrState& engine, int category)
 {
     juce::Array<int> entries;
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     for (int bank = 0; bank < 4; ++bank)
         for (int slot = 0; slot < 99; ++slot)
             if (engine.banks[bank].getProgramCategory (slot) == category)
@@ -54,7 +54,7 @@ TEST_F (BankView, CategoryButtonsListOneCategoryOfTheUserBanks)
 {
     panel->showBanks (true);
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().banks[1].setProgramCategory (7, 24);
         engine().banks[3].setProgramCategory (98, 24);
         engine().banks[5].setProgramCategory (0, 24);  // a factory program never shows
@@ -74,7 +74,7 @@ TEST_F (BankView, CategoryButtonsListOneCategoryOfTheUserBanks)
     click (*bankView().categoryButtons[24]);
     writePicture ("bank-view-category-mode");
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         for (int bank = 0; bank < 4; ++bank)
             for (int slot = 0; slot < 99; ++slot)
                 if (engine().banks[bank].getProgramCategory (slot) == 25)
@@ -122,7 +122,7 @@ TEST_F (BankView, ARowClickSelectsOnTheInstrumentOrLoadsTheLocalProgram)
 
     const auto local = recordOf (11, "Local Only");
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().banks[1].setProgram (5, juce::Array<juce::uint8> (local));
     }
     click (bankView().useLoadedDataSwitch);

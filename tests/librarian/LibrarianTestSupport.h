@@ -38,26 +38,26 @@ protected:
 
     juce::Array<juce::uint8> editBuffer()
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().programBank.getEditBuffer();
     }
 
     juce::Array<juce::uint8> slot (int s)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().programBank.getProgram (s);
     }
 
     // Stores the edit buffer into the current slot, so a selection loses nothing unstored.
     void storeEdits()
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.storeEditBuffer (juce::jmax (0, engine().hostProgram.load()));
     }
 
     void setEditBuffer (const juce::MemoryBlock& record)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.setEditBuffer (bytesOf (record));
     }
 

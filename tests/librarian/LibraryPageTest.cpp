@@ -94,7 +94,7 @@ TEST_F (LibraryPageTest, ClickedRowBecomesTheCurrentProgramAndUnstoredEditsAreAs
 TEST_F (LibraryPageTest, LoadingABankAsksBeforeAppendingOrReplacing)
 {
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().banks[0].setProgram (0, bytesOf (makeRecord (3, "Dup", 1)));
         engine().banks[0].setProgram (1, bytesOf (makeRecord (3, "Dup", 1)));
     }
@@ -190,7 +190,7 @@ TEST_F (LibraryPageTest, ImportsFromLibraryFilesProgramBankFilesAndThePresetBank
     press (dialog().noButton);
     juce::Array<juce::uint8> bank;
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         bank = engine().programBank.getBankData();
     }
     ProgramLibrary expected;

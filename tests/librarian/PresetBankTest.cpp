@@ -59,7 +59,7 @@ TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
     const auto firstState = bankState();
     juce::String slotName;
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         slotName = engine().programBank.getProgramName (4).trimEnd();
     }
 
@@ -85,7 +85,7 @@ TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
     EXPECT_EQ (programsOf (bankState()), programsOf (firstState));
 
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().hostProgram = 7;
     }
     choose (LIBBUT_LOAD_PRESETS, "Load Single Preset File");
@@ -99,7 +99,7 @@ TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
 TEST_F (PresetBankTest, LoadingAPresetBankFileKeepsTheEditAndTheCurrentProgram)
 {
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().programBank.setProgram (2, bytesOf (makeRecord (4, "Slot two", 2)));
         engine().programBank.setEditBuffer (bytesOf (makeRecord (1, "Basic Program", 1)));
         engine().hostProgram = 2;
@@ -111,7 +111,7 @@ TEST_F (PresetBankTest, LoadingAPresetBankFileKeepsTheEditAndTheCurrentProgram)
     processor = std::make_unique<TavrinAudioProcessor>();
     openPage();
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().hostProgram = 7;
     }
     setEditBuffer (makeRecord (6, "Unsaved edit", 5));
@@ -171,7 +171,7 @@ TEST_F (PresetBankTest, ProgramBankFilesAndLocalBanksFillSlotsButNeverGrowTheBan
     choose (LIBBUT_LOAD_PRESETS, "Load Program Bank From File");
     files.answer (tempFile ("big.p_2b"));
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         EXPECT_EQ (engine().programBank.getBankData().size(), 99 * 1024);
         EXPECT_EQ (engine().programBank.getProgramName (98), "F98");
     }
@@ -183,7 +183,7 @@ TEST_F (PresetBankTest, ProgramBankFilesAndLocalBanksFillSlotsButNeverGrowTheBan
     choose (LIBBUT_LOAD_PRESETS, "Load Program Bank From File");
     files.answer (tempFile ("ten.p_2b"));
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         EXPECT_EQ (engine().programBank.getProgramName (9), "T9");
         EXPECT_EQ (engine().programBank.getProgramName (10), "F10");
     }
@@ -191,7 +191,7 @@ TEST_F (PresetBankTest, ProgramBankFilesAndLocalBanksFillSlotsButNeverGrowTheBan
     const int hostProgram = engine().hostProgram;
     choose (LIBBUT_LOAD_PRESETS, "Load From Factory Bank 2");
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         EXPECT_EQ (engine().programBank.getBankData(), engine().banks[5].getBankData());
     }
     EXPECT_EQ (engine().hostProgram, hostProgram);
@@ -253,7 +253,7 @@ TEST_F (PresetBankTest, RenameAndSetCurrentWriteTheChosenSlot)
     EXPECT_FALSE (setCurrent.isVisible());
     EXPECT_EQ (engine().hostProgram, 40);
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         EXPECT_EQ (engine().programBank.getProgramName (40), "Kept");
     }
     EXPECT_EQ (editBuffer(), slot (40));

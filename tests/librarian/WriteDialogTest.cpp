@@ -10,7 +10,7 @@ protected:
     void openAt (int bank, int program, const juce::Array<juce::uint8>& edited)
     {
         {
-            const juce::ScopedLock sl (engine().lock);
+            const EngineLock::ScopedLockType sl (engine().lock);
             engine().setProgramLocation (-1, bank, program);
             engine().programBank.setEditBuffer (juce::Array<juce::uint8> (edited));
         }
@@ -95,7 +95,7 @@ TEST_F (WriteDialog, WriteSendsTheProgramToTheChosenSlot)
 
     panel->showBanks (true);
     EXPECT_EQ (bankList().getSlotLabel (bankList().selectedRow), "U4 P 41");
-    const juce::ScopedLock sl (engine().lock);
+    const EngineLock::ScopedLockType sl (engine().lock);
     EXPECT_EQ (engine().banks[3].getProgramName (40), "Pad1");
     EXPECT_EQ (engine().banks[3].getProgramCategory (40), 24);
 }

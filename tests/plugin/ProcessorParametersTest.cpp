@@ -114,7 +114,7 @@ TEST_F (ProcessorParametersTest, WritingBackWhatWasReadChangesAndSendsNothing)
         {
             if (isByte)
             {
-                const juce::ScopedLock sl (engine().lock);
+                const EngineLock::ScopedLockType sl (engine().lock);
                 engine().programBank.setEditBufferByte (id, (juce::uint8) byte);
             }
             const auto read = p.getParameter (h);

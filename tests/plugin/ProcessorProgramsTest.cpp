@@ -6,7 +6,7 @@ namespace
 {
 juce::Array<juce::uint8> slotBytes (MidiCntrState& engine, int slot)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return engine.programBank.getProgram (slot);
 }
 

@@ -14,7 +14,7 @@ juce::Array<juce::uint8> record (juce::uint8 fill)
 
 juce::Array<juce::uint8> bankData (MidiCntrState& engine)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return engine.programBank.getBankData();
 }
 
@@ -30,7 +30,7 @@ juce::Array<juce::uint8> slice (const juce::Array<juce::uint8>& bytes, int offse
 
 void setEditBuffer (MidiCntrState& engine, juce::uint8 fill)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     engine.programBank.setEditBuffer (record (fill));
 }
 }
@@ -83,7 +83,7 @@ TEST_F (ProcessorStateTest, BankBlockRoundTripsBetweenTwoInstancesWithTheEditAnd
 {
     auto& first = start();
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         for (int slot = 0; slot < 99; ++slot)
             engine().programBank.setProgram (slot, record ((juce::uint8) slot));
     }

@@ -72,7 +72,7 @@ protected:
 
     juce::uint8 editByte (int id)
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         return engine().programBank.getEditBufferByte (id);
     }
 
@@ -86,6 +86,6 @@ protected:
 // The engine's edit buffer, read under its lock.
 inline juce::Array<juce::uint8> editBuffer (MidiCntrState& engine)
 {
-    const juce::ScopedLock sl (engine.lock);
+    const EngineLock::ScopedLockType sl (engine.lock);
     return engine.programBank.getEditBuffer();
 }

@@ -41,7 +41,7 @@ TEST_F (LibrarianWindowTest, OpensOnThePresetBankAndReadsTheLibraryOnce)
 {
     folder.write ("p2Lib.p_2l", LibraryImage::build (makeRecord (1, "Stored")));
     {
-        const juce::ScopedLock sl (engine().lock);
+        const EngineLock::ScopedLockType sl (engine().lock);
         engine().hostProgram = -1;
     }
     auto& content = open();

@@ -189,7 +189,7 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
         setLatency (latencyMs);
         const auto from = engine().getProgramLocation();
         const ProgramLocation to { from.bank, (from.program + 7) % 99 };
-        const int value = [&] { const juce::ScopedLock sl (engine().lock);
+        const int value = [&] { const EngineLock::ScopedLockType sl (engine().lock);
                                 return (engine().banks[to.bank].getProgram (to.program)[parameter] + 1) & 0x7f; }();
         instrument.clearReceived();
         {

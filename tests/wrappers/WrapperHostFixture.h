@@ -126,7 +126,7 @@ protected:
         }
         const auto editByte = [&]
         {
-            const juce::ScopedLock sl (engine.midiState.lock);
+            const EngineLock::ScopedLockType sl (engine.midiState.lock);
             return (int) engine.midiState.programBank.getEditBufferByte (id);
         };
         const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
@@ -160,7 +160,8 @@ protected:
             return std::all_of (std::begin (all), std::end (all), [] (bool inTime) { return inTime; });
         }
 
-        LockHolder messageThread, midiInputThread, listeners;
+        LockHolder<EngineLock> messageThread, midiInputThread;
+        LockHolder<juce::CriticalSection> listeners;
     };
 
     //==============================================================================
