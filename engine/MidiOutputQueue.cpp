@@ -10,7 +10,7 @@ MidiOutputQueue::MidiOutputQueue (int capacityBytes)
         bytes[i] = 0;
 }
 
-bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes)
+bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes, juce::uint64 ticket)
 {
     if (size <= 0)
         return false;
@@ -18,7 +18,7 @@ bool MidiOutputQueue::push (const juce::uint8* data, int size, double dueMs, int
     const juce::SpinLock::ScopedLockType sl (writeLock);
     if (! admit (recordBytes (size), limitBytes))
         return false;
-    write (data, size, dueMs + (inOrder ? orderShift (dueMs, dueMs) : 0.0), chunkSize);
+    write (data, size, dueMs + (inOrder ? orderShift (dueMs, dueMs) : 0.0), chunkSize, ticket);
     return true;
 }
 
@@ -62,9 +62,9 @@ double MidiOutputQueue::orderShift (double firstDueMs, double lastDueMs)
 
 // A record is the header followed by the bytes, and is published whole, so the sender never
 // sees half of one.
-void MidiOutputQueue::write (const juce::uint8* data, int size, double dueMs, int chunkSize)
+void MidiOutputQueue::write (const juce::uint8* data, int size, double dueMs, int chunkSize, juce::uint64 ticket)
 {
-    const Header header { dueMs, size, chunkSize };
+    const Header header { dueMs, size, chunkSize, ticket };
     const int total = recordBytes (size);
     int start1, size1, start2, size2;
     fifo.prepareToWrite (total, start1, size1, start2, size2);

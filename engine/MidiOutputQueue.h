@@ -20,6 +20,7 @@ public:
         double dueMs = 0.0;        // on MidiOutputQueue::nowMs
         juce::int32 size = 0;      // bytes of the message
         juce::int32 chunkSize = 0; // longest piece the message may leave in
+        juce::uint64 ticket = 0;   // names a message whose fate its sender asks for; 0: none
     };
 
     explicit MidiOutputQueue (int capacityBytes);
@@ -35,8 +36,8 @@ public:
     // Adds one message, or every event of a block (each due at startMs + msPerSample x its
     // position), whole or not at all; false when the bytes held would pass limitBytes.
     // An addition inOrder is moved later as a whole where needed, so that none of it is due
-    // before the last message added inOrder earlier.
-    bool push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes);
+    // before the last message added inOrder earlier. A message's ticket comes out with it.
+    bool push (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder, int limitBytes, juce::uint64 ticket = 0);
     bool push (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, int limitBytes);
 
     // Sender thread only: the oldest message, false when none waits; then release its record
@@ -47,7 +48,7 @@ public:
 private:
     bool admit (int bytes, int limitBytes);
     double orderShift (double firstDueMs, double lastDueMs);
-    void write (const juce::uint8* data, int size, double dueMs, int chunkSize);
+    void write (const juce::uint8* data, int size, double dueMs, int chunkSize, juce::uint64 ticket = 0);
     void copyIn (int position, const void* source, int size);
     void copyOut (int position, void* destination, int size) const;
 

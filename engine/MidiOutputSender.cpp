@@ -1,8 +1,24 @@
 #include "engine/MidiOutputSender.h"
+#include "engine/ModulePin.h"
 #include <condition_variable>
 #include <limits>
 #include <map>
 #include <mutex>
+
+namespace
+{
+bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
+bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
+bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
+int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
+
+// What the instrument must get even from an output that is closing: without it notes stick.
+bool isOwedAtClose (const std::vector<juce::uint8>& bytes)
+{
+    const auto size = (int) bytes.size();
+    return isNoteOff (bytes.data(), size) || isController (bytes.data(), size, 123);
+}
+}
 
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
@@ -56,10 +72,12 @@ public:
         finished.signal();
     }
 
+    // Once stopping, the thread keeps the device it has for what it still owes.
     void setOutput (std::shared_ptr<MidiOutputDevice>& device)
     {
         const juce::SpinLock::ScopedLockType sl (outputLock);
-        output.swap (device);
+        if (! stopping.load())
+            output.swap (device);
     }
 
     // The time by which the thread ends or is left to end on its own.
@@ -97,7 +115,17 @@ public:
             }
     }
 
+    // A ticket's fate, once known, as ticket x 4 + outcome in the slot ticket % ticketsKept.
+    Outcome fateOf (Ticket ticket) const noexcept
+    {
+        const auto fate = fates[ticket % ticketsKept].load();
+        if (fate / 4 == ticket)
+            return static_cast<Outcome> (fate % 4);
+        return fate / 4 < ticket ? Outcome::pending : Outcome::givenUp;
+    }
+
     MidiOutputQueue queue { capacityBytes };
+    std::atomic<Ticket> lastTicket { noTicket };
     std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
     WakeUp wakeUp;
     juce::WaitableEvent deliveredSignal, finished { true };
@@ -107,6 +135,7 @@ private:
     {
         std::vector<juce::uint8> bytes;
         int chunkSize;
+        Ticket ticket;
     };
 
     // The queue is emptied at every turn, whatever is due, so it only fills when this thread
@@ -114,7 +143,7 @@ private:
     void takeHandedOver()
     {
         while (queue.pop (header, bytes))
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.ticket });  // after equal times
     }
 
     // Publishes when it wakes by itself (see wakeFor), then sleeps unless something was handed
@@ -142,12 +171,13 @@ private:
         return -1;
     }
 
-    // What still waits at the stop leaves at once, while the time stop() allows lasts.
+    // What still waits at the stop leaves at once: what is owed to the instrument however long it
+    // takes, the rest while the time stop() allows lasts.
     void flush()
     {
         for (auto& [dueMs, message] : waiting)
         {
-            if (MidiOutputQueue::nowMs() < flushEndMs.load())
+            if (isOwedAtClose (message.bytes) || MidiOutputQueue::nowMs() < flushEndMs.load())
                 deliver (message);
             else
                 giveUp (message);
@@ -159,24 +189,28 @@ private:
     // beginning with 0xF0 and the last ending with 0xF7.
     void deliver (const Waiting& message)
     {
-        if (auto device = getOutput())
+        const auto device = getOutput();
+        if (device != nullptr)
         {
             const auto size = (int) message.bytes.size();
             const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
             for (int offset = 0; offset < size; offset += pieceSize)
                 device->sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
         }
-        done (message);
+        done (message, device != nullptr ? Outcome::delivered : Outcome::givenUp);
     }
 
     void giveUp (const Waiting& message)
     {
         ++givenUp;
-        done (message);
+        done (message, Outcome::givenUp);
     }
 
-    void done (const Waiting& message)
+    // Counted as done for waitUntilDelivered either way; a ticket tells which way it went.
+    void done (const Waiting& message, Outcome outcome)
     {
+        if (message.ticket != noTicket)
+            fates[message.ticket % ticketsKept] = message.ticket * 4 + (juce::uint64) outcome;
         queue.release ((int) message.bytes.size());
         ++delivered;
         deliveredSignal.signal();
@@ -197,6 +231,7 @@ private:
     static constexpr double awake = -std::numeric_limits<double>::infinity();
     std::atomic<double> selfWakeMs { awake };
     std::atomic<double> deferredWakeMs { std::numeric_limits<double>::infinity() };
+    std::array<std::atomic<juce::uint64>, ticketsKept> fates {};
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
@@ -216,10 +251,12 @@ MidiOutputSender::~MidiOutputSender()
     stop();
 }
 
+// A thread left behind runs this module's code until it ends, whatever the host does next.
 void MidiOutputSender::stop()
 {
     const auto endMs = delivery->requestStop();
-    delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs())));
+    if (! delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs()))))
+        ModulePin::keepLoaded();
 }
 
 void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
@@ -270,6 +307,36 @@ void MidiOutputSender::wakeDeferred()
     delivery->wakeDeferred();
 }
 
+MidiOutputSender::Ticket MidiOutputSender::sendTracked (const juce::uint8* data, int size, int chunkSize)
+{
+    const auto ticket = ++delivery->lastTicket;
+    const auto dueMs = MidiOutputQueue::nowMs();
+    if (! delivery->queue.push (data, size, dueMs, chunkSize, false, limitFor (importanceOf (data, size)), ticket))
+    {
+        ++delivery->givenUp;
+        return noTicket;
+    }
+    followNotes (data, size);
+    ++delivery->handedOver;
+    delivery->wakeFor (dueMs);
+    return ticket;
+}
+
+MidiOutputSender::Outcome MidiOutputSender::waitFor (Ticket ticket, int timeoutMs)
+{
+    if (ticket == noTicket)
+        return Outcome::givenUp;
+    const auto endMs = MidiOutputQueue::nowMs() + timeoutMs;
+    for (;;)
+    {
+        const auto outcome = delivery->fateOf (ticket);
+        const auto remainingMs = endMs - MidiOutputQueue::nowMs();
+        if (outcome != Outcome::pending || remainingMs <= 0.0)
+            return outcome;
+        delivery->deliveredSignal.wait (juce::jlimit (1, 5, (int) std::ceil (remainingMs)));  // short: other waiters share the signal
+    }
+}
+
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)
 {
     const auto target = delivery->handedOver.load();
@@ -290,14 +357,6 @@ juce::uint64 MidiOutputSender::getMessagesGivenUp() const noexcept
 }
 
 //==============================================================================
-namespace
-{
-bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
-bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
-bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
-int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
-}
-
 MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::uint8* data, int size) const noexcept
 {
     if (size <= 0)
