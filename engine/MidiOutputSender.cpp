@@ -68,16 +68,27 @@ public:
                 sleep (untilNextMs);
         }
         takeHandedOver();
+        finishLeaving();
         flush();
         finished.signal();
     }
 
-    // Once stopping, the thread keeps the device it has for what it still owes.
+    // A device closed or replaced is kept until the thread has given it what it owes (see
+    // finishLeaving). Once stopping, the thread keeps the device it has for what it still owes.
     void setOutput (std::shared_ptr<MidiOutputDevice>& device)
     {
-        const juce::SpinLock::ScopedLockType sl (outputLock);
-        if (! stopping.load())
+        {
+            const juce::SpinLock::ScopedLockType sl (outputLock);
+            if (stopping.load())
+                return;
+            if (output != nullptr && output != device)
+            {
+                leaving = output;
+                hasLeaving = true;
+            }
             output.swap (device);
+        }
+        wakeUp.signal();
     }
 
     // The time by which the thread ends or is left to end on its own.
@@ -161,6 +172,9 @@ private:
     {
         while (! waiting.empty())
         {
+            finishLeaving();
+            if (waiting.empty())
+                break;
             const auto first = waiting.begin();
             const auto remainingMs = first->first - MidiOutputQueue::nowMs();
             if (remainingMs > 0.0)
@@ -169,6 +183,31 @@ private:
             waiting.erase (first);
         }
         return -1;
+    }
+
+    // A device that was closed or replaced gets at once what waits of the note-offs owed to the
+    // instrument it plays; the rest waits for the next output.
+    void finishLeaving()
+    {
+        if (! hasLeaving.load())
+            return;
+        std::shared_ptr<MidiOutputDevice> device;
+        {
+            const juce::SpinLock::ScopedLockType sl (outputLock);
+            device.swap (leaving);
+            hasLeaving = false;
+        }
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            if (! isOwedAtClose (it->second.bytes))
+            {
+                ++it;
+                continue;
+            }
+            sendPieces (*device, it->second);
+            done (it->second, Outcome::delivered);
+            it = waiting.erase (it);
+        }
     }
 
     // What still waits at the stop leaves at once: what is owed to the instrument however long it
@@ -185,19 +224,22 @@ private:
         waiting.clear();
     }
 
-    // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
-    // beginning with 0xF0 and the last ending with 0xF7.
     void deliver (const Waiting& message)
     {
         const auto device = getOutput();
         if (device != nullptr)
-        {
-            const auto size = (int) message.bytes.size();
-            const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
-            for (int offset = 0; offset < size; offset += pieceSize)
-                device->sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
-        }
+            sendPieces (*device, message);
         done (message, device != nullptr ? Outcome::delivered : Outcome::givenUp);
+    }
+
+    // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
+    // beginning with 0xF0 and the last ending with 0xF7.
+    static void sendPieces (MidiOutputDevice& device, const Waiting& message)
+    {
+        const auto size = (int) message.bytes.size();
+        const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
+        for (int offset = 0; offset < size; offset += pieceSize)
+            device.sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
     }
 
     void giveUp (const Waiting& message)
@@ -223,7 +265,8 @@ private:
     }
 
     mutable juce::SpinLock outputLock;
-    std::shared_ptr<MidiOutputDevice> output;
+    std::shared_ptr<MidiOutputDevice> output, leaving;  // under outputLock
+    std::atomic<bool> hasLeaving { false };
     std::atomic<bool> stopping { false };
     std::atomic<double> flushEndMs { 0.0 };
     // When the thread wakes by itself; `awake` while it runs, as it looks at the queue before

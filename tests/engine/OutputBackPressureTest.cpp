@@ -195,24 +195,39 @@ TEST_F (OutputBackPressure, ClosingThePortAndThePortsReturnWhileTheDeviceHangs)
     EXPECT_EQ (instrument.getWritesBlocked(), 1);  // still caught: it lets go when the instrument goes
 }
 
-// The plug-in closes while the host's note-offs still wait for a slow device: closing returns
-// at once, and the output's thread delivers them, All Notes Off last, before it ends.
+// The plug-in or the output port closes while the host's note-offs still wait for a slow device:
+// closing returns at once, and the output's thread delivers them to that device, All Notes Off
+// last (before it ends, when the plug-in closes).
 TEST_F (OutputBackPressure, ClosingWithASlowDeviceLeavesNoNoteSounding)
 {
-    constexpr int notes = 30;
-    for (int key = 0; key < notes; ++key)
-        ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 40 + key, (juce::uint8) 100), 0, 0, 44100.0);
-    ASSERT_TRUE (ports->waitUntilSent (5000));
+    const std::pair<const char*, std::function<void (std::unique_ptr<MIDI_PORTS_Control>&)>> closings[] {
+        { "the plug-in", [] (auto& p) { p.reset(); } },
+        { "the port", [] (auto& p) { p->closeDevice (false, p->outputIndex); } },
+    };
+    for (const auto& [what, close] : closings)
+    {
+        SCOPED_TRACE (what);
+        ports = std::make_unique<MIDI_PORTS_Control> (input);
+        ports->updateDeviceList (false);
+        ports->openPort (false, 0);
+        instrument.setOutputDelayMs (0);
+        instrument.clearReceived();
 
-    instrument.setOutputDelayMs (10);
-    for (int key = 0; key < notes; ++key)
-        ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 40 + key), 0, 0, 44100.0);
-    ports->sendMessageAtSample (juce::MidiMessage::allNotesOff (1), 0, 0, 44100.0);
-    EXPECT_TRUE (runOnThreads ({ [this] { ports.reset(); } }, returnTimeoutMs, [] {})) << "closing waited for the device";
+        constexpr int notes = 30;
+        for (int key = 0; key < notes; ++key)
+            ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 40 + key, (juce::uint8) 100), 0, 0, 44100.0);
+        ASSERT_TRUE (ports->waitUntilSent (5000));
 
-    const auto noteOffs = [this] { return count (instrument.getReceived(), [] (auto& m) { return m.isNoteOff(); }); };
-    EXPECT_TRUE (eventually ([&] { return noteOffs() == notes; }, 10000)) << notes - noteOffs() << " notes stuck";
-    EXPECT_TRUE (eventually ([this] { return instrument.getReceived().back().message.isAllNotesOff(); }));
+        instrument.setOutputDelayMs (10);
+        for (int key = 0; key < notes; ++key)
+            ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 40 + key), 0, 0, 44100.0);
+        ports->sendMessageAtSample (juce::MidiMessage::allNotesOff (1), 0, 0, 44100.0);
+        EXPECT_TRUE (runOnThreads ({ [&] { close (ports); } }, returnTimeoutMs, [] {})) << "closing waited for the device";
+
+        const auto noteOffs = [this] { return count (instrument.getReceived(), [] (auto& m) { return m.isNoteOff(); }); };
+        EXPECT_TRUE (eventually ([&] { return noteOffs() == notes; }, 10000)) << notes - noteOffs() << " notes stuck";
+        EXPECT_TRUE (eventually ([this] { return instrument.getReceived().back().message.isAllNotesOff(); }));
+    }
 }
 
 //==============================================================================
