@@ -39,6 +39,8 @@ public:
     ~MidiOutputSender();
 
     // Sends go nowhere while no output is set; the device stays alive while a delivery uses it.
+    // A device replaced or closed is first given, at once, the note-offs that wait for it and
+    // All Notes Off, so that no note sticks on its instrument.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
     // Ends the delivering thread, which first delivers what waits: the note-offs of sounding
