@@ -255,29 +255,31 @@ TEST_F (BankSendToAHungDevice, ADumpThatDoesNotLeaveEndsTheSendAndSaysWhereAndWh
         SCOPED_TRACE (c.name);
         writePortChoiceForInstrument();
         auto& e = startEngine();
-        EventRecorder events (e);
-        e.bankTransmitter.setPacing (0.0, 1, 300);
-        instrument.setOutputHung (true);
-        e.ports->sendController (1, 7, 1);
-        ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
-        if (c.fillTheOutput)
         {
-            juce::MidiBuffer controller;
-            controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, 1), 0);
-            while (e.ports->sendBlockNow (controller)) {}
+            EventRecorder events (e);
+            e.bankTransmitter.setPacing (0.0, 1, 300);
+            instrument.setOutputHung (true);
+            e.ports->sendController (1, 7, 1);
+            ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
+            if (c.fillTheOutput)
+            {
+                juce::MidiBuffer controller;
+                controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, 1), 0);
+                while (e.ports->sendBlockNow (controller)) {}
+            }
+
+            e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 2);
+            EXPECT_TRUE (events.waitFor (EventCodes::transferFailed (2, 0, c.reason), 5000));
+            instrument.setOutputHung (false);
+            ASSERT_TRUE (e.ports->waitUntilSent (30000));
+            e.ports->sendMessageAtSample (SimulatedInstrument::marker(), 0, 0, 44100.0);
+            ASSERT_TRUE (instrument.receivedBeforeMarker (10000).has_value());
+
+            events.codes.addArray (e.takeEvents());
+            EXPECT_FALSE (events.codes.contains (EventCodes::EVENT_TRANSFER_DONE));
+            EXPECT_FALSE (events.codes.contains (EventCodes::transferProgress (2, 0)));
+            EXPECT_EQ (dumpsReceived(), c.fillTheOutput ? 0 : 1) << "a dump left after the one that stopped the send";
         }
-
-        e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 2);
-        EXPECT_TRUE (events.waitFor (EventCodes::transferFailed (2, 0, c.reason), 5000));
-        instrument.setOutputHung (false);
-        ASSERT_TRUE (e.ports->waitUntilSent (30000));
-        e.ports->sendMessageAtSample (SimulatedInstrument::marker(), 0, 0, 44100.0);
-        ASSERT_TRUE (instrument.receivedBeforeMarker (10000).has_value());
-
-        events.codes.addArray (e.takeEvents());
-        EXPECT_FALSE (events.codes.contains (EventCodes::EVENT_TRANSFER_DONE));
-        EXPECT_FALSE (events.codes.contains (EventCodes::transferProgress (2, 0)));
-        EXPECT_EQ (dumpsReceived(), c.fillTheOutput ? 0 : 1) << "a dump left after the one that stopped the send";
         stopEngine();
         instrument.clearReceived();
     }

@@ -197,7 +197,8 @@ TEST_F (BankTransfers, ATransmitThatStopsSaysWhichSlotAndThatTheRestWasNotSent)
     engine().bankTransmitter.setPacing (0.0, 2, 200);
     instrument.setOutputHung (true);
     chooseFromMidiMenu (100);
-    ASSERT_TRUE (pumpUntil ([this] { return panel->progressBox != nullptr && panel->progressBox->getText().contains ("not sent"); }));
+    ASSERT_TRUE (pumpUntil ([this] { return panel->progressBox != nullptr && panel->progressBox->getText().contains ("not sent"); }))
+        << (panel->progressBox == nullptr ? juce::String ("no window") : panel->progressBox->getText());
     EXPECT_EQ (panel->progressBox->getText(), "U1:1 was not sent: the MIDI output did not deliver it in time. The rest was not sent.");
     EXPECT_EQ (panel->progressBox->getValue(), 0);
     writePicture ("bank-transmit-stopped");
