@@ -49,6 +49,16 @@ void ProgBar::setProgress (int newValue, const juce::String& newText)
     fill->setBounds (fill->getX(), fill->getY(), fillWidth, barHeight);
 }
 
+void ProgBar::showFailure (const juce::String& message)
+{
+    label->setFont (juce::Font ("Arial", 15.0f, juce::Font::bold));
+    label->setMinimumHorizontalScale (1.0f);
+    label->setBounds (boxX, boxY - 2 * barHeight - 8, trackWidth, 2 * barHeight);
+    label->setText (message, juce::dontSendNotification);
+    text = message;
+    repaint();
+}
+
 void ProgBar::close()
 {
     setVisible (false);

@@ -17,6 +17,8 @@ public:
 
     /** Shows the index (clamped to 0-100) of the program just received and its location text. */
     void setProgress (int newValue, const juce::String& newText);
+    /** Tells why the transfer stopped, in a wider text over the bar, which stays where it got to. */
+    void showFailure (const juce::String& message);
     void close();
 
     int getValue() const                { return value; }

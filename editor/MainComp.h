@@ -103,6 +103,7 @@ public:
     void startTransfer (int op, int bank);
     void closeProgress();
     void cancelTransfer();
+    void showTransferFailure (const juce::String& location, int reason);
     void timerCallback() override;
 
     // Program menus (MainCompProgramMenus.cpp).

@@ -123,6 +123,10 @@ void MainComp::handleProcessorEvent (int code)
             }
             break;
 
+        case kindTransferFailed:
+            showTransferFailure (transferLocationText ((payload >> 8) & 0xFF, payload & 0xFF), payload >> 16);
+            break;
+
         case kindOf (EVENT_STORE_NOTICE):
             showNotice();
             break;

@@ -20,6 +20,17 @@ void MainComp::startTransfer (int op, int bank)
     engine.startTransfer (op, bank);
 }
 
+// A transmit that stopped at a dump says where and why, and the window stays until CANCEL.
+void MainComp::showTransferFailure (const juce::String& location, int reason)
+{
+    if (progressBox == nullptr)
+        return;
+    const auto cause = reason == EventCodes::transferRefused ? "the MIDI output had no room for it"
+                     : reason == EventCodes::transferTimedOut ? "the MIDI output did not deliver it in time"
+                     : "the MIDI output gave it up";
+    progressBox->showFailure (location + " was not sent: " + cause + ". The rest was not sent.");
+}
+
 void MainComp::closeProgress()
 {
     engine.endTransfer();

@@ -22,10 +22,11 @@ void BankTransmitter::cancel()
     stopThread (-1);
 }
 
-void BankTransmitter::setPacing (double bytesPerSecond, int gap)
+void BankTransmitter::setPacing (double bytesPerSecond, int gap, int timeout)
 {
     linkBytesPerSecond = bytesPerSecond;
     gapMs = gap;
+    timeoutMs = timeout;
 }
 
 void BankTransmitter::run()
@@ -50,27 +51,35 @@ bool BankTransmitter::sendProgram (int bank, int slot)
         record = engine.banks[bank].getProgramBlock (slot);
     }
     const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));
-    engine.ports->sendSysex (dump);
-    if (! waitUntilSent())
+    const auto ticket = engine.ports->sendSysex (dump);
+    const auto outcome = waitUntilSent (ticket);
+    if (threadShouldExit())
         return false;
+    if (outcome != MidiOutputSender::Outcome::delivered)
+    {
+        const auto reason = ticket == MidiOutputSender::noTicket ? EventCodes::transferRefused
+                          : outcome == MidiOutputSender::Outcome::pending ? EventCodes::transferTimedOut
+                          : EventCodes::transferNotDelivered;
+        engine.postEvent (EventCodes::transferFailed (bank, slot, reason));
+        return false;
+    }
     engine.postEvent (EventCodes::transferProgress (bank, slot));
     return pause ((int) dump.getSize());
 }
 
 // The pause counts from when the dump has left, not from when it was handed over. The wait is
-// cut into short ones, so that a cancel ends it at once whatever the device does; false when
-// cancelled.
-bool BankTransmitter::waitUntilSent()
+// cut into short ones, so that a cancel ends it at once whatever the device does; pending when
+// the dump has neither left nor been given up within the timeout.
+MidiOutputSender::Outcome BankTransmitter::waitUntilSent (MidiOutputSender::Ticket ticket)
 {
-    const auto endMs = juce::Time::getMillisecondCounterHiRes() + sendTimeoutMs;
-    while (! engine.ports->waitUntilSent (cancelCheckMs))
+    const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs.load();
+    for (;;)
     {
-        if (threadShouldExit())
-            return false;
-        if (juce::Time::getMillisecondCounterHiRes() >= endMs)
-            break;
+        const auto outcome = engine.ports->waitUntilSent (ticket, cancelCheckMs);
+        if (outcome != MidiOutputSender::Outcome::pending || threadShouldExit()
+            || juce::Time::getMillisecondCounterHiRes() >= endMs)
+            return outcome;
     }
-    return ! threadShouldExit();
 }
 
 // Waits for the dump to cross the link and the instrument to store it; false when cancelled.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MidiOutputSender.h"
 #include <juce_core/juce_core.h>
 
 class MidiCntrState;
@@ -8,9 +9,12 @@ class MidiCntrState;
 
     The instrument stores each program before it takes the next one, so every dump is followed
     by its wire time (what a DIN link needs to carry it; a faster link is merely early) and a gap.
-    Each program sent is reported as EVENT_TRANSFER_PROGRESS; the end as EVENT_BANK_CHANGED and
-    EVENT_TRANSFER_DONE. While the output is closed nothing can be sent and the end is not
-    reported: the transfer waits for the user's cancel, as a receive does.
+    Each program that has left and had its pause is reported as EVENT_TRANSFER_PROGRESS; the end,
+    once every dump has, as EVENT_BANK_CHANGED and EVENT_TRANSFER_DONE. A dump the output refuses,
+    gives up or does not deliver within the send timeout ends the send, reported as
+    transferFailed with its slot and why: the rest is not sent, so no dump ever follows one that
+    may still be on its way without its pause. While the output is closed nothing can be sent and
+    the end is not reported: the transfer waits for the user's cancel, as a receive does.
 */
 class BankTransmitter : private juce::Thread
 {
@@ -18,7 +22,7 @@ public:
     // Time the instrument is given after each dump; generous, since a dropped dump is lost.
     static constexpr int gapAfterDumpMs = 150;
     static constexpr double wireBytesPerSecond = 3125.0;
-    // Longest wait for a dump to leave before its pause starts regardless.
+    // Longest wait for a dump to leave; a dump that takes longer ends the send.
     static constexpr int sendTimeoutMs = 5000;
     // How often a wait for the output looks for a cancel.
     static constexpr int cancelCheckMs = 10;
@@ -33,19 +37,20 @@ public:
     // cancelCheckMs; the rest is not sent.
     void cancel();
 
-    // Pacing for tests: bytes per second of the link (0: no wire time) and the gap.
-    void setPacing (double bytesPerSecond, int gapMs);
+    // Pacing for tests: bytes per second of the link (0: no wire time), the gap and the send
+    // timeout.
+    void setPacing (double bytesPerSecond, int gapMs, int timeoutMs = sendTimeoutMs);
 
 private:
     void run() override;
     bool sendProgram (int bank, int slot);
-    bool waitUntilSent();
+    MidiOutputSender::Outcome waitUntilSent (MidiOutputSender::Ticket ticket);
     bool pause (int bytes);
 
     MidiCntrState& engine;
     int firstBank = 0, lastBank = 0;
     std::atomic<double> linkBytesPerSecond { wireBytesPerSecond };
-    std::atomic<int> gapMs { gapAfterDumpMs };
+    std::atomic<int> gapMs { gapAfterDumpMs }, timeoutMs { sendTimeoutMs };
 
     JUCE_DECLARE_NON_COPYABLE (BankTransmitter)
 };

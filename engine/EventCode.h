@@ -16,6 +16,7 @@ constexpr int kindController = 0xB0;
 constexpr int kindPitchBend = 0xE0;
 constexpr int kindParameter = 0x100;
 constexpr int kindTransferProgress = 0x170;
+constexpr int kindTransferFailed = 0x140;
 constexpr int kindCommand = 0x210;
 
 constexpr EventCode EVENT_PROGRAM = 0x11000000;
@@ -27,6 +28,11 @@ constexpr EventCode EVENT_SLIDERS = 0x1A000000;
 constexpr EventCode EVENT_STORE_NOTICE = 0x1C000000;  // the bank store's notice changed
 constexpr EventCode EVENT_SLIDER_LATCH_1 = 0x1B000000;
 constexpr EventCode EVENT_SLIDER_LATCH_2 = 0x1B100000;
+
+// Why a bank send stopped at a dump (bits 16-19 of a kindTransferFailed payload).
+constexpr int transferRefused = 0;       // the output had no room for it
+constexpr int transferNotDelivered = 1;  // the output gave it up (closed meanwhile)
+constexpr int transferTimedOut = 2;      // the output did not deliver it in time
 
 // Computer-keyboard commands (payloads of kindCommand).
 constexpr int commandF9 = 623;
@@ -44,5 +50,6 @@ constexpr EventCode controller (int channel, int number, int value) { return mak
 constexpr EventCode pitchBend (int channel, int value14) { return make (kindPitchBend + channel, value14); }
 constexpr EventCode parameter (int id, int value) { return make (kindParameter, id * 256 + value); }
 constexpr EventCode transferProgress (int bank, int program) { return make (kindTransferProgress, bank * 256 + program); }
+constexpr EventCode transferFailed (int bank, int program, int reason) { return make (kindTransferFailed, reason * 65536 + bank * 256 + program); }
 constexpr EventCode command (int number) { return make (kindCommand, number); }
 }

@@ -238,11 +238,11 @@ void MIDI_PORTS_Control::endAudioBlock()
 }
 
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.
-void MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)
+MidiOutputSender::Ticket MIDI_PORTS_Control::sendSysex (const juce::MemoryBlock& message)
 {
-    if (outputOpen && message.getSize() > 0)
-        sender.send (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(),
-                     MidiOutputQueue::nowMs(), getSysexChunkSize());
+    if (! outputOpen || message.getSize() == 0)
+        return MidiOutputSender::noTicket;
+    return sender.sendTracked (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(), getSysexChunkSize());
 }
 
 void MIDI_PORTS_Control::sendController (int channel, int controller, int value)

@@ -69,9 +69,12 @@ public:
     void audioStarting() { sender.audioStarting(); }
     void audioStopped() { sender.audioStopped(); }
 
-    void sendSysex (const juce::MemoryBlock& message);
+    // Returns the ticket to ask what became of the message; noTicket when it was not handed over.
+    MidiOutputSender::Ticket sendSysex (const juce::MemoryBlock& message);
     // Waits (at most timeoutMs) until everything sent so far has left for the instrument.
     bool waitUntilSent (int timeoutMs) { return sender.waitUntilDelivered (timeoutMs); }
+    // Waits (at most timeoutMs) until the message of the ticket has left or was given up.
+    MidiOutputSender::Outcome waitUntilSent (MidiOutputSender::Ticket ticket, int timeoutMs) { return sender.waitFor (ticket, timeoutMs); }
     // Messages the output has given up since the ports were created.
     juce::uint64 getMessagesGivenUp() const noexcept { return sender.getMessagesGivenUp(); }
     void sendController (int channel, int controller, int value);

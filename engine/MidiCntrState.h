@@ -141,7 +141,8 @@ public:
     // Receives (0: one bank, 7: the user banks from `bank` on) walk the bank by requests;
     // transmits (100: one bank, 107: the user banks from `bank` on) send paced program dumps.
     // Both report EVENT_TRANSFER_PROGRESS per program and end with EVENT_BANK_CHANGED and
-    // EVENT_TRANSFER_DONE; the panel then calls endTransfer, which also cancels.
+    // EVENT_TRANSFER_DONE; the panel then calls endTransfer, which also cancels. A transmit that
+    // stops at a dump the output did not deliver ends with transferFailed instead.
     void startTransfer (int op, int bank);
     void endTransfer();
     void storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record);

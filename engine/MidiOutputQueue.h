@@ -26,6 +26,7 @@ public:
         juce::int32 size = 0;      // bytes of the message
         juce::int16 chunkSize = 0; // longest piece the message may leave in (at most 6000)
         Kind kind = Kind::plain;
+        juce::uint64 ticket = 0;   // names a message whose fate its sender asks for; 0: none
     };
 
     explicit MidiOutputQueue (int capacityBytes);

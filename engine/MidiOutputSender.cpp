@@ -1,9 +1,25 @@
 #include "engine/MidiOutputSender.h"
+#include "engine/ModulePin.h"
 #include "engine/NrpnWireState.h"
 #include <condition_variable>
 #include <limits>
 #include <map>
 #include <mutex>
+
+namespace
+{
+bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
+bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
+bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
+int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
+
+// What the instrument must get even from an output that is closing: without it notes stick.
+bool isOwedAtClose (const std::vector<juce::uint8>& bytes)
+{
+    const auto size = (int) bytes.size();
+    return isNoteOff (bytes.data(), size) || isController (bytes.data(), size, 123);
+}
+}
 
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
@@ -51,15 +67,28 @@ public:
             sleep (sleepTimeMs (deliverDue()));
         }
         takeHandedOver();
+        finishLeaving();
         flush();
         finished.signal();
     }
 
+    // A device closed or replaced is kept until the thread has given it what it owes (see
+    // finishLeaving). Once stopping, the thread keeps the device it has for what it still owes.
     void setOutput (std::shared_ptr<MidiOutputDevice>& device)
     {
-        const juce::SpinLock::ScopedLockType sl (outputLock);
-        output.swap (device);
-        ++outputGeneration;
+        {
+            const juce::SpinLock::ScopedLockType sl (outputLock);
+            if (stopping.load())
+                return;
+            if (output != nullptr && output != device)
+            {
+                leaving = output;
+                hasLeaving = true;
+            }
+            output.swap (device);
+            ++outputGeneration;
+        }
+        wakeUp.signal();
     }
 
     // The time by which the thread ends or is left to end on its own.
@@ -123,7 +152,17 @@ public:
     bool claimAudioQueue() noexcept { return ! audioProducing.exchange (true, std::memory_order_acquire); }
     void releaseAudioQueue() noexcept { audioProducing.store (false, std::memory_order_release); }
 
+    // A ticket's fate, once known, as ticket x 4 + outcome in the slot ticket % ticketsKept.
+    Outcome fateOf (Ticket ticket) const noexcept
+    {
+        const auto fate = fates[ticket % ticketsKept].load();
+        if (fate / 4 == ticket)
+            return static_cast<Outcome> (fate % 4);
+        return fate / 4 < ticket ? Outcome::pending : Outcome::givenUp;
+    }
+
     MidiOutputQueue audioQueue { capacityBytes + 1 }, sharedQueue { capacityBytes + 1 };
+    std::atomic<Ticket> lastTicket { noTicket };
     std::mutex sharedLock;  // other threads' hand-overs to sharedQueue; never the audio thread
     std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
     WakeUp wakeUp;
@@ -135,6 +174,7 @@ private:
         std::vector<juce::uint8> bytes;
         int chunkSize;
         MidiOutputQueue::Kind kind;
+        Ticket ticket;
     };
 
     // The queues are emptied at every turn, whatever is due, so they only fill when this thread
@@ -148,7 +188,7 @@ private:
     void takeFrom (MidiOutputQueue& queue)
     {
         while (queue.pop (header, bytes))
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket });  // after equal times
     }
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
@@ -182,6 +222,9 @@ private:
     {
         while (! waiting.empty())
         {
+            finishLeaving();
+            if (waiting.empty())
+                break;
             const auto first = waiting.begin();
             const auto remainingMs = first->first - MidiOutputQueue::nowMs();
             if (remainingMs > 0.0)
@@ -192,12 +235,38 @@ private:
         return -1.0;
     }
 
-    // What still waits at the stop leaves at once, while the time stop() allows lasts.
+    // A device that was closed or replaced gets at once what waits of the note-offs owed to the
+    // instrument it plays; the rest waits for the next output.
+    void finishLeaving()
+    {
+        if (! hasLeaving.load())
+            return;
+        std::shared_ptr<MidiOutputDevice> device;
+        {
+            const juce::SpinLock::ScopedLockType sl (outputLock);
+            device.swap (leaving);
+            hasLeaving = false;
+        }
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            if (! isOwedAtClose (it->second.bytes))
+            {
+                ++it;
+                continue;
+            }
+            sendPieces (*device, it->second);
+            done (it->second, Outcome::delivered);
+            it = waiting.erase (it);
+        }
+    }
+
+    // What still waits at the stop leaves at once: what is owed to the instrument however long it
+    // takes, the rest while the time stop() allows lasts.
     void flush()
     {
         for (auto& [dueMs, message] : waiting)
         {
-            if (MidiOutputQueue::nowMs() < flushEndMs.load())
+            if (isOwedAtClose (message.bytes) || MidiOutputQueue::nowMs() < flushEndMs.load())
                 deliver (message);
             else
                 giveUp (message);
@@ -207,7 +276,8 @@ private:
 
     void deliver (const Waiting& message)
     {
-        if (auto device = getOutput())
+        const auto device = getOutput();
+        if (device != nullptr)
         {
             if (const auto generation = outputGeneration.load(); generation != wireGeneration)
             {
@@ -217,17 +287,19 @@ private:
             if (message.kind == MidiOutputQueue::Kind::nrpn)
                 deliverNrpn (*device, message.bytes.data());
             else
-                deliverPlain (*device, message);
+            {
+                wire.follow (message.bytes.data(), (int) message.bytes.size());
+                sendPieces (*device, message);
+            }
         }
-        done (message);
+        done (message, device != nullptr ? Outcome::delivered : Outcome::givenUp);
     }
 
     // The instrument takes long system-exclusive messages only in pieces: plain slices, the first
     // beginning with 0xF0 and the last ending with 0xF7.
-    void deliverPlain (MidiOutputDevice& device, const Waiting& message)
+    static void sendPieces (MidiOutputDevice& device, const Waiting& message)
     {
         const auto size = (int) message.bytes.size();
-        wire.follow (message.bytes.data(), size);
         const auto pieceSize = message.bytes[0] == 0xf0 && message.chunkSize > 0 ? message.chunkSize : size;
         for (int offset = 0; offset < size; offset += pieceSize)
             device.sendMessageNow (juce::MidiMessage (message.bytes.data() + offset, juce::jmin (pieceSize, size - offset)));
@@ -244,11 +316,14 @@ private:
     void giveUp (const Waiting& message)
     {
         ++givenUp;
-        done (message);
+        done (message, Outcome::givenUp);
     }
 
-    void done (const Waiting& message)
+    // Counted as done for waitUntilDelivered either way; a ticket tells which way it went.
+    void done (const Waiting& message, Outcome outcome)
     {
+        if (message.ticket != noTicket)
+            fates[message.ticket % ticketsKept] = message.ticket * 4 + (juce::uint64) outcome;
         unadmit (MidiOutputQueue::recordBytes ((int) message.bytes.size()));
         ++delivered;
         deliveredSignal.signal();
@@ -261,7 +336,8 @@ private:
     }
 
     mutable juce::SpinLock outputLock;
-    std::shared_ptr<MidiOutputDevice> output;
+    std::shared_ptr<MidiOutputDevice> output, leaving;  // under outputLock
+    std::atomic<bool> hasLeaving { false };
     std::atomic<int> outputGeneration { 0 };
     std::atomic<int> held { 0 };
     std::atomic<bool> stopping { false }, audioProducing { false }, audioPrepared { false };
@@ -272,6 +348,7 @@ private:
     static constexpr double awake = -std::numeric_limits<double>::infinity();
     std::atomic<double> selfWakeMs { awake };
     double lastInOrderDueMs = 0.0;  // under sharedLock
+    std::array<std::atomic<juce::uint64>, ticketsKept> fates {};
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
@@ -293,10 +370,12 @@ MidiOutputSender::~MidiOutputSender()
     stop();
 }
 
+// A thread left behind runs this module's code until it ends, whatever the host does next.
 void MidiOutputSender::stop()
 {
     const auto endMs = delivery->requestStop();
-    delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs())));
+    if (! delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs()))))
+        ModulePin::keepLoaded();
 }
 
 void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
@@ -408,6 +487,31 @@ void MidiOutputSender::handedOver (const juce::uint8* data, int size, double due
         delivery->wakeFor (dueMs);
 }
 
+// Sent at once by another thread (the bank transmitter's), with the ticket to ask what became of it.
+MidiOutputSender::Ticket MidiOutputSender::sendTracked (const juce::uint8* data, int size, int chunkSize)
+{
+    if (size <= 0)
+        return noTicket;
+    MidiOutputQueue::Header header { MidiOutputQueue::nowMs(), size, (juce::int16) chunkSize, MidiOutputQueue::Kind::plain };
+    header.ticket = ++delivery->lastTicket;
+    return hand (From::anyThread, data, size, header, importanceOf (data, size), false) ? header.ticket : noTicket;
+}
+
+MidiOutputSender::Outcome MidiOutputSender::waitFor (Ticket ticket, int timeoutMs)
+{
+    if (ticket == noTicket)
+        return Outcome::givenUp;
+    const auto endMs = MidiOutputQueue::nowMs() + timeoutMs;
+    for (;;)
+    {
+        const auto outcome = delivery->fateOf (ticket);
+        const auto remainingMs = endMs - MidiOutputQueue::nowMs();
+        if (outcome != Outcome::pending || remainingMs <= 0.0)
+            return outcome;
+        delivery->deliveredSignal.wait (juce::jlimit (1, 5, (int) std::ceil (remainingMs)));  // short: other waiters share the signal
+    }
+}
+
 bool MidiOutputSender::waitUntilDelivered (int timeoutMs)
 {
     const auto target = delivery->handedOver.load();
@@ -428,14 +532,6 @@ juce::uint64 MidiOutputSender::getMessagesGivenUp() const noexcept
 }
 
 //==============================================================================
-namespace
-{
-bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
-bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
-bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
-int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
-}
-
 MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::uint8* data, int size) const noexcept
 {
     if (size <= 0)

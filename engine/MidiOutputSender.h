@@ -39,7 +39,7 @@ public:
     static constexpr int capacityBytes = 1 << 20;
     static constexpr int noteOffRoomBytes = 1 << 16;
     // The longest stop() waits for the delivering thread, and the time it has to deliver what
-    // still waits.
+    // still waits beside the note-offs it owes.
     static constexpr int stopTimeoutMs = 40;
     // How often the delivering thread looks for the audio thread's messages while the host has
     // the audio prepared or blocks come, how long after the last block it goes on doing so, and
@@ -52,16 +52,24 @@ public:
     // The thread a message comes from: the audio thread's queue has room for one producer.
     enum class From { anyThread, audioThread };
 
+    // Names one message handed over with sendTracked; noTicket when it was given up at once.
+    using Ticket = juce::uint64;
+    static constexpr Ticket noTicket = 0;
+    enum class Outcome { pending, delivered, givenUp };
+
     MidiOutputSender();
     ~MidiOutputSender();
 
     // Sends go nowhere while no output is set; the device stays alive while a delivery uses it.
+    // A device replaced or closed is first given, at once, the note-offs that wait for it and
+    // All Notes Off, so that no note sticks on its instrument.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
-    // Ends the delivering thread, which first delivers what waits, for as long as stopTimeoutMs
-    // allows. Returns within stopTimeoutMs even while the device blocks the thread: the thread
-    // then ends when the device lets it go, giving up what still waits, and touches nothing but
-    // what it owns with this object.
+    // Ends the delivering thread, which first delivers what waits: the note-offs of sounding
+    // notes and All Notes Off always, on the device it has, however slow; the rest for as long as
+    // stopTimeoutMs allows. Returns within stopTimeoutMs even while the device blocks the thread:
+    // the thread then finishes on its own and touches nothing but what it owns with this object,
+    // and the module stays loaded for it (ModulePin).
     void stop();
 
     // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message
@@ -81,6 +89,14 @@ public:
     // Audio is about to start or has stopped (not from the audio thread).
     void audioStarting();
     void audioStopped() noexcept;
+
+    // Sends one message now, as send does, and returns the ticket to ask what became of it.
+    Ticket sendTracked (const juce::uint8* data, int size, int chunkSize);
+    // Waits at most timeoutMs for the message to leave through a device (delivered) or to be
+    // given up (also when no output took it); pending when neither happened in time. The fate of
+    // the last ticketsKept tickets is kept: an older ticket counts as given up.
+    Outcome waitFor (Ticket ticket, int timeoutMs);
+    static constexpr int ticketsKept = 64;
 
     // Waits until everything handed over so far has left (or found no output to leave by);
     // false when that takes longer than timeoutMs.

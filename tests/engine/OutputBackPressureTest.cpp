@@ -136,6 +136,7 @@ TEST_F (OutputBackPressure, TheClockAndBareValuesGoFirstAndNoteOffsOfSoundingNot
 
     while (ports->sendBlockNow (fullNrpn))
         EXPECT_FALSE (ports->sendBlockDelayed (tick, 0, 44100.0));
+    while (ports->sendBlockNow (blockOf (juce::MidiMessage::controllerEvent (1, 74, 0)))) {}  // what room a whole NRPN no longer fits
     EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100))));
     EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 61))));  // never sounded
     EXPECT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 60))));
@@ -194,10 +195,95 @@ TEST_F (OutputBackPressure, ClosingThePortAndThePortsReturnWhileTheDeviceHangs)
     EXPECT_EQ (instrument.getWritesBlocked(), 1);  // still caught: it lets go when the instrument goes
 }
 
+// The plug-in or the output port closes while the host's note-offs still wait for a slow device:
+// closing returns at once, and the output's thread delivers them to that device, All Notes Off
+// last (before it ends, when the plug-in closes).
+TEST_F (OutputBackPressure, ClosingWithASlowDeviceLeavesNoNoteSounding)
+{
+    const std::pair<const char*, std::function<void (std::unique_ptr<MIDI_PORTS_Control>&)>> closings[] {
+        { "the plug-in", [] (auto& p) { p.reset(); } },
+        { "the port", [] (auto& p) { p->closeDevice (false, p->outputIndex); } },
+    };
+    for (const auto& [what, close] : closings)
+    {
+        SCOPED_TRACE (what);
+        ports = std::make_unique<MIDI_PORTS_Control> (input);
+        ports->updateDeviceList (false);
+        ports->openPort (false, 0);
+        instrument.setOutputDelayMs (0);
+        instrument.clearReceived();
+
+        constexpr int notes = 30;
+        for (int key = 0; key < notes; ++key)
+            ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 40 + key, (juce::uint8) 100), 0, 0, 44100.0);
+        ASSERT_TRUE (ports->waitUntilSent (5000));
+
+        instrument.setOutputDelayMs (10);
+        for (int key = 0; key < notes; ++key)
+            ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 40 + key), 0, 0, 44100.0);
+        ports->sendMessageAtSample (juce::MidiMessage::allNotesOff (1), 0, 0, 44100.0);
+        EXPECT_TRUE (runOnThreads ({ [&] { close (ports); } }, returnTimeoutMs, [] {})) << "closing waited for the device";
+
+        const auto noteOffs = [this] { return count (instrument.getReceived(), [] (auto& m) { return m.isNoteOff(); }); };
+        EXPECT_TRUE (eventually ([&] { return noteOffs() == notes; }, 10000)) << notes - noteOffs() << " notes stuck";
+        EXPECT_TRUE (eventually ([this] { return instrument.getReceived().back().message.isAllNotesOff(); }));
+    }
+}
+
 //==============================================================================
 class BankSendToAHungDevice : public EngineFixture
 {
+protected:
+    // A dump leaves in pieces, the first beginning with 0xF0; requests are a few bytes long.
+    int dumpsReceived() const
+    {
+        const auto received = instrument.getReceived();
+        return (int) std::count_if (received.begin(), received.end(), [] (const auto& r)
+                                    { return r.message.getRawData()[0] == 0xf0 && r.message.getRawDataSize() > 100; });
+    }
 };
+
+// A dump that does not leave ends the send with its slot and the reason: the output had no room
+// for it (refused at once), or its device did not take it within the send timeout. Nothing after
+// it is sent, and no progress or DONE is reported for what did not leave.
+TEST_F (BankSendToAHungDevice, ADumpThatDoesNotLeaveEndsTheSendAndSaysWhereAndWhy)
+{
+    struct Case { const char* name; bool fillTheOutput; int reason; };
+    for (const auto& c : { Case { "refused", true, EventCodes::transferRefused },
+                           Case { "timed out", false, EventCodes::transferTimedOut } })
+    {
+        SCOPED_TRACE (c.name);
+        writePortChoiceForInstrument();
+        auto& e = startEngine();
+        {
+            EventRecorder events (e);
+            e.bankTransmitter.setPacing (0.0, 1, 300);
+            instrument.setOutputHung (true);
+            e.ports->sendController (1, 7, 1);
+            ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
+            if (c.fillTheOutput)
+            {
+                juce::MidiBuffer controller;
+                controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, 1), 0);
+                while (e.ports->sendBlockNow (controller)) {}
+            }
+
+            e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 2);
+            EXPECT_TRUE (events.waitFor (EventCodes::transferFailed (2, 0, c.reason), 5000));
+            instrument.setOutputHung (false);
+            ASSERT_TRUE (e.ports->waitUntilSent (30000));
+            e.ports->sendMessageAtSample (SimulatedInstrument::marker(), 0, 0, 44100.0);
+            ASSERT_TRUE (instrument.receivedBeforeMarker (10000).has_value());
+
+            events.codes.addArray (e.takeEvents());
+            EXPECT_FALSE (events.codes.contains (EventCodes::EVENT_TRANSFER_DONE));
+            EXPECT_FALSE (events.codes.contains (EventCodes::transferProgress (2, 0)));
+            EXPECT_EQ (dumpsReceived(), c.fillTheOutput ? 0 : 1) << "a dump left after the one that stopped the send";
+        }
+        stopEngine();
+        instrument.clearReceived();
+    }
+}
 
 TEST_F (BankSendToAHungDevice, CancelAndClosingReturnWhileTheDeviceHangs)
 {

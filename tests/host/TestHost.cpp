@@ -1,6 +1,7 @@
 #include "EditorStress.h"
 #include "EditorWindow.h"
 #include "HostChecks.h"
+#include "HungOutputCheck.h"
 #include "ProcessorChecks.h"
 #include "tests/common/DisplayErrors.h"
 
@@ -16,12 +17,15 @@ int usage()
     std::cerr << "usage: tavrin_test_host (--describe | --check) MODULE...\n"
                  "       tavrin_test_host --editor MODULE SECONDS\n"
                  "       tavrin_test_host --editor-stress MODULE OPENINGS\n"
+                 "       tavrin_test_host --hung-output MODULE\n"
                  "  --describe  print what a host sees of each module; exit 1 when one does not load\n"
                  "  --check     run the host checks on each module; exit 1 when one fails\n"
                  "  --editor    show the module's editor in a window for SECONDS, then close it;\n"
                  "              prints \"editor shown\" once it has had time to paint\n"
                  "  --editor-stress  open and close the editor OPENINGS times while other threads\n"
-                 "              play MIDI into the plug-in and automate its parameters\n";
+                 "              play MIDI into the plug-in and automate its parameters\n"
+                 "  --hung-output  close the test-only module whose MIDI output hangs, unload it,\n"
+                 "              then let the device return (Linux)\n";
     return 2;
 }
 
@@ -119,6 +123,11 @@ int main (int argc, char* argv[])
 
     if (args.size() == 3 && args[0] == "--editor-stress" && args[2].getIntValue() > 0)
         return stressEditors (args[1], args[2].getIntValue());
+
+ #if ! JUCE_WINDOWS
+    if (args.size() == 2 && args[0] == "--hung-output")
+        return checkHungOutput (absolutePath (args[1]));
+ #endif
 
     if (args.size() >= 2 && (args[0] == "--describe" || args[0] == "--check"))
         return checkModules (juce::StringArray (args.begin() + 1, args.size() - 1), args[0] == "--check");

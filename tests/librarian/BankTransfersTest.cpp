@@ -190,6 +190,26 @@ TEST_F (BankTransfers, CancellingATransmitStopsTheSending)
     EXPECT_EQ (sysexReceived().size(), sent + 1);
 }
 
+// A transmit that stops at a dump the output did not deliver keeps its window, which says in
+// words which slot and that the rest was not sent, until CANCEL.
+TEST_F (BankTransfers, ATransmitThatStopsSaysWhichSlotAndThatTheRestWasNotSent)
+{
+    engine().bankTransmitter.setPacing (0.0, 2, 200);
+    instrument.setOutputHung (true);
+    chooseFromMidiMenu (100);
+    ASSERT_TRUE (pumpUntil ([this] { return panel->progressBox != nullptr && panel->progressBox->getText().contains ("not sent"); }))
+        << (panel->progressBox == nullptr ? juce::String ("no window") : panel->progressBox->getText());
+    EXPECT_EQ (panel->progressBox->getText(), "U1:1 was not sent: the MIDI output did not deliver it in time. The rest was not sent.");
+    EXPECT_EQ (panel->progressBox->getValue(), 0);
+    writePicture ("bank-transmit-stopped");
+
+    instrument.setOutputHung (false);
+    settle();
+    ASSERT_NE (panel->progressBox, nullptr);
+    click (*panel->progressBox->cancelButton);
+    expectIdle();
+}
+
 // Transfer events that arrive after the window has gone change nothing and open nothing.
 TEST_F (BankTransfers, EventsWithoutAWindowAreHarmless)
 {
