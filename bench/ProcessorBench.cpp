@@ -21,6 +21,7 @@
 #include "tests/common/SinkMidiBackend.h"
 #include "bench/CopyBound.h"
 #include "bench/EmptyInstrument.h"
+#include "bench/SameLengthWork.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -40,6 +41,39 @@ void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int byte
 }
 
 enum class Load { none, hostEvents, clock };
+
+// Hosts run their audio thread at a real-time priority, above every thread of normal priority
+// (the plug-in's own among them); the blocks are timed on such a thread where the system allows
+// it ("realtime" = 1), which the counters report.
+class RealtimePriority
+{
+public:
+    RealtimePriority()
+    {
+       #if JUCE_LINUX
+        pthread_getschedparam (pthread_self(), &policy, &param);
+        sched_param realtime {};
+        realtime.sched_priority = sched_get_priority_min (SCHED_FIFO) + 10;
+        granted = pthread_setschedparam (pthread_self(), SCHED_FIFO, &realtime) == 0;
+       #endif
+    }
+
+    ~RealtimePriority()
+    {
+       #if JUCE_LINUX
+        if (granted)
+            pthread_setschedparam (pthread_self(), policy, &param);
+       #endif
+    }
+
+    bool granted = false;
+
+private:
+   #if JUCE_LINUX
+    int policy = SCHED_OTHER;
+    sched_param param {};
+   #endif
+};
 
 // Saves banks on a thread of its own for as long as it lives, as the message thread does.
 class BankSaver : public juce::Thread
@@ -68,12 +102,42 @@ void reportBlockTimes (benchmark::State& state, std::vector<double>& seconds, do
     state.counters["seconds_fastest"] = seconds.front();
 }
 
-void reportFloorTimes (benchmark::State& state, std::vector<double>& floorSeconds, double budgetSeconds)
+void reportFloorTimes (benchmark::State& state, std::vector<double>& floorSeconds, double budgetSeconds, const char* name = "floor")
 {
     std::sort (floorSeconds.begin(), floorSeconds.end());
-    state.counters["floor_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budgetSeconds;
-    state.counters["floor_worst_budget_pct"] = 100.0 * floorSeconds.back() / budgetSeconds;
+    state.counters[std::string (name) + "_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budgetSeconds;
+    state.counters[std::string (name) + "_worst_budget_pct"] = 100.0 * floorSeconds.back() / budgetSeconds;
 }
+
+// The second floor: work as long as the processor's typical block, once its first blocks have
+// shown how long that is ("same_length_..."; see SameLengthWork).
+class SameLengthFloor
+{
+public:
+    void addAfter (const std::vector<double>& blockSeconds)
+    {
+        if (work == nullptr && blockSeconds.size() == calibrationBlocks)
+        {
+            auto sorted = blockSeconds;
+            std::sort (sorted.begin(), sorted.end());
+            work = std::make_unique<SameLengthWork> (sorted[sorted.size() / 2]);
+        }
+        if (work != nullptr && seconds.size() < seconds.capacity())
+            seconds.push_back (work->timedRun());
+    }
+
+    void report (benchmark::State& state, double budgetSeconds)
+    {
+        if (! seconds.empty())
+            reportFloorTimes (state, seconds, budgetSeconds, "same_length");
+    }
+
+    std::vector<double> seconds = [] { std::vector<double> v; v.reserve (1 << 20); return v; }();
+
+private:
+    static constexpr size_t calibrationBlocks = 500;
+    std::unique_ptr<SameLengthWork> work;
+};
 
 // The floor of a block: the same buffers through an empty instrument, on the same thread.
 double floorBlockSeconds (EmptyInstrument& floorInstrument, juce::AudioBuffer<float>& audio, juce::MidiBuffer& midi, const juce::MidiBuffer& hostEvents)
@@ -112,8 +176,12 @@ void ProcessBlock (benchmark::State& state, Load load)
     std::vector<double> seconds, floorSeconds;
     seconds.reserve (1 << 20);
     floorSeconds.reserve (1 << 20);
+    SameLengthFloor sameLength;
+    bool realtime = false;
     {
         BankSaver saver (processor.midiState);
+        const RealtimePriority priority;
+        realtime = priority.granted;
         for (auto _ : state)
         {
             midi.clear();
@@ -127,6 +195,7 @@ void ProcessBlock (benchmark::State& state, Load load)
                 seconds.push_back (blockSeconds);
                 floorSeconds.push_back (floor);
             }
+            sameLength.addAfter (seconds);
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
@@ -134,8 +203,10 @@ void ProcessBlock (benchmark::State& state, Load load)
         }
     }
     processor.setPlayHead (nullptr);
+    sameLength.report (state, blockSize / rate);
     reportBlockTimes (state, seconds, blockSize / rate);
     reportFloorTimes (state, floorSeconds, blockSize / rate);
+    state.counters["realtime"] = realtime ? 1.0 : 0.0;
 }
 
 // The host's automation of 16 parameters as JUCE's wrappers make it: a read, then a write when
@@ -182,11 +253,15 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     std::vector<double> seconds, floorSeconds;
     seconds.reserve (blocks);
     floorSeconds.reserve (blocks);
+    SameLengthFloor sameLength;
     std::atomic<bool> finished { false };
+    bool realtime = false;
     for (auto _ : state)
     {
         std::thread audioThread ([&]
         {
+            const RealtimePriority priority;
+            realtime = priority.granted;
             for (int b = 0; b < blocks; ++b)
             {
                 midi.clear();
@@ -196,6 +271,7 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
                 processor.processBlock (audio, midi);
                 seconds.push_back (secondsSince (start));
                 floorSeconds.push_back (floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
+                sameLength.addAfter (seconds);
                 head.samplesPlayed += blockSize;
                 processor.midiState.ports->waitUntilSent (1000);
             }
@@ -214,8 +290,10 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     processor.setPlayHead (nullptr);
 
     const double budget = blockSize / rate;
+    sameLength.report (state, budget);
     reportBlockTimes (state, seconds, budget);
     reportFloorTimes (state, floorSeconds, budget);
+    state.counters["realtime"] = realtime ? 1.0 : 0.0;
 }
 
 double fastestEmptyInstrumentSeconds()
