@@ -219,3 +219,70 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
         EXPECT_EQ (order.joinIntoString (" "), "on program off value") << latencyMs;
     }
 }
+
+// Every sender on the way to the instrument at once: host notes and automation on the audio
+// thread with the clock running, the panel's edits on another thread, and a bank send. Each keeps
+// its order and its timing, and nothing is lost.
+TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrderAndTiming)
+{
+    auto& p = prepare (true);
+    const auto panelParameter = engine().nrpnMap.parameterOfNrpn (18), hostParameter = engine().nrpnMap.parameterOfNrpn (19);
+    engine().bankTransmitter.setPacing (0.0, 2);
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        setLatency (latencyMs);
+        RollingPlayHead head (120.0, audioRate);
+        p.setPlayHead (&head);
+        instrument.clearReceived();
+        engine().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 1);
+
+        constexpr int blocks = 12, panelValues = 40;
+        std::thread panel ([&]
+        {
+            for (int value = 1; value <= panelValues; ++value)
+            {
+                engine().sendParameterNrpn (panelParameter, value, 0);
+                juce::Thread::sleep (2);  // the pace of a knob turned by hand
+            }
+        });
+        juce::AudioBuffer<float> audio (2, blockSize);
+        for (int b = 0; b < blocks; ++b)
+        {
+            juce::MidiBuffer host;
+            host.addEvent (juce::MidiMessage::noteOn (1, 40 + b, (juce::uint8) 100), 100);
+            host.addEvent (juce::MidiMessage::noteOff (1, 40 + b), 1000);  // 20.4 ms
+            engine().setParameter (hostParameter, 10 + b);
+            processor->processBlock (audio, host);
+            head.samplesPlayed += blockSize;
+        }
+        panel.join();
+        const auto received = playUntilMarker (&head);
+        ASSERT_TRUE (eventually ([&] { return engine().transferFinished.load(); }, 20000)) << latencyMs;
+        engine().endTransfer();
+
+        std::vector<SimulatedInstrument::Received> notes, ticks;
+        for (auto& r : received)
+            (r.message.isMidiClock() ? ticks : notes).push_back (r);
+        notes.erase (std::remove_if (notes.begin(), notes.end(), [] (auto& r) { return ! r.message.isNoteOnOrOff(); }), notes.end());
+        ASSERT_EQ (notes.size(), (size_t) blocks * 2) << latencyMs;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto& on = notes[(size_t) b * 2];
+            const auto& off = notes[(size_t) b * 2 + 1];
+            EXPECT_TRUE (on.message.isNoteOn() && on.message.getNoteNumber() == 40 + b) << latencyMs << " " << on.message.getDescription();
+            EXPECT_TRUE (off.message.isNoteOff() && off.message.getNoteNumber() == 40 + b) << latencyMs << " " << off.message.getDescription();
+            EXPECT_NEAR (off.sentMs - on.sentMs, msOf (900), toleranceMs) << latencyMs << " note " << b;
+        }
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_NEAR (ticks[i].sentMs - ticks[i - 1].sentMs, 60000.0 / 120.0 / 24.0, toleranceMs) << latencyMs << " tick " << i;
+
+        EXPECT_EQ (instrument.getEditBuffer()[panelParameter], panelValues) << latencyMs;
+        EXPECT_EQ (instrument.getEditBuffer()[hostParameter], 10 + blocks - 1) << latencyMs;
+        for (int slot = 0; slot < 99; ++slot)
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            ASSERT_EQ (instrument.getProgram (1, slot), engine().banks[1].getProgram (slot)) << latencyMs << " slot " << slot;
+        }
+    }
+    p.setPlayHead (nullptr);
+}

@@ -164,11 +164,7 @@ TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWithTheEditorOpen)
         GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
     ASSERT_NE (engine, nullptr);
     ASSERT_EQ (engine->midiState.hostParameterMap.parameterOfHostIndex (programIndex), PARAM_PROGRAM_NUMBER);
-    openEditor (*engine);
-    const auto report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [this] { refreshThePanel(); });
-    ASSERT_TRUE (report.filtered) << report.failure;
-    EXPECT_EQ (report.calls, 0) << report.describe();
-    EXPECT_TRUE (instrumentReceivedTheBlocks());
+    expectNoSystemCallWithTheEditorOpen (*engine, [this] (int b) { runBlock (b); });
 }
 
 TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEveryEngineLock)
@@ -176,14 +172,5 @@ TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEve
     if (! SystemCallCounter::countsOnlyTheWork())
         GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
     ASSERT_NE (engine, nullptr);
-    openEditor (*engine);
-    SystemCallCounter::Report report;
-    {
-        EveryEngineLockHeld held (engine->midiState);
-        report = playCountingSystemCalls ([this] (int b) { runBlock (b); }, [] { juce::Thread::yield(); });
-        EXPECT_TRUE (held.releaseInTime()) << "a block waited for one of the engine's locks";
-    }
-    ASSERT_TRUE (report.filtered) << report.failure;
-    EXPECT_EQ (report.calls, 0) << report.describe();
-    EXPECT_TRUE (instrumentReceivedTheBlocks());
+    expectNoSystemCallWhileEveryLockIsHeld (*engine, [this] (int b) { runBlock (b); });
 }

@@ -253,6 +253,32 @@ protected:
         }, 5000);
     }
 
+    // With the editor open and the message thread refreshing it, the audio thread makes no system
+    // call at all: no lock it waits for, no wake-up of another thread, no memory from the system.
+    void expectNoSystemCallWithTheEditorOpen (TavrinAudioProcessor& engine, const std::function<void (int)>& runBlock)
+    {
+        openEditor (engine);
+        const auto report = playCountingSystemCalls (runBlock, [this] { refreshThePanel(); });
+        ASSERT_TRUE (report.filtered) << report.failure;
+        EXPECT_EQ (report.calls, 0) << report.describe();
+        EXPECT_TRUE (instrumentReceivedTheBlocks());
+    }
+
+    // The same while other threads hold every lock the engine has.
+    void expectNoSystemCallWhileEveryLockIsHeld (TavrinAudioProcessor& engine, const std::function<void (int)>& runBlock)
+    {
+        openEditor (engine);
+        SystemCallCounter::Report report;
+        {
+            EveryEngineLockHeld held (engine.midiState);
+            report = playCountingSystemCalls (runBlock, [] { juce::Thread::yield(); });
+            EXPECT_TRUE (held.releaseInTime()) << "a block waited for one of the engine's locks";
+        }
+        ASSERT_TRUE (report.filtered) << report.failure;
+        EXPECT_EQ (report.calls, 0) << report.describe();
+        EXPECT_TRUE (instrumentReceivedTheBlocks());
+    }
+
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
