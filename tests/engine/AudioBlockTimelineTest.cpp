@@ -6,14 +6,14 @@ namespace
 constexpr double rate = 48000.0;
 constexpr int block = 480;  // 10 ms
 
-// Where position 0 of the second of two blocks falls, the blocks called at the times given.
-double secondBlockStart (double firstCallMs, double secondCallMs, int firstLatencyMs = 0, int secondLatencyMs = 0)
+// Where position 0 of the second of two blocks falls, the blocks called at the times given (the
+// first sends nothing, which would hold the second back: see the last test).
+double secondBlockStart (double firstCallMs, double secondCallMs)
 {
     AudioBlockTimeline timeline;
-    timeline.beginBlock (firstCallMs, block, rate, firstLatencyMs);
-    timeline.dueAt (block - 1);
+    timeline.beginBlock (firstCallMs, block, rate, 0);
     timeline.endBlock();
-    timeline.beginBlock (secondCallMs, block, rate, secondLatencyMs);
+    timeline.beginBlock (secondCallMs, block, rate, 0);
     return timeline.dueAt (0);
 }
 }
@@ -46,8 +46,6 @@ TEST (AudioBlockTimeline, PositionsAndLatencyAddToTheStart)
 // A shrinking latency never lets a message overtake what an earlier block sent.
 TEST (AudioBlockTimeline, NothingIsDueBeforeWhatAnEarlierBlockSent)
 {
-    EXPECT_DOUBLE_EQ (secondBlockStart (1000.0, 1010.0, 250, 0), 1000.0 + 250.0 + (block - 1) * 1000.0 / rate);
-
     AudioBlockTimeline timeline;
     timeline.beginBlock (1000.0, block, rate, 250);
     timeline.dueAt (block - 1);
