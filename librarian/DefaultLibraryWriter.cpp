@@ -3,6 +3,13 @@
 namespace
 {
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+// A copy that also holds for an empty library (MemoryBlock's assignment passes a null source to
+// memcpy then).
+void copyRecords (juce::MemoryBlock& to, const juce::MemoryBlock& from)
+{
+    to.replaceAll (from.getData(), from.getSize());
+}
 }
 
 DefaultLibraryWriter::DefaultLibraryWriter (ProgramLibrary& l, juce::File f, std::function<void (bool)> resultTold)
@@ -17,7 +24,7 @@ DefaultLibraryWriter::~DefaultLibraryWriter()
 
 void DefaultLibraryWriter::start()
 {
-    lastSeen = library.records;
+    copyRecords (lastSeen, library.records);
     startTimer (checkIntervalMs);
 }
 
@@ -26,7 +33,7 @@ void DefaultLibraryWriter::timerCallback()
 {
     if (! RecordBlock::sameBlocks (library.records, lastSeen))
     {
-        lastSeen = library.records;
+        copyRecords (lastSeen, library.records);
         nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
@@ -36,6 +43,6 @@ void DefaultLibraryWriter::timerCallback()
     const bool saved = library.saveDefault (file);
     if (! saved)
         nextWriteMs = nowMs() + retryDelayMs;
-    lastSeen = library.records;  // what the merge took from the file is no change of this library
+    copyRecords (lastSeen, library.records);  // what the merge took from the file is no change of this library
     onResult (saved);
 }
