@@ -86,7 +86,7 @@ sanitizer_suite() {
 # block's tests, which time the pointer's auto-repeat and the output against the clock.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST" \
+    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST tavrin_hung_output_VST" \
         configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \

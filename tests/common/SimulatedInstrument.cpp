@@ -40,11 +40,12 @@ struct SimulatedInstrument::Driver
             std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
             guard.lock();
         }
-        if (instrument == nullptr)
+        auto* target = instrument;  // read under the lock: detach clears it
+        if (target == nullptr)
             return;
         ++writing;
         guard.unlock();
-        instrument->deliver (message);
+        target->deliver (message);
         guard.lock();
         --writing;
         changed.notify_all();

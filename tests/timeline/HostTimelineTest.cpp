@@ -261,10 +261,13 @@ TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
         ASSERT_TRUE (eventually ([&] { return engine().transferFinished.load(); }, 20000)) << latencyMs;
         engine().endTransfer();
 
+        // Copied, not erased: MidiMessage's move assignment leaks long messages (the dumps).
         std::vector<SimulatedInstrument::Received> notes, ticks;
         for (auto& r : received)
-            (r.message.isMidiClock() ? ticks : notes).push_back (r);
-        notes.erase (std::remove_if (notes.begin(), notes.end(), [] (auto& r) { return ! r.message.isNoteOnOrOff(); }), notes.end());
+            if (r.message.isMidiClock())
+                ticks.push_back (r);
+            else if (r.message.isNoteOnOrOff())
+                notes.push_back (r);
         ASSERT_EQ (notes.size(), (size_t) blocks * 2) << latencyMs;
         for (int b = 0; b < blocks; ++b)
         {
