@@ -11,9 +11,10 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
 
 double AudioBlockTimeline::startFor (double nowMs, double blockMs) const noexcept
 {
-    const auto aheadMs = endMs - nowMs;
+    const auto earliestMs = nowMs + lead;
+    const auto aheadMs = endMs - earliestMs;
     if (aheadMs <= 0.0 || aheadMs > maxAheadMs)
-        return nowMs;
+        return earliestMs;
     return endMs - juce::jmin (aheadMs, blockMs * catchUpPerBlock);
 }
 

@@ -8,7 +8,9 @@
 // so a note keeps its length and a clock tick its place among the notes. Hosts call blocks in
 // bursts, early or late against the wall clock, so a block starts where the one before it
 // ended, unless that end is already past (the host was late, or paused: the block starts now)
-// or far ahead (the host renders faster than real time: the block starts now). A timeline that
+// or far ahead (the host renders faster than real time: the block starts now). "Now" is the
+// call's time plus a lead, the time the output may take to find what was handed over, so that
+// even the first message of a block is handed over before it is due. A timeline that
 // runs ahead of the calls is drawn back to them by a small fraction of each block, which no
 // note can hear, so that an early burst does not delay everything after it for good.
 //
@@ -21,6 +23,8 @@ class AudioBlockTimeline
 public:
     static constexpr double maxAheadMs = 1000.0;
     static constexpr double catchUpPerBlock = 0.001;
+
+    explicit AudioBlockTimeline (double leadMs = 0.0) noexcept : lead (leadMs) {}
 
     // A block of numSamples at sampleRate starts; latencyMs is added to every due time.
     void beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs) noexcept;
@@ -38,6 +42,7 @@ private:
     double startFor (double nowMs, double blockMs) const noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
 
+    const double lead;
     double startMs = 0.0, msPerSample = 0.0, latency = 0.0;
     double endMs = -1.0e300;
     double earlierBlocksLastDueMs = -1.0e300, thisBlockLastDueMs = -1.0e300;

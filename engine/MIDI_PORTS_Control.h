@@ -109,7 +109,7 @@ private:
     MidiOutputSender sender;
     bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
 
-    AudioBlockTimeline audioTimeline;  // audio thread only, as the two below
+    AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // audio thread only, as the two below
     int audioLatencyMs = 0;
     bool inAudioBlock = false;
     std::atomic<juce::Thread::ThreadID> audioThread { nullptr };  // the one that ran the last block

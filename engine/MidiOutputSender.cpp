@@ -1,6 +1,7 @@
 #include "engine/MidiOutputSender.h"
 #include "engine/ModulePin.h"
 #include "engine/NrpnWireState.h"
+#include "engine/OutputThreadPriority.h"
 #include <condition_variable>
 #include <limits>
 #include <map>
@@ -61,6 +62,7 @@ public:
 
     void run()
     {
+        raiseOutputThreadPriority();
         while (! stopping.load())
         {
             takeHandedOver();

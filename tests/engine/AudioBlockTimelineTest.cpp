@@ -31,6 +31,17 @@ TEST (AudioBlockTimeline, ABlockStartsWhereThePreviousEndedUnlessTheHostIsLateOr
     };
     for (const auto& c : cases)
         EXPECT_NEAR (secondBlockStart (c.firstCallMs, c.secondCallMs), c.expectedStartMs, 1.0e-9) << c.what;
+
+    // With a lead (the output's time to find a message), a block starts no sooner than that.
+    AudioBlockTimeline led (1.0);
+    led.beginBlock (1000.0, block, rate, 0);
+    EXPECT_DOUBLE_EQ (led.dueAt (0), 1001.0);
+    led.endBlock();
+    led.beginBlock (1005.0, block, rate, 0);
+    EXPECT_DOUBLE_EQ (led.dueAt (0), 1011.0 - catchUpMs);
+    led.endBlock();
+    led.beginBlock (1030.0, block, rate, 0);
+    EXPECT_DOUBLE_EQ (led.dueAt (0), 1031.0);
 }
 
 TEST (AudioBlockTimeline, PositionsAndLatencyAddToTheStart)
