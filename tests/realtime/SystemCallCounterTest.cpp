@@ -7,6 +7,7 @@
 #include <mutex>
 #include <sys/syscall.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace
@@ -30,7 +31,8 @@ TEST_F (SystemCallCounterTest, CountsTheCallsOfTheCountedWorkOnly)
         { "arithmetic", [] { volatile int sum = 0; for (int i = 0; i < 100000; ++i) sum = sum + i; }, 0, 0 },
         { "three calls", [] { for (int i = 0; i < 3; ++i) syscall (SYS_getppid); }, 3, SYS_getppid },
         { "a write", [] { (void) ! write (-1, "x", 1); }, 1, SYS_write },
-        { "a sleep", [] { usleep (100); }, 1, SYS_clock_nanosleep },
+        // The sleep is the system call counted, not a wait for anything.
+        { "a sleep", [] { const timespec brief { 0, 100000 }; nanosleep (&brief, nullptr); }, 1, SYS_clock_nanosleep },
         // Read through the vDSO: the tests wait on it on the counted thread.
         { "the clock", [] { for (int i = 0; i < 1000; ++i) juce::Time::getMillisecondCounterHiRes(); }, 0, 0 },
     };

@@ -9,9 +9,10 @@ namespace
 {
 constexpr double audioRate = 44100.0;
 constexpr int blockSize = 2048;
-// A millisecond, and half a millisecond more for what a virtual machine may add to waking the
-// output's thread (seen once at 1.05 ms on two cores, where the timing itself was right).
-constexpr double toleranceMs = 1.5;
+// A millisecond, and two more for what a virtual machine may add to waking the output's thread
+// from idle (seen up to 2.2 ms on an idle VM, where the due times themselves were right). A
+// message moved by the host's or the clock's timing is off by a block, tens of milliseconds.
+constexpr double toleranceMs = 3.0;
 
 struct Played
 {
