@@ -43,8 +43,8 @@ private:
     SimulatedInstrument& owner (const juce::String& identifier) { return identifier.startsWith ("a:") ? a : b; }
 };
 
-// What an instrument received, one text per message: "on1.60", "off1.60", "allOff1", "cc1.7=1".
-juce::StringArray describe (const std::vector<SimulatedInstrument::Received>& received)
+// What an instrument received, one text per message: "on1.60 off1.60 allOff1 cc1.7=1".
+juce::String describe (const std::vector<SimulatedInstrument::Received>& received)
 {
     juce::StringArray texts;
     for (const auto& r : received)
@@ -62,7 +62,7 @@ juce::StringArray describe (const std::vector<SimulatedInstrument::Received>& re
         else
             texts.add (juce::String::toHexString (m.getRawData(), juce::jmin (4, m.getRawDataSize())));
     }
-    return texts;
+    return texts.joinIntoString (" ");
 }
 
 // The notes an instrument sounds after what it received, as channel x 128 + key.
@@ -112,11 +112,11 @@ protected:
 // port in use changes nothing: the device stays open and its notes go on sounding.
 TEST_F (EndingNotes, ChoosingAnotherPortOrNoneEndsTheNotesThatSoundOnTheInstrumentLeft)
 {
-    struct Case { const char* name; int entry; juce::StringArray endingOnA; };
+    struct Case { const char* name; int entry; const char* onA; const char* onB; };
     const Case cases[] {
-        { "another port", portB, { "off1.60", "off1.64", "off3.67", "allOff1", "allOff3" } },
-        { "none", noPort, { "off1.60", "off1.64", "off3.67", "allOff1", "allOff3" } },
-        { "the port in use", portA, {} },
+        { "another port", portB, "off1.60 off1.64 off3.67 allOff1 allOff3", "on2.72" },
+        { "none", noPort, "off1.60 off1.64 off3.67 allOff1 allOff3", "" },
+        { "the port in use", portA, "on2.72", "" },
     };
     for (const auto& c : cases)
     {
@@ -131,20 +131,14 @@ TEST_F (EndingNotes, ChoosingAnotherPortOrNoneEndsTheNotesThatSoundOnTheInstrume
         const auto* deviceInUse = engine->ports->outputDevices[0]->openOutput.get();
 
         engine->selectOutputPort (c.entry);
-        engine->sendNoteOnToDevice (2, 72, 100);  // played on the new port
+        engine->sendNoteOnToDevice (2, 72, 100);  // played after the choice
         waitUntilSent();
-        ASSERT_TRUE (eventually ([&] { return instruments.a.getReceived().size() >= (size_t) (3 + c.endingOnA.size()); }));
-
-        auto onA = describe (instruments.a.getReceived());
-        onA.removeRange (0, 3);
+        const auto expectedOnA = "on1.60 on1.64 on3.67 " + juce::String (c.onA);
+        eventually ([&] { return describe (instruments.a.getReceived()) == expectedOnA; });
+        EXPECT_EQ (describe (instruments.a.getReceived()), expectedOnA);
+        EXPECT_EQ (describe (instruments.b.getReceived()), juce::String (c.onB));
         if (c.entry == portA)
-        {
-            EXPECT_EQ (onA, juce::StringArray ("on2.72"));
             EXPECT_EQ (engine->ports->outputDevices[0]->openOutput.get(), deviceInUse) << "the port in use was opened again";
-            continue;
-        }
-        EXPECT_EQ (onA, c.endingOnA);
-        EXPECT_EQ (describe (instruments.b.getReceived()), c.entry == portB ? juce::StringArray ("on2.72") : juce::StringArray());
         engine->sendNoteOffToDevice (2, 72);
         waitUntilSent();
     }
@@ -155,11 +149,11 @@ TEST_F (EndingNotes, ChoosingAnotherPortOrNoneEndsTheNotesThatSoundOnTheInstrume
 // port in use gets both, in order.
 TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAtAll)
 {
-    struct Case { const char* name; int entry; juce::StringArray onA, onB; };
+    struct Case { const char* name; int entry; const char* onA; const char* onB; };
     const Case cases[] {
-        { "another port", portB, {}, { "on1.60", "off1.60" } },
-        { "none", noPort, {}, {} },
-        { "the port in use", portA, { "on1.60", "off1.60" }, {} },
+        { "another port", portB, "", "on1.60 off1.60" },
+        { "none", noPort, "", "" },
+        { "the port in use", portA, "on1.60 off1.60", "" },
     };
     constexpr int latencyMs = 1000;
     for (const auto& c : cases)
@@ -175,14 +169,14 @@ TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAt
         ASSERT_TRUE (instruments.a.getReceived().empty() && instruments.b.getReceived().empty())
             << "the note-on left before the port changed";
         waitUntilSent();
-        EXPECT_EQ (describe (instruments.a.getReceived()), c.onA);
-        EXPECT_EQ (describe (instruments.b.getReceived()), c.onB);
+        EXPECT_EQ (describe (instruments.a.getReceived()), juce::String (c.onA));
+        EXPECT_EQ (describe (instruments.b.getReceived()), juce::String (c.onB));
     }
 }
 
 // The port closes, or the plug-in, while note-offs are on their way: one is in the device's
-// driver, the rest behind it. Whatever was in flight, no note is left sounding on the
-// instrument, All Notes Off last.
+// driver, the rest behind it, beside a controller the host sent with its latency. Whatever was in
+// flight, no note is left sounding on the instrument, All Notes Off last.
 TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
 {
     const std::pair<const char*, std::function<void()>> closings[] {
@@ -193,9 +187,6 @@ TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
     for (const auto& [what, close] : closings)
     {
         SCOPED_TRACE (what);
-        if (engine == nullptr)
-            engine = std::make_unique<MidiCntrState>();
-        engine->ports->refreshOutputNames();
         engine->selectOutputPort (portA);
         instrument.clearReceived();
         constexpr int notes = 30;
@@ -203,6 +194,7 @@ TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
             engine->sendNoteOnToDevice (1, key, 100);
         ASSERT_TRUE (instrument.waitForReceived (notes, 5000));
 
+        engine->ports->sendMessageAtSample (juce::MidiMessage::controllerEvent (1, 7, 100), 0, 1000, 44100.0);
         instrument.setOutputHung (true);
         engine->sendNoteOffToDevice (1, 40);
         ASSERT_TRUE (eventually ([&] { return instrument.getWritesBlocked() == 1; }));
@@ -217,6 +209,6 @@ TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
 
         EXPECT_TRUE (eventually ([&] { const auto received = instrument.getReceived();
                                        return soundingNotes (received).empty() && received.back().message.isAllNotesOff(); }, 10000))
-            << soundingNotes (instrument.getReceived()).size() << " notes stuck";
+            << soundingNotes (instrument.getReceived()).size() << " notes stuck; last: " << describe ({ instrument.getReceived().back() });
     }
 }

@@ -212,7 +212,7 @@ TEST_F (ProcessorAudioTest, BypassEndsTheNoteAndStopsTheClockAndLetsNothingThrou
     EXPECT_EQ (bypassing.indexOf ("clock", false, juce::jmax (0, bypassing.indexOf ("stop"))), -1) << "ticks after the Stop: " << context;
     bypassing.removeString ("clock");
     bypassing.sort (false);
-    EXPECT_EQ (bypassing, juce::StringArray ({ "allNotesOff", "off60", "position", "stop" })) << context;
+    EXPECT_EQ (bypassing.joinIntoString (" "), "allNotesOff off60 position stop") << context;
 
     const auto beforeResuming = instrument.getReceived().size();
     for (int i = 0; i < 40; ++i)
@@ -220,6 +220,6 @@ TEST_F (ProcessorAudioTest, BypassEndsTheNoteAndStopsTheClockAndLetsNothingThrou
     auto resumed = receivedFrom (beforeResuming);
     EXPECT_TRUE (resumed.contains ("clock")) << resumed.joinIntoString (" ");
     resumed.removeString ("clock");
-    EXPECT_EQ (resumed, juce::StringArray ({ "position", "continue" }));
+    EXPECT_EQ (resumed.joinIntoString (" "), "position continue");
     p.setPlayHead (nullptr);
 }
