@@ -265,7 +265,7 @@ private:
             return;
         endNotesOnDevice();
         device = std::move (next);
-        wire = {};  // a new device: nothing is known of what its instrument holds
+        wire.forget();  // a new device: nothing is known of what its instrument holds
     }
 
     // A note-on that has not left never will: its note-off may be given up, or never come.

@@ -89,6 +89,9 @@ protected:
     // Entries of the MIDI settings overlay's Out menu.
     static constexpr int noPort = 0, portA = 1, portB = 2;
 
+    // A choice in the Out menu, and what each instrument receives from then on.
+    struct Choice { const char* name; int entry; const char* onA; const char* onB; };
+
     void SetUp() override
     {
         folder.writePortChoice ("Pro 2 A", "Pro 2 A");
@@ -112,13 +115,12 @@ protected:
 // port in use changes nothing: the device stays open and its notes go on sounding.
 TEST_F (EndingNotes, ChoosingAnotherPortOrNoneEndsTheNotesThatSoundOnTheInstrumentLeft)
 {
-    struct Case { const char* name; int entry; const char* onA; const char* onB; };
-    const Case cases[] {
+    const Choice choices[] {
         { "another port", portB, "off1.60 off1.64 off3.67 allOff1 allOff3", "on2.72" },
         { "none", noPort, "off1.60 off1.64 off3.67 allOff1 allOff3", "" },
         { "the port in use", portA, "on2.72", "" },
     };
-    for (const auto& c : cases)
+    for (const auto& c : choices)
     {
         SCOPED_TRACE (c.name);
         engine->selectOutputPort (portA);
@@ -149,14 +151,13 @@ TEST_F (EndingNotes, ChoosingAnotherPortOrNoneEndsTheNotesThatSoundOnTheInstrume
 // port in use gets both, in order.
 TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAtAll)
 {
-    struct Case { const char* name; int entry; const char* onA; const char* onB; };
-    const Case cases[] {
+    const Choice choices[] {
         { "another port", portB, "", "on1.60 off1.60" },
         { "none", noPort, "", "" },
         { "the port in use", portA, "on1.60 off1.60", "" },
     };
     constexpr int latencyMs = 1000;
-    for (const auto& c : cases)
+    for (const auto& c : choices)
     {
         SCOPED_TRACE (c.name);
         engine->selectOutputPort (portA);
