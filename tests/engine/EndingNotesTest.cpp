@@ -204,7 +204,8 @@ TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
 
         std::atomic<bool> closed { false };
         std::thread closer ([&] { close(); closed = true; });
-        EXPECT_TRUE (eventually ([&] { return closed.load(); }, 1000)) << "closing waited for the device";
+        // Closing the plug-in also saves its files: a wait for the hung device is what never ends.
+        EXPECT_TRUE (eventually ([&] { return closed.load(); }, 10000)) << "closing waited for the device";
         instrument.setOutputHung (false);
         closer.join();
 
