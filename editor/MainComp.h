@@ -103,7 +103,9 @@ public:
     void startTransfer (int op, int bank);
     void closeProgress();
     void cancelTransfer();
-    void showTransferFailure (const juce::String& location, int reason);
+    void showTransferProgress (int bank, int program);
+    void showTransferFailure (int failureCode);  // an EventCodes::transferFailed code
+    void followTransferOutcome();
     void timerCallback() override;
 
     // Program menus (MainCompProgramMenus.cpp).

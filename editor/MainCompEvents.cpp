@@ -8,12 +8,6 @@
 namespace
 {
 const juce::String onlineText ("DSI:  PRO 2 ON-LINE"), offlineText ("OFF-LINE");
-
-juce::String transferLocationText (int bank, int program)
-{
-    const bool userBank = bank <= 3;
-    return juce::String (userBank ? "U" : "F") + juce::String (userBank ? bank + 1 : bank - 3) + ":" + juce::String (program + 1);
-}
 }
 
 void MainComp::stateCommand (int code)
@@ -30,6 +24,7 @@ void MainComp::collectEvents()
         refreshFromEngine();
     for (auto code : engine.takeEvents())
         handleProcessorEvent (code);
+    followTransferOutcome();
 }
 
 // The instrument's status always shows; a notice stands beside it until what it tells is over
@@ -69,8 +64,6 @@ void MainComp::refreshFromEngine()
                        engine.instrumentOnline ? EVENT_ONLINE : EVENT_OFFLINE })
         handleProcessorEvent (code);
     showNotice();
-    if (progressBox != nullptr && engine.transferFinished)
-        closeProgress();
 }
 
 void MainComp::handleProcessorEvent (int code)
@@ -116,15 +109,11 @@ void MainComp::handleProcessorEvent (int code)
             break;
 
         case kindTransferProgress:
-            if (progressBox != nullptr)
-            {
-                const int program = payload & 0xFF, bank = (payload >> 8) & 0xFF;
-                progressBox->setProgress (program, transferLocationText (bank, program));
-            }
+            showTransferProgress ((payload >> 8) & 0xFF, payload & 0xFF);
             break;
 
         case kindTransferFailed:
-            showTransferFailure (transferLocationText ((payload >> 8) & 0xFF, payload & 0xFF), payload >> 16);
+            showTransferFailure (code);
             break;
 
         case kindOf (EVENT_STORE_NOTICE):

@@ -42,8 +42,10 @@ void BankTransmitter::run()
 
 bool BankTransmitter::sendProgram (int bank, int slot)
 {
-    if (threadShouldExit() || ! engine.ports->outputOpen)
+    if (threadShouldExit())
         return false;
+    if (! engine.ports->outputOpen)
+        return fail (bank, slot, EventCodes::transferOutputClosed);
 
     juce::MemoryBlock record;
     {
@@ -56,15 +58,26 @@ bool BankTransmitter::sendProgram (int bank, int slot)
     if (threadShouldExit())
         return false;
     if (outcome != MidiOutputSender::Outcome::delivered)
-    {
-        const auto reason = ticket == MidiOutputSender::noTicket ? EventCodes::transferRefused
-                          : outcome == MidiOutputSender::Outcome::pending ? EventCodes::transferTimedOut
-                          : EventCodes::transferNotDelivered;
-        engine.postEvent (EventCodes::transferFailed (bank, slot, reason));
-        return false;
-    }
+        return fail (bank, slot, whyNotDelivered (ticket, outcome));
     engine.postEvent (EventCodes::transferProgress (bank, slot));
     return pause ((int) dump.getSize());
+}
+
+// The output closed meanwhile (or before the dump was handed over) is told as such, whatever the
+// output made of the dump.
+int BankTransmitter::whyNotDelivered (MidiOutputSender::Ticket ticket, MidiOutputSender::Outcome outcome) const
+{
+    if (! engine.ports->outputOpen)
+        return EventCodes::transferOutputClosed;
+    if (ticket == MidiOutputSender::noTicket)
+        return EventCodes::transferRefused;
+    return outcome == MidiOutputSender::Outcome::pending ? EventCodes::transferTimedOut : EventCodes::transferNotDelivered;
+}
+
+bool BankTransmitter::fail (int bank, int slot, int reason)
+{
+    engine.postEvent (EventCodes::transferFailed (bank, slot, reason));
+    return false;
 }
 
 // The pause counts from when the dump has left, not from when it was handed over. The wait is

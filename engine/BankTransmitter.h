@@ -13,8 +13,8 @@ class MidiCntrState;
     once every dump has, as EVENT_BANK_CHANGED and EVENT_TRANSFER_DONE. A dump the output refuses,
     gives up or does not deliver within the send timeout ends the send, reported as
     transferFailed with its slot and why: the rest is not sent, so no dump ever follows one that
-    may still be on its way without its pause. While the output is closed nothing can be sent and
-    the end is not reported: the transfer waits for the user's cancel, as a receive does.
+    may still be on its way without its pause. So does an output closed before a dump, or while
+    one waits to leave.
 */
 class BankTransmitter : private juce::Thread
 {
@@ -44,6 +44,8 @@ public:
 private:
     void run() override;
     bool sendProgram (int bank, int slot);
+    int whyNotDelivered (MidiOutputSender::Ticket ticket, MidiOutputSender::Outcome outcome) const;
+    bool fail (int bank, int slot, int reason);
     MidiOutputSender::Outcome waitUntilSent (MidiOutputSender::Ticket ticket);
     bool pause (int bytes);
 

@@ -31,8 +31,9 @@ constexpr EventCode EVENT_SLIDER_LATCH_2 = 0x1B100000;
 
 // Why a bank send stopped at a dump (bits 16-19 of a kindTransferFailed payload).
 constexpr int transferRefused = 0;       // the output had no room for it
-constexpr int transferNotDelivered = 1;  // the output gave it up (closed meanwhile)
+constexpr int transferNotDelivered = 1;  // the output gave it up
 constexpr int transferTimedOut = 2;      // the output did not deliver it in time
+constexpr int transferOutputClosed = 3;  // the output was closed before it left
 
 // Computer-keyboard commands (payloads of kindCommand).
 constexpr int commandF9 = 623;

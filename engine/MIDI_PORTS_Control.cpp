@@ -149,6 +149,22 @@ void MIDI_PORTS_Control::closeDevice (bool isInput, int index)
     outputOpen = false;
 }
 
+bool MIDI_PORTS_Control::isOpen (bool isInput, int position) const
+{
+    const auto available = backend.getAvailableDevices (isInput);
+    const auto* entry = (isInput ? inputDevices : outputDevices)[isInput ? inputIndex : outputIndex].get();
+    if (entry == nullptr || ! juce::isPositiveAndBelow (position, available.size())
+        || available[position].identifier != entry->deviceIdentifier || available[position].name != entry->deviceName)
+        return false;
+    return isInput ? inputOpen && entry->openInput != nullptr
+                   : outputOpen && entry->openOutput != nullptr && entry->openOutput == activeOutput;
+}
+
+void MIDI_PORTS_Control::endSoundingNotes()
+{
+    sender.endSoundingNotes (isAudioThread() ? MidiOutputSender::From::audioThread : MidiOutputSender::From::anyThread);
+}
+
 void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> device)
 {
     activeOutput = device;

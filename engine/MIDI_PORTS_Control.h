@@ -46,6 +46,14 @@ public:
     // last. A position outside the list leaves the port closed.
     void openPort (bool isInput, int index);
     void closeDevice (bool isInput, int index);
+    // The device at this 0-based position of the available devices is the one open.
+    bool isOpen (bool isInput, int position) const;
+
+    // Ends every note sounding on the instrument through the open output (note-offs, then All
+    // Notes Off), including those whose note-on has not left yet. Any thread; never waits.
+    void endSoundingNotes();
+    // The instrument changed its values itself: what the output knows it holds ends.
+    void instrumentEdited() noexcept { sender.instrumentEdited(); }
 
     // Blocks leave whole or not at all: false when the output gave the block up (see
     // MidiOutputSender). Delayed blocks and messages at a sample are sent in the order given.

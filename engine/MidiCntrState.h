@@ -212,6 +212,7 @@ public:
     std::atomic<bool> thruInToHost { false }, thruHostToOut { true }, programChangeAutomation { false };
     std::atomic<bool> transferBusy { false }, transferReceiving { false };
     std::atomic<bool> transferFinished { false };  // EVENT_TRANSFER_DONE was posted since the start
+    std::atomic<EventCode> transferFailure { 0 };   // the transferFailed code posted since the start; 0: none
     std::atomic<int> transferOp { -1 };
     std::atomic<int> hostProgram { -1 };
     int keyOctave = 2;

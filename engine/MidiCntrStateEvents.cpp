@@ -15,10 +15,13 @@ void callLastRegisteredFirst (const juce::Array<Listener*>& listeners, Call&& ca
 
 // Codes are kept only while a panel is registered to take them: a panel created later rebuilds
 // from the engine's state, so nothing it needs is lost, and the queue does not fill for nobody.
+// How a transfer ended is kept too, so that its window never waits for a code that was lost.
 void MidiCntrState::postEvent (EventCode code)
 {
     if (code == EventCodes::EVENT_TRANSFER_DONE)
         transferFinished = true;
+    else if (EventCodes::kindOf (code) == EventCodes::kindTransferFailed)
+        transferFailure = code;
     if (numPanels.load (std::memory_order_relaxed) > 0)
         eventQueue.post (code);
 }

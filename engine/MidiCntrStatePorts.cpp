@@ -73,7 +73,10 @@ void MidiCntrState::selectPort (bool isInput, int number)
     else if (juce::isPositiveAndNotGreaterThan (number, names.size()))
         portSettings.set (setting, names[number - 1]);
 
-    // The port in use is closed first: choosing none stops it at once.
+    // Choosing the port in use changes nothing; any other choice closes it first, so that
+    // choosing none stops it at once.
+    if (number >= 1 && ports->isOpen (isInput, number - 1))
+        return;
     const auto inUse = isInput ? ports->inputIndex : ports->outputIndex;
     if (inUse >= 0)
         ports->closeDevice (isInput, inUse);

@@ -28,6 +28,10 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     const auto size = message.getRawDataSize();
     const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < ProgramFormat::sysexStart;
 
+    // A controller or program change from the instrument: its values changed there.
+    if (isChannelMessage && ((data[0] & 0xf0) == 0xb0 || (data[0] & 0xf0) == 0xc0))
+        ports->instrumentEdited();
+
     if (thruInToHost && isDeviceMessageForwardable (message))
         addToHostQueue (message);
     else if (isChannelMessage)

@@ -10,6 +10,7 @@ void MidiCntrState::startTransfer (int op, int bank)
 {
     transferBusy = true;
     transferFinished = false;
+    transferFailure = 0;
     transferOp = op;
     const bool isBank = juce::isPositiveAndBelow (bank, SynthBankSet::numBanks);
     switch (op)

@@ -13,13 +13,6 @@ bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[
 bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
 bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
 int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
-
-// What the instrument must get even from an output that is closing: without it notes stick.
-bool isOwedAtClose (const std::vector<juce::uint8>& bytes)
-{
-    const auto size = (int) bytes.size();
-    return isNoteOff (bytes.data(), size) || isController (bytes.data(), size, 123);
-}
 }
 
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
@@ -69,29 +62,36 @@ public:
             sleep (sleepTimeMs (deliverDue()));
         }
         takeHandedOver();
-        finishLeaving();
+        followRequests();
         flush();
         finished.signal();
     }
 
-    // A device closed or replaced is kept until the thread has given it what it owes (see
-    // finishLeaving). Once stopping, the thread keeps the device it has for what it still owes.
+    // The thread takes the new device between two messages, once it has ended the notes that
+    // sound through the one it leaves (see switchOutput). Once stopping, it keeps the device it
+    // has for what it still owes.
     void setOutput (std::shared_ptr<MidiOutputDevice>& device)
     {
         {
             const juce::SpinLock::ScopedLockType sl (outputLock);
             if (stopping.load())
                 return;
-            if (output != nullptr && output != device)
-            {
-                leaving = output;
-                hasLeaving = true;
-            }
-            output.swap (device);
-            ++outputGeneration;
+            nextOutput.swap (device);
+            outputChanged = true;
         }
         wakeUp.signal();
     }
+
+    // Any thread. The audio thread does not wake the delivering thread, which looks for the
+    // request within audioPollMs while the audio runs, and within idleLookMs otherwise.
+    void requestEndOfNotes (bool wake)
+    {
+        endOfNotesRequested = true;
+        if (wake)
+            wakeFor (-std::numeric_limits<double>::infinity());
+    }
+
+    void noteInstrumentEdited() noexcept { instrumentEdited = true; }
 
     // The time by which the thread ends or is left to end on its own.
     double requestStop()
@@ -194,6 +194,7 @@ private:
     }
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
+    bool hasRequest() const noexcept { return outputChanged.load() || endOfNotesRequested.load(); }
 
     // Between the host's preparing and releasing the audio, or while blocks come without it.
     bool audioRuns() const noexcept
@@ -214,7 +215,7 @@ private:
     void sleep (double timeoutMs)
     {
         selfWakeMs = timeoutMs < 0.0 ? std::numeric_limits<double>::infinity() : MidiOutputQueue::nowMs() + timeoutMs;
-        if (! hasWaiting())
+        if (! hasWaiting() && ! hasRequest())
             wakeUp.wait (timeoutMs);
         selfWakeMs = awake;
     }
@@ -222,11 +223,11 @@ private:
     // Milliseconds until the next message is due; -1 when none waits.
     double deliverDue()
     {
-        while (! waiting.empty())
+        for (;;)
         {
-            finishLeaving();
+            followRequests();
             if (waiting.empty())
-                break;
+                return -1.0;
             const auto first = waiting.begin();
             const auto remainingMs = first->first - MidiOutputQueue::nowMs();
             if (remainingMs > 0.0)
@@ -234,63 +235,108 @@ private:
             deliver (first->second);
             waiting.erase (first);
         }
-        return -1.0;
     }
 
-    // A device that was closed or replaced gets at once what waits of the note-offs owed to the
-    // instrument it plays; the rest waits for the next output.
-    void finishLeaving()
+    // Between two messages, so that a device in the middle of one finishes it first.
+    void followRequests()
     {
-        if (! hasLeaving.load())
-            return;
-        std::shared_ptr<MidiOutputDevice> device;
+        if (endOfNotesRequested.exchange (false))
+        {
+            takeHandedOver();
+            giveUpWaitingNoteOns();
+            endNotesOnDevice();
+        }
+        if (outputChanged.exchange (false))
+            switchOutput();
+        if (instrumentEdited.exchange (false))
+            wire.forget();
+    }
+
+    // The notes that sound through the device left are ended there; what waits goes to the new
+    // one (or is given up when there is none), a note-on with the note-off behind it.
+    void switchOutput()
+    {
+        std::shared_ptr<MidiOutputDevice> next;
         {
             const juce::SpinLock::ScopedLockType sl (outputLock);
-            device.swap (leaving);
-            hasLeaving = false;
+            next = nextOutput;
         }
+        if (next == device)
+            return;
+        endNotesOnDevice();
+        device = std::move (next);
+        wire.forget();  // a new device: nothing is known of what its instrument holds
+    }
+
+    // A note-on that has not left never will: its note-off may be given up, or never come.
+    void giveUpWaitingNoteOns()
+    {
         for (auto it = waiting.begin(); it != waiting.end();)
         {
-            if (! isOwedAtClose (it->second.bytes))
+            const auto& bytes = it->second.bytes;
+            if (it->second.kind == MidiOutputQueue::Kind::plain && isNoteOn (bytes.data(), (int) bytes.size()))
             {
-                ++it;
-                continue;
+                giveUp (it->second);
+                it = waiting.erase (it);
             }
-            sendPieces (*device, it->second);
-            done (it->second, Outcome::delivered);
-            it = waiting.erase (it);
+            else
+                ++it;
         }
     }
 
-    // What still waits at the stop leaves at once: what is owed to the instrument however long it
-    // takes, the rest while the time stop() allows lasts.
+    // Each note that sounds through the device gets its note-off, then each channel that had one
+    // All Notes Off.
+    void endNotesOnDevice()
+    {
+        std::array<bool, 16> channelsSounding {};
+        for (int index = 0; index < (int) notesOnWire.size(); ++index)
+        {
+            if (! std::exchange (notesOnWire[(size_t) index], false))
+                continue;
+            channelsSounding[(size_t) (index / 128)] = true;
+            if (device != nullptr)
+                device->sendMessageNow (juce::MidiMessage::noteOff (index / 128 + 1, index % 128, (juce::uint8) 0));
+        }
+        for (int channel = 0; channel < (int) channelsSounding.size(); ++channel)
+            if (channelsSounding[(size_t) channel] && device != nullptr)
+                device->sendMessageNow (juce::MidiMessage::allNotesOff (channel + 1));
+    }
+
+    // What a message sent as it stands does to the notes that sound.
+    void followNotesOnWire (const juce::uint8* data, int size) noexcept
+    {
+        if (isNoteOn (data, size) || isNoteOff (data, size))
+            notesOnWire[(size_t) noteIndex (data)] = isNoteOn (data, size);
+        else if (isController (data, size, 123))
+            std::fill_n (notesOnWire.begin() + (data[0] & 0x0f) * 128, 128, false);
+    }
+
+    // At the stop, what waits leaves at once while the time stop() allows lasts, note-ons aside;
+    // then the notes that still sound are ended, however long the device takes.
     void flush()
     {
+        giveUpWaitingNoteOns();
         for (auto& [dueMs, message] : waiting)
         {
-            if (isOwedAtClose (message.bytes) || MidiOutputQueue::nowMs() < flushEndMs.load())
+            if (MidiOutputQueue::nowMs() < flushEndMs.load())
                 deliver (message);
             else
                 giveUp (message);
         }
         waiting.clear();
+        endNotesOnDevice();
     }
 
     void deliver (const Waiting& message)
     {
-        const auto device = getOutput();
         if (device != nullptr)
         {
-            if (const auto generation = outputGeneration.load(); generation != wireGeneration)
-            {
-                wire = {};  // a new device: nothing is known of what the instrument holds
-                wireGeneration = generation;
-            }
             if (message.kind == MidiOutputQueue::Kind::nrpn)
                 deliverNrpn (*device, message.bytes.data());
             else
             {
                 wire.follow (message.bytes.data(), (int) message.bytes.size());
+                followNotesOnWire (message.bytes.data(), (int) message.bytes.size());
                 sendPieces (*device, message);
             }
         }
@@ -331,16 +377,9 @@ private:
         deliveredSignal.signal();
     }
 
-    std::shared_ptr<MidiOutputDevice> getOutput() const
-    {
-        const juce::SpinLock::ScopedLockType sl (outputLock);
-        return output;
-    }
-
-    mutable juce::SpinLock outputLock;
-    std::shared_ptr<MidiOutputDevice> output, leaving;  // under outputLock
-    std::atomic<bool> hasLeaving { false };
-    std::atomic<int> outputGeneration { 0 };
+    juce::SpinLock outputLock;
+    std::shared_ptr<MidiOutputDevice> nextOutput;  // under outputLock: the device set last
+    std::atomic<bool> outputChanged { false }, endOfNotesRequested { false }, instrumentEdited { false };
     std::atomic<int> held { 0 };
     std::atomic<bool> stopping { false }, audioProducing { false }, audioPrepared { false };
     std::atomic<double> flushEndMs { 0.0 };
@@ -356,8 +395,9 @@ private:
     std::multimap<double, Waiting> waiting;
     MidiOutputQueue::Header header;
     std::vector<juce::uint8> bytes;
+    std::shared_ptr<MidiOutputDevice> device;  // the one messages go to
+    std::array<bool, 16 * 128> notesOnWire {};  // sounding through it, by channel x 128 + key
     NrpnWireState wire;
-    int wireGeneration = 0;
 };
 
 //==============================================================================
@@ -385,6 +425,13 @@ void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
     delivery->setOutput (device);
     // The previous device (now in `device`) is released here, outside the lock.
 }
+
+void MidiOutputSender::endSoundingNotes (From from)
+{
+    delivery->requestEndOfNotes (from == From::anyThread);
+}
+
+void MidiOutputSender::instrumentEdited() noexcept { delivery->noteInstrumentEdited(); }
 
 void MidiOutputSender::audioBlockPlayed() noexcept { delivery->audioBlockPlayed(); }
 void MidiOutputSender::audioStarting() { delivery->audioStarting(); }

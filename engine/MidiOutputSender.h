@@ -32,7 +32,12 @@
 // An NRPN is handed over whole, as its four controllers; on the way out the delivering thread
 // leaves out the selection and data MSB that the instrument already holds from the NRPN before
 // it on the wire, and the whole NRPN when it repeats that one's value, so that producers on
-// different threads never need to agree on what the instrument last received.
+// different threads never need to agree on what the instrument last received (NrpnWireState).
+//
+// The delivering thread knows which notes sound through the device it sends to. Where that way
+// changes or ends (another device, none, the sender stopping, endSoundingNotes), it ends them
+// there: each its note-off, then All Notes Off on each channel that had one, at once, between
+// two messages, whatever else is in flight.
 class MidiOutputSender
 {
 public:
@@ -61,15 +66,27 @@ public:
     ~MidiOutputSender();
 
     // Sends go nowhere while no output is set; the device stays alive while a delivery uses it.
-    // A device replaced or closed is first given, at once, the note-offs that wait for it and
-    // All Notes Off, so that no note sticks on its instrument.
+    // The notes that sound through a device replaced or closed are ended there before anything
+    // goes to the next; what waits goes to the next one, a note-on with the note-off behind it.
+    // Setting the device in use again changes nothing. Never waits for a device.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
-    // Ends the delivering thread, which first delivers what waits: the note-offs of sounding
-    // notes and All Notes Off always, on the device it has, however slow; the rest for as long as
-    // stopTimeoutMs allows. Returns within stopTimeoutMs even while the device blocks the thread:
-    // the thread then finishes on its own and touches nothing but what it owns with this object,
-    // and the module stays loaded for it (ModulePin).
+    // Ends every note sounding through the current output: a note-on handed over and not yet
+    // left is given up, and the notes that sound get their note-offs and All Notes Off, from the
+    // delivering thread. Any thread; never waits for a device. From the audio thread
+    // (From::audioThread) it makes no system call: the delivering thread then finds the request
+    // within audioPollMs while the audio runs, within idleLookMs otherwise.
+    void endSoundingNotes (From from = From::anyThread);
+
+    // The instrument's values changed at the instrument itself (an edit or a program chosen
+    // there): the next NRPN goes out whole. Any thread.
+    void instrumentEdited() noexcept;
+
+    // Ends the delivering thread, which first delivers what waits for as long as stopTimeoutMs
+    // allows (note-ons aside), then ends the notes that sound through its device, however slow.
+    // Returns within stopTimeoutMs even while the device blocks the thread: the thread then
+    // finishes on its own and touches nothing but what it owns with this object, and the module
+    // stays loaded for it (ModulePin).
     void stop();
 
     // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message

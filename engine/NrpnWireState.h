@@ -1,13 +1,19 @@
 #pragma once
 
+#include "model/ProgramFormat.h"
 #include <juce_core/juce_core.h>
 #include <array>
 
 // What the instrument holds of the NRPN last sent on each channel, as the messages cross the
 // wire: the selected parameter (controllers 99 and 98), the data MSB (6) and the value's LSB
 // (38). An NRPN whose parameter is still selected needs no selection, one whose MSB is the same
-// needs no data MSB, and one that repeats the value needs nothing at all. Anything else that
-// touches those controllers makes the channel's state unknown.
+// needs no data MSB, and one that repeats the value needs nothing at all.
+//
+// The knowledge lasts only while nothing else can have changed it. A message that selects a
+// parameter or enters data (RPN select included), resets the controllers (121), chooses a program
+// or replaces a program or the edit buffer (a dump) makes everything unknown, on every channel:
+// an instrument set to receive on all channels takes it whatever its channel. So does a change
+// made at the instrument itself (forget).
 class NrpnWireState
 {
 public:
@@ -33,9 +39,11 @@ public:
     // A message sent as it stands.
     void follow (const juce::uint8* data, int size) noexcept
     {
-        if (size >= 3 && (data[0] & 0xf0) == 0xb0 && isNrpnController (data[1]))
-            channels[channelOf (data)] = {};
+        if (changesWhatIsHeld (data, size))
+            forget();
     }
+
+    void forget() noexcept { channels = {}; }
 
 private:
     struct Held
@@ -43,7 +51,28 @@ private:
         int number = -1, msb = -1, lsb = -1;
     };
 
-    static bool isNrpnController (int controller) { return controller == 99 || controller == 98 || controller == 6 || controller == 38; }
+    static bool changesWhatIsHeld (const juce::uint8* data, int size) noexcept
+    {
+        if (size >= 3 && (data[0] & 0xf0) == 0xb0)
+            return isSelectionOrData (data[1]) || data[1] == resetAllControllers;
+        if (size >= 2 && (data[0] & 0xf0) == 0xc0)
+            return true;
+        return isProgramOrEditBufferDump (data, size);
+    }
+
+    static bool isSelectionOrData (int controller) noexcept
+    {
+        return controller == 99 || controller == 98 || controller == 101 || controller == 100 || controller == 6 || controller == 38;
+    }
+
+    static bool isProgramOrEditBufferDump (const juce::uint8* data, int size) noexcept
+    {
+        using namespace ProgramFormat;
+        return size > 4 && data[0] == sysexStart && data[1] == manufacturerId && data[2] == deviceId
+            && (data[3] == programDumpType || data[3] == editBufferDumpType);
+    }
+
+    static constexpr int resetAllControllers = 121;
     static size_t channelOf (const juce::uint8* data) { return (size_t) (data[0] & 0x0f); }
     static int numberOf (const juce::uint8* controllers) { return (controllers[2] << 7) | controllers[5]; }
 

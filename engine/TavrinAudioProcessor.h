@@ -33,6 +33,9 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlock;
+    // The host bypasses the plug-in: audio and host MIDI pass, and nothing reaches the instrument.
+    void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlockBypassed;
     void updateSampleRate (int rate);
 
     juce::AudioProcessorEditor* createEditor() override;
@@ -93,6 +96,8 @@ private:
     void followClockOptionAndClearHostQueue();
     void readPlayPosition();
     void runClock (int numSamples);
+    void endPlayingForBypass (int numSamples);
+    void clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer);
 
     int hostIndexOf (int parameterId) const;
     int maximumOf (int parameterId) const;
@@ -115,6 +120,7 @@ private:
     MidiClockSender clockSender;
     juce::MidiBuffer clockBuffer;
     std::atomic<bool> clockTicksOption { true };  // set when the host prepares or releases
+    bool bypassed = false;  // audio thread: the last block was bypassed
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinAudioProcessor)
 };

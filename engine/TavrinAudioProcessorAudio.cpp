@@ -65,14 +65,41 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         updateSampleRate (rate);
 
     auto& ports = *midiState.ports;
+    bypassed = false;
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
     runClock (numSamples);
     midiState.processHostMidi (midi, numSamples, rate);
     ports.endAudioBlock();
 
+    clearOutputOnlyChannels (buffer);
+}
+
+// Where the host's playing stops reaching the instrument, what it left sounding ends there: the
+// first bypassed block ends the notes, and a running clock stops as when the host stops. When
+// the bypass ends the clock starts again as after any stop (Song Position, then Continue).
+void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    if (! std::exchange (bypassed, true))
+        endPlayingForBypass (buffer.getNumSamples());
+    clearOutputOnlyChannels (buffer);
+}
+
+void TavrinAudioProcessor::endPlayingForBypass (int numSamples)
+{
+    auto& ports = *midiState.ports;
+    ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
+    readPlayPosition();
+    playPosition.isPlaying = playPosition.isRecording = false;
+    runClock (numSamples);
+    ports.endSoundingNotes();
+    ports.endAudioBlock();
+}
+
+void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer)
+{
     for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, numSamples);
+        buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
 void TavrinAudioProcessor::runClock (int numSamples)

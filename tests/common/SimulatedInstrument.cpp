@@ -264,6 +264,18 @@ void SimulatedInstrument::sendToHost (const juce::MidiMessage& message)
     reply (juce::Array<juce::uint8> (message.getRawData(), message.getRawDataSize()));
 }
 
+void SimulatedInstrument::turnKnob (int parameter, int value)
+{
+    static const NrpnMap nrpnMap;
+    const auto nrpn = nrpnMap.nrpnOfParameter (parameter);
+    {
+        const juce::ScopedLock sl (lock);
+        editBuffer.set (parameter, (juce::uint8) value);
+    }
+    for (auto [controller, data] : { std::pair { 99, nrpn >> 7 }, { 98, nrpn & 0x7f }, { 6, value >> 7 }, { 38, value & 0x7f } })
+        sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, controller, data));
+}
+
 //==============================================================================
 std::vector<SimulatedInstrument::Received> SimulatedInstrument::getReceived() const
 {
@@ -386,6 +398,9 @@ void SimulatedInstrument::handleController (int controller, int value)
         case 99: nrpnMsb = value; break;
         case 98: nrpnLsb = value; break;
         case 6: dataMsb = value; break;
+        // An RPN select, or a reset of all controllers: data entry no longer reaches the NRPN
+        // selected before (the instrument has no registered parameters of its own).
+        case 101: case 100: case 121: nrpnMsb = nrpnLsb = 0x7f; break;
         case 32: currentBank = value; break;
         case 38:
         {

@@ -17,10 +17,11 @@
 
     The instrument answers the Universal Identity Request and program, edit-buffer and global
     requests with dumps from its own eight banks, stores the program and edit-buffer dumps it
-    receives, applies NRPN parameter changes to its edit buffer (NRPN 1024 and up: its globals)
-    and selects programs on Bank Select (controller 32) and Program Change. Its replies reach the
-    engine on a thread of their own, as from a MIDI input device, optionally paced at the DIN
-    wire rate and optionally split into pieces.
+    receives, applies NRPN parameter changes to its edit buffer (NRPN 1024 and up: its globals),
+    takes an RPN select or Reset All Controllers as the end of the NRPN selection, and selects
+    programs on Bank Select (controller 32) and Program Change. Its replies reach the engine on a
+    thread of their own, as from a MIDI input device, optionally paced at the DIN wire rate and
+    optionally split into pieces.
 */
 class SimulatedInstrument : public MidiDeviceBackend
 {
@@ -61,6 +62,8 @@ public:
     // Writes blocked in a hung driver right now.
     int getWritesBlocked() const;
     void sendToHost (const juce::MidiMessage& message); // the instrument plays something
+    // A knob turned on the instrument: its edit buffer takes the value, which it sends as NRPN.
+    void turnKnob (int parameter, int value);
 
     // What arrived, in the order it left the output device.
     std::vector<Received> getReceived() const;

@@ -1,4 +1,5 @@
 #include "tests/engine/InstrumentLinkSupport.h"
+#include "model/DSI_Program.h"
 
 using namespace EventCodes;
 
@@ -67,6 +68,45 @@ TEST_F (NrpnAndPrograms, ParametersGoOutAsNrpnWithTheRunningCache)
     EXPECT_EQ (sendParameter (p18, 45), juce::StringArray ({ "cc99=0", "cc98=18", "cc6=0", "cc38=45" }));
     EXPECT_EQ (instrument.getEditBuffer()[p18], (juce::uint8) 45);
     EXPECT_EQ (instrument.getGlobals()[3], (juce::uint8) 1);
+}
+
+// What the instrument is known to hold lasts only while nothing else can change it. After a
+// program change (the switch clicked on again), an edit on the instrument, an edit-buffer dump,
+// the host's RPN select or its Reset All Controllers, the next value goes out whole and the
+// instrument holds what the panel shows.
+TEST_F (NrpnAndPrograms, AnNrpnAfterTheInstrumentsValuesMayHaveChangedGoesOutWhole)
+{
+    const int p = nrpns.parameterOfNrpn (18);
+    const int value = (instrument.getProgram (1, 5)[p] ^ 1) & 0x7f;  // not what program U2:6 holds
+    const auto passedOnFromTheHost = [this] (std::initializer_list<std::pair<int, int>> controllers)
+    {
+        for (auto [controller, data] : controllers)
+            e().ports->sendMessageAtSample (juce::MidiMessage::controllerEvent (1, controller, data), 0, 0, 44100.0);
+    };
+    struct Case { const char* what; std::function<void()> between; int next; };
+    const Case cases[] {
+        { "a program change", [&] { e().selectProgram (99 + 5, true, false); }, value },
+        { "an edit on the instrument", [&] { instrument.turnKnob (p, value ^ 2);
+                                             ASSERT_TRUE (eventually ([&] { return ! e().takeIncomingNrpns().isEmpty(); })); }, value },
+        { "an edit-buffer dump", [&] { auto record = instrument.getEditBuffer();
+                                       record.set (p, (juce::uint8) (value ^ 4));
+                                       const auto dump = DSI_Program::toEditBufferDump (record);
+                                       e().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())); }, value },
+        { "an RPN select", [&] { passedOnFromTheHost ({ { 101, 0 }, { 100, 0 } }); }, value ^ 1 },
+        { "Reset All Controllers", [&] { passedOnFromTheHost ({ { 121, 0 } }); }, value ^ 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        sendParameter (p, value);
+        ASSERT_EQ (instrument.getEditBuffer()[p], value);
+        c.between();
+        receivedFrom();  // everything so far has arrived
+        juce::StringArray whole ({ "cc99=0", "cc98=18", "cc6=0" });
+        whole.add ("cc38=" + juce::String (c.next));
+        EXPECT_EQ (sendParameter (p, c.next), whole);
+        EXPECT_EQ (instrument.getEditBuffer()[p], c.next);
+    }
 }
 
 // A block sent with latency reaches the instrument after one sent at once meanwhile; the

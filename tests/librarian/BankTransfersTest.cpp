@@ -210,6 +210,35 @@ TEST_F (BankTransfers, ATransmitThatStopsSaysWhichSlotAndThatTheRestWasNotSent)
     expectIdle();
 }
 
+// The output closing while a bank is sent (NONE chosen, or the device gone) ends the send, and the
+// window says which slot was not sent and why, until CANCEL: also when the code that tells it is
+// lost to a full event queue, since the window follows how the engine says the send ended.
+TEST_F (BankTransfers, ATransmitStoppedByTheOutputClosingSaysWhichSlotAndWhy)
+{
+    engine().bankTransmitter.setPacing (0.0, 30);
+    for (const bool codeLost : { false, true })
+    {
+        SCOPED_TRACE (codeLost ? "the code lost" : "the code posted");
+        engine().ports->refreshOutputNames();
+        engine().selectOutputPort (1);
+        instrument.clearReceived();
+        chooseFromMidiMenu (100);
+        ASSERT_TRUE (pumpUntil ([this] { return sysexReceived().size() >= 2; }));
+
+        if (codeLost)
+            while (engine().eventQueue.post (EventCodes::make (0x7FF, 0))) {}  // a kind the panel has no use for
+        engine().selectOutputPort (0);
+        ASSERT_TRUE (pumpUntil ([this] { return panel->progressBox != nullptr && panel->progressBox->getText().contains ("not sent"); }))
+            << (panel->progressBox == nullptr ? juce::String ("no window") : panel->progressBox->getText());
+        const auto firstNotSent = (int) sysexReceived().size() + 1;
+        EXPECT_EQ (panel->progressBox->getText(),
+                   "U1:" + juce::String (firstNotSent) + " was not sent: the MIDI output was closed. The rest was not sent.");
+
+        click (*panel->progressBox->cancelButton);
+        expectIdle();
+    }
+}
+
 // Transfer events that arrive after the window has gone change nothing and open nothing.
 TEST_F (BankTransfers, EventsWithoutAWindowAreHarmless)
 {

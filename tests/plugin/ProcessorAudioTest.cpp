@@ -159,3 +159,67 @@ TEST_F (ProcessorAudioTest, ANoteOffAtTheStartOfABlockNeverOvertakesTheNoteOnBef
         EXPECT_TRUE (received[1].message.isNoteOff()) << latencyMs;
     }
 }
+
+// The host bypasses the plug-in while a note sounds and the transport plays. The note ends and
+// the clock stops; nothing the host plays while it bypasses reaches the instrument; when the
+// bypass ends the clock starts again as after any stop: Song Position, then Continue, and ticks.
+TEST_F (ProcessorAudioTest, BypassEndsTheNoteAndStopsTheClockAndLetsNothingThroughUntilItEnds)
+{
+    connectInstrument();
+    auto& p = prepare (true);
+    RollingPlayHead head (120.0, audioRate);
+    p.setPlayHead (&head);
+    const auto play = [&] (bool bypassed, std::initializer_list<juce::MidiMessage> messages = {})
+    {
+        juce::AudioBuffer<float> audio (2, audioBlockSize);
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 0);
+        if (bypassed)
+            p.processBlockBypassed (audio, midi);
+        else
+            p.processBlock (audio, midi);
+        head.samplesPlayed += audioBlockSize;
+    };
+    // Everything the instrument received from index `from` on, once all that was sent has left.
+    const auto receivedFrom = [&] (size_t from)
+    {
+        EXPECT_TRUE (engine().ports->waitUntilSent (10000));
+        juce::StringArray texts;
+        const auto received = instrument.getReceived();
+        for (auto r = received.begin() + (std::ptrdiff_t) from; r < received.end(); ++r)
+        {
+            const auto& m = r->message;
+            texts.add (m.isMidiClock() ? "clock" : m.isMidiStop() ? "stop" : m.isMidiContinue() ? "continue"
+                     : m.isSongPositionPointer() ? "position" : m.isNoteOn() ? "on" + juce::String (m.getNoteNumber())
+                     : m.isNoteOff() ? "off" + juce::String (m.getNoteNumber()) : m.isAllNotesOff() ? "allNotesOff"
+                     : m.isController() ? "cc" + juce::String (m.getControllerNumber()) : "other");
+        }
+        return texts;
+    };
+
+    play (false, { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100) });
+    for (int i = 0; i < 20; ++i)
+        play (false);
+    const auto played = receivedFrom (0);
+    ASSERT_TRUE (played.contains ("on60") && played.contains ("clock")) << played.joinIntoString (" ");
+
+    for (int i = 0; i < 20; ++i)
+        play (true, { juce::MidiMessage::noteOn (1, 62, (juce::uint8) 100), juce::MidiMessage::controllerEvent (1, 7, 90) });
+    auto bypassing = receivedFrom ((size_t) played.size());
+    const auto context = bypassing.joinIntoString (" ");
+    EXPECT_LT (bypassing.indexOf ("off60"), bypassing.indexOf ("allNotesOff")) << context;
+    EXPECT_EQ (bypassing.indexOf ("clock", false, juce::jmax (0, bypassing.indexOf ("stop"))), -1) << "ticks after the Stop: " << context;
+    bypassing.removeString ("clock");
+    bypassing.sort (false);
+    EXPECT_EQ (bypassing.joinIntoString (" "), "allNotesOff off60 position stop") << context;
+
+    const auto beforeResuming = instrument.getReceived().size();
+    for (int i = 0; i < 40; ++i)
+        play (false);
+    auto resumed = receivedFrom (beforeResuming);
+    EXPECT_TRUE (resumed.contains ("clock")) << resumed.joinIntoString (" ");
+    resumed.removeString ("clock");
+    EXPECT_EQ (resumed.joinIntoString (" "), "position continue");
+    p.setPlayHead (nullptr);
+}
