@@ -8,7 +8,7 @@ struct ButtonRow
     int id;
 };
 
-// A tab too narrow for its caption shows the short one.
+// Tabs of the one row too narrow for the captions show the short ones.
 struct TabRow
 {
     const char* caption;
@@ -32,7 +32,7 @@ constexpr int labelWidth = 70;
 // longer than the bar, it scrolls between two arrow buttons: the back arrow in the room left of
 // the row, the forward arrow at the bar's right end.
 constexpr int singleRowTabWidth = 76, singleRowEndGap = 2, arrowWidth = 14, arrowGap = 2;
-constexpr int leastCaptionMargin = 6;  // beside a short caption in the narrowest tab
+constexpr int leastCaptionMargin = 4;  // beside a short caption in the narrowest tab
 constexpr float stuckArrowAlpha = 0.35f;  // an arrow with nothing more to show that way
 constexpr float buttonTextSize = 11.0f;
 }
@@ -109,20 +109,15 @@ int AppBar::gapBefore (int item) const
     return item == labelItem || item == labelItem + 1 ? gap : 0;
 }
 
-// The font never changes, so neither does the width the short captions need.
-int AppBar::leastTabWidth()
+// The width in which every short caption shows unsqueezed, with a margin.
+int AppBar::leastTabWidth() const
 {
-    if (leastTabWidthFound == 0)
-    {
-        ButtonFace face;
-        face.fontSize = buttonTextSize;
-        int width = 1;
-        for (const auto& row : pageTabRows)
-            while (width < singleRowTabWidth && ! face.fits (row.shortCaption, width - leastCaptionMargin, buttonHeight))
-                ++width;
-        leastTabWidthFound = width;
-    }
-    return leastTabWidthFound;
+    ButtonFace face;
+    face.fontSize = buttonTextSize;
+    float widest = 0.0f;
+    for (const auto& row : pageTabRows)
+        widest = juce::jmax (widest, face.captionWidth (row.shortCaption));
+    return (int) std::ceil (widest) + leastCaptionMargin;
 }
 
 void AppBar::layoutSingleRow()
@@ -144,7 +139,7 @@ void AppBar::layoutSingleRow()
 
     const auto items = rowItems();
     const bool scrolls = tabsStart + pageTabs.size() * pageTabs.getFirst()->getWidth() > getWidth() - singleRowEndGap;
-    const int rowEnd = getWidth() - singleRowEndGap - (scrolls ? arrowWidth + arrowGap : 0);
+    const int rowEnd = singleRowEnd (scrolls);
     firstShownItem = scrolls ? juce::jmin (firstShownItem, pageStartBefore (items, items.size(), rowEnd - rowStart)) : 0;
 
     int x = rowStart;
@@ -172,6 +167,12 @@ void AppBar::layoutSingleRow()
         arrow->face.fontSize = buttonTextSize;
         arrow->setVisible (scrolls);
     }
+}
+
+// Where the one row's items must end: before the forward arrow while the row scrolls.
+int AppBar::singleRowEnd (bool scrolls) const
+{
+    return getWidth() - singleRowEndGap - (scrolls ? arrowWidth + arrowGap : 0);
 }
 
 // The first of the items before end that fit the row's room together, one at least.
@@ -203,8 +204,7 @@ void AppBar::scrollRow (bool forward)
     }
     else if (firstShownItem > 0)
     {
-        const int room = scrollOnButton.getX() - arrowGap - rowStart;
-        firstShownItem = pageStartBefore (items, firstShownItem, room);
+        firstShownItem = pageStartBefore (items, firstShownItem, singleRowEnd (true) - rowStart);
     }
     layoutSingleRow();
     repaint();  // the whole row changes, also where a button only moved

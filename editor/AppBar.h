@@ -69,12 +69,11 @@ public:
 private:
     juce::Array<juce::Component*> rowItems();
     int gapBefore (int item) const;
-    int leastTabWidth();
+    int leastTabWidth() const;
     void layoutSingleRow();
+    int singleRowEnd (bool scrolls) const;
     int pageStartBefore (const juce::Array<juce::Component*>& items, int end, int room) const;
     void hlvButClicked (HlvBut* button) override;
-
-    int leastTabWidthFound = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppBar)
 };

@@ -147,6 +147,10 @@ TEST_F (PanelLayout, CompactTabsCanBeSeenAndClickedAtEveryWidth)
             writePicture (name + (page == 0 ? juce::String() : "-page" + juce::String (page + 1)) + ".png",
                           WidgetTestSupport::render (*editor).getClippedImage ({ 0, 0, width, 60 }));
 
+            // The arrows are there while, and only while, some item of the row is not.
+            const bool allShown = std::all_of (rowItems.begin(), rowItems.end(), [] (auto* item) { return item->isVisible(); });
+            EXPECT_NE (bar.scrollOnButton.isVisible(), allShown) << where;
+            EXPECT_EQ (bar.scrollBackButton.isVisible(), bar.scrollOnButton.isVisible()) << where;
             if (bar.pageTabs.getLast()->isVisible())
                 break;
             ASSERT_LT (page, rowItems.size()) << name;
@@ -154,7 +158,8 @@ TEST_F (PanelLayout, CompactTabsCanBeSeenAndClickedAtEveryWidth)
         }
         for (auto* item : rowItems)
             EXPECT_TRUE (seen.contains (item)) << name << ": an item of the row is never shown";
-        EXPECT_EQ (bar.scrollOnButton.isVisible(), width < 1000) << name;
+        if (width == 1190)
+            EXPECT_FALSE (bar.scrollOnButton.isVisible()) << name << ": the widest compact bar holds the whole row";
 
         for (int back = 0; bar.scrollBackButton.isVisible() && ! bar.commandButtons.getFirst()->isVisible(); ++back)
         {
