@@ -100,7 +100,7 @@ LCD_Comp::OneLineBoxes LCD_Comp::oneLineBoxes() const
     const float room = (float) (categoryRight - oneLineGap - oneLineCategoryLeast) - flagsRoom - nameLeft;
     const float nameWidth = juce::jlimit (0.0f, juce::jmax (0.0f, room), unscaledWidth (name, slotFontHeight));
     const float flagsLeft = nameLeft + nameWidth + (float) oneLineGap;
-    const float categoryLeft = nameLeft + nameWidth + (float) oneLineGap + flagsRoom;
+    const float categoryLeft = flagsLeft + flagsRoom;
 
     return { box ((float) slotX, (float) firstLineY, slotWidth, (float) slotFontHeight),
              box (nameLeft, (float) firstLineY, nameWidth, (float) slotFontHeight),

@@ -45,9 +45,6 @@ public:
 
     void layoutPageTabs();
     void layoutCommandRow();
-    bool hasOwnTabRow() const;
-    // The one row's next or previous page (no change where there is none).
-    void scrollRow (bool forward);
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override {}  // transparent: the panel shows through
@@ -64,9 +61,11 @@ public:
     HlvLabel channelLabel;
     int changeCode = 0;
     HlvBut scrollBackButton { "<", 0 }, scrollOnButton { ">", 0 };
-    int firstShownItem = 0;  // of the one row, while it scrolls
 
 private:
+    bool hasOwnTabRow() const;
+    // The one row's next or previous page (no change where there is none).
+    void scrollRow (bool forward);
     juce::Array<juce::Component*> rowItems();
     int gapBefore (int item) const;
     int leastTabWidth() const;
@@ -74,6 +73,8 @@ private:
     int singleRowEnd (bool scrolls) const;
     int pageStartBefore (const juce::Array<juce::Component*>& items, int end, int room) const;
     void hlvButClicked (HlvBut* button) override;
+
+    int firstShownItem = 0;  // of the one row, while it scrolls
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppBar)
 };
