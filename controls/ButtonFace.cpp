@@ -45,6 +45,11 @@ bool ButtonFace::fits (const juce::String& caption, int width, int height) const
     return CaptionText::fits (font(), caption, { 0, 0, width, height }, juce::Justification::centred);
 }
 
+float ButtonFace::captionWidth (const juce::String& caption) const
+{
+    return font().getStringWidthFloat (caption);
+}
+
 juce::Font ButtonFace::font() const
 {
     return juce::Font ("Arial", fontSize, juce::Font::plain);

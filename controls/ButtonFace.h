@@ -19,6 +19,8 @@ struct ButtonFace
     void paint (juce::Graphics&, int width, int height, const juce::String& caption, bool hover, bool pressed) const;
     /** True when paint shows the whole caption on a button of this size. */
     bool fits (const juce::String& caption, int width, int height) const;
+    /** The caption's width in the face's font, not squeezed. */
+    float captionWidth (const juce::String& caption) const;
 
 private:
     juce::Font font() const;

@@ -28,7 +28,8 @@ public:
     void setCategory (int newCategory, const juce::String& newCategoryText);
     void setName (const juce::String& newName);
     void setPosition (int y, float newScale);
-    // For a display whose second line is covered: the name moves up between slot and category.
+    // For a display whose second line is covered: the name and the flags move up between slot
+    // and category, and each part takes the clicks on it.
     void setOneLine (bool shouldShowOneLine);
 
     static juce::String makeSlotText (int bank, int program);
@@ -44,9 +45,16 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
+    // Where the one-line display draws its parts, in display pixels.
+    struct OneLineBoxes
+    {
+        juce::Rectangle<int> slot, name, leftFlag, rightFlag, category;
+    };
+
     bool isInZone (int x, int y, float left, float right, float top, float bottom) const;
-    juce::Rectangle<int> oneLineNameBox() const;
-    juce::Rectangle<int> oneLineCategoryBox() const;
+    int oneLineZoneAt (int x, int y) const;
+    OneLineBoxes oneLineBoxes() const;
+    void paintOneLine (juce::Graphics&) const;
     void drawText (juce::Graphics&, const juce::String&, float fontHeight, int x, int y, int w, int h,
                    juce::Justification) const;
 

@@ -32,10 +32,13 @@ enum AppBarId
 
 /** The transparent strip along the top of the parameter panel: six page tabs, eight command
     buttons, the MIDI channel label and a hidden window-control strip. It only reports clicks;
-    its listeners act on them. Message thread only.
+    its listeners act on them. A bar too low for two rows carries everything in one row, which
+    scrolls a page at a time with two arrow buttons where the bar is too narrow for it.
+    Message thread only.
 */
 class AppBar : public juce::Component,
-               public juce::ChangeBroadcaster
+               public juce::ChangeBroadcaster,
+               private hlvbutChangeListener
 {
 public:
     AppBar (int barHeight, MidiCntrState* engine);
@@ -57,6 +60,21 @@ public:
     juce::OwnedArray<HlvBut> pageTabs;
     HlvLabel channelLabel;
     int changeCode = 0;
+    HlvBut scrollBackButton { "<", 0 }, scrollOnButton { ">", 0 };
+
+private:
+    bool hasOwnTabRow() const;
+    // The one row's next or previous page (no change where there is none).
+    void scrollRow (bool forward);
+    juce::Array<juce::Component*> rowItems();
+    int gapBefore (int item) const;
+    int leastTabWidth() const;
+    void layoutSingleRow();
+    int singleRowEnd (bool scrolls) const;
+    int pageStartBefore (const juce::Array<juce::Component*>& items, int end, int room) const;
+    void hlvButClicked (HlvBut* button) override;
+
+    int firstShownItem = 0;  // of the one row, while it scrolls
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppBar)
 };

@@ -75,8 +75,10 @@ public:
     void showNotice();
     void dismissNotice();
     void reportSaveResult (const juce::File& file, bool saved);
+    void showSettingsSaveResult();
     juce::String saveFailureNotice;     // beside the instrument's status until a later save succeeds
     juce::String dismissedStoreNotice;  // the store's notice the user clicked away, while it lasts
+    juce::String dismissedSettingsNotice;  // the same for the settings and port files' saves
 
     // Routing and overlays (MainCompRouting.cpp).
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;

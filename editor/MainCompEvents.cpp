@@ -34,9 +34,14 @@ void MainComp::showNotice()
     const auto storeNotice = engine.getStoreNotice();
     if (storeNotice != dismissedStoreNotice)
         dismissedStoreNotice.clear();  // a new notice of the store is shown again
+    const auto settingsNotice = engine.getSaveFailureNotice();
+    if (settingsNotice != dismissedSettingsNotice)
+        dismissedSettingsNotice.clear();
     juce::StringArray notices;
     if (dismissedStoreNotice.isEmpty())
         notices.add (storeNotice);
+    if (dismissedSettingsNotice.isEmpty())
+        notices.add (settingsNotice);
     notices.add (saveFailureNotice);
     notices.removeEmptyStrings();
     keyboardStrip->setNotice (notices.joinIntoString ("   "));
@@ -45,7 +50,16 @@ void MainComp::showNotice()
 void MainComp::dismissNotice()
 {
     dismissedStoreNotice = engine.getStoreNotice();
+    dismissedSettingsNotice = engine.getSaveFailureNotice();
     saveFailureNotice.clear();
+    showNotice();
+}
+
+// After the panel saved the settings or the port file: a failure is told again even where the
+// user clicked away an earlier one of the same file.
+void MainComp::showSettingsSaveResult()
+{
+    dismissedSettingsNotice.clear();
     showNotice();
 }
 
@@ -99,6 +113,7 @@ void MainComp::handleProcessorEvent (int code)
             keyboardStrip->setStatusText (text);
             if (midiSetupShown && midiSetup != nullptr)
                 midiSetup->setStatusText (text);
+            showNotice();  // going on line after a connection check saves the settings
             break;
         }
 

@@ -50,6 +50,7 @@ void MainComp::handleMidiSetupEvent (int code, int value)
 
     engine.sendIdentityRequest();
     engine.loadSaveSettings (1);
+    showSettingsSaveResult();
 
     // While the write dialog is open the overlay stays, and so does its flag: clearing the flag
     // would leave an overlay on screen that no command can close any more.

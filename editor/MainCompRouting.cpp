@@ -272,6 +272,7 @@ void MainComp::showMidiSetup (bool show)
         if (midiSetup != nullptr)
             midiSetup->setVisible (false);
         midiSetup.reset();
+        showSettingsSaveResult();
     }
 }
 

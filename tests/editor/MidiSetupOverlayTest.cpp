@@ -298,6 +298,54 @@ TEST_F (MidiSetupFixture, StatusLineNamesFilesThatCouldNotBeSavedUntilTheyAre)
     EXPECT_TRUE (portFile.existsAsFile());
 }
 
+// OK saves the settings file and, as the overlay closes, the port file. A save that fails is told
+// in the keyboard strip's status line, beside the instrument's status, once the overlay has gone;
+// it stays through the instrument's status changes and is told again after a click put it away,
+// until a later save of that file succeeds.
+TEST_F (MidiSetupFixture, SaveThatFailsOnOkIsToldInTheKeyboardStripUntilASaveSucceeds)
+{
+    start();
+    mainComp->setSize (1000, 700);
+    auto& strip = *mainComp->keyboardStrip;
+    const juce::String online ("DSI:  PRO 2 ON-LINE");
+    ASSERT_TRUE (waitUntil ([&] { return strip.statusText == online; }));
+    // OK asks the instrument again: its answer is waited for, so the status line is whole.
+    const auto clickOk = [&]
+    {
+        openOverlay();
+        pressOk();
+        EXPECT_TRUE (waitUntil ([&] { return strip.statusText == online; }));
+    };
+
+    for (const auto* name : { "dod2plugst.dat", "dod2plports.dat" })
+    {
+        const auto file = folder.file (name);
+        const auto tells = [&] { return strip.noticeText.startsWith ("Could not save ") && strip.noticeText.contains (name); };
+        file.deleteFile();
+        file.createDirectory();  // a folder in the file's place: no one, root included, can write the file
+
+        clickOk();
+        EXPECT_TRUE (tells()) << name << ": " << strip.noticeText;
+        EXPECT_LE (strip.statusBox().getRight(), strip.noticeBox().getX()) << name;
+        PictureTestSupport::writeForViewing (snapshot (strip), "status-line-unsaved-" + juce::File (name).getFileNameWithoutExtension());
+
+        mainComp->handleProcessorEvent (EventCodes::EVENT_OFFLINE);
+        mainComp->handleProcessorEvent (EventCodes::EVENT_ONLINE);
+        EXPECT_TRUE (tells()) << name << ": " << strip.noticeText;
+
+        const auto onNotice = strip.noticeBox().getCentre().toFloat();
+        MouseDriver (strip).click (onNotice.x, onNotice.y);
+        EXPECT_EQ (strip.noticeText, "") << name;
+        clickOk();
+        EXPECT_TRUE (tells()) << name << " failed again: " << strip.noticeText;
+
+        file.deleteRecursively();
+        clickOk();
+        EXPECT_EQ (strip.noticeText, "") << name;
+        EXPECT_TRUE (file.existsAsFile()) << name;
+    }
+}
+
 TEST_F (MidiSetupFixture, OverlayPicture)
 {
     start();

@@ -1,7 +1,11 @@
 #include "controls/CaptionText.h"
 #include "editor/EditorPanel.h"
+#include "model/ProgramFormat.h"
+#include "tests/common/ScriptedMenuPresenter.h"
+#include "tests/controls/PictureTestSupport.h"
 #include "tests/controls/WidgetTestSupport.h"
 #include "tests/editor/ShellTestSupport.h"
+#include <optional>
 
 using namespace ShellTestSupport;
 
@@ -23,61 +27,198 @@ protected:
     {
         return editorPanel.getLocalArea (&child, child.getLocalBounds());
     }
+
+    juce::Point<int> centreInEditor (juce::Component& child) const
+    {
+        return editor->getLocalPoint (&child, child.getLocalBounds().getCentre());
+    }
+
+    // A press and release at the child's centre, when the child is what the editor has there.
+    bool click (juce::Component& child)
+    {
+        if (editor->getComponentAt (centreInEditor (child)) != &child)
+            return false;
+        const auto centre = child.getLocalBounds().getCentre().toFloat();
+        WidgetTestSupport::MouseDriver (child).click (centre.x, centre.y);
+        return true;
+    }
+
+    void expectTabShowsItsPage (EditorPanel& editorPanel, HlvBut& tab, const juce::String& where)
+    {
+        EXPECT_TRUE (CaptionText::fits (juce::Font ("Arial", tab.face.fontSize, juce::Font::plain), tab.caption,
+                                        tab.getLocalBounds(), juce::Justification::centred))
+            << where << ": " << tab.caption << " in " << tab.getWidth();
+
+        // The page of another tab first, so that the click has something to change.
+        const auto& tabs = editorPanel.appBar.pageTabs;
+        const int otherPage = tabs[(tabs.indexOf (&tab) + 1) % tabs.size()]->buttonId;
+        editorPanel.selectPage (tab.buttonId);
+        const auto expected = PanelTestSupport::shownSections (editorPanel);
+        editorPanel.selectPage (otherPage);
+        ASSERT_NE (PanelTestSupport::shownSections (editorPanel), expected) << where << ": " << tab.caption;
+
+        ASSERT_TRUE (click (tab)) << where << ": " << tab.caption;
+        EXPECT_EQ (PanelTestSupport::shownSections (editorPanel), expected) << where << ": " << tab.caption;
+    }
+
+    static constexpr juce::uint32 textColour = 0xffdddddd, leftFlagColour = 0xffffc2a6, rightFlagColour = 0xffff5e5e;
+
+    // A run of columns of the display's first line that show text of one colour.
+    struct DrawnPart
+    {
+        int left, right;
+        juce::Colour colour;
+        int centre() const { return (left + right) / 2; }
+    };
+
+    // What the display draws on its first line besides the slot, found by the colours it draws in
+    // (only pixels close to one of them count, so the glyphs' blended edges do not), left to right;
+    // neighbours of one colour are one part.
+    static std::vector<DrawnPart> partsDrawnOnTheFirstLine (LCD_Comp& display)
+    {
+        const auto drawn = WidgetTestSupport::render (display);
+        const auto slotEnd = (int) std::ceil (juce::Font ("Arial", 14.0f, juce::Font::plain).getStringWidthFloat (display.getSlotText())) + 9;
+        const juce::Colour colours[] { juce::Colour (textColour), juce::Colour (leftFlagColour), juce::Colour (rightFlagColour) };
+        constexpr int closeEnough = 40, firstLineBottom = 22;
+
+        std::vector<DrawnPart> parts;
+        for (int x = slotEnd + 1; x < drawn.getWidth(); ++x)
+        {
+            std::optional<juce::Colour> found;
+            for (int y = 0; y < firstLineBottom && ! found; ++y)
+                for (auto colour : colours)
+                    if (PictureTestSupport::channelDistance (drawn.getPixelAt (x, y), colour) < closeEnough)
+                        found = colour;
+            if (! found)
+                continue;
+            if (! parts.empty() && parts.back().colour == *found)
+                parts.back().right = x;
+            else
+                parts.push_back ({ x, x, *found });
+        }
+        return parts;
+    }
 };
 
-// Every tab of the compact bar lies in the bar and in the editor, shows its whole caption and
-// takes a click at its centre, at the compact layout's narrowest, a middle and its widest width;
-// the command buttons and the channel label keep their room.
+// Every item of the compact bar's row, page by page: whole in the bar and in the editor, over no
+// other, with a caption that fits, and topmost where it lies; a tab's click shows its page. The
+// arrows page the row where the bar is too narrow for it, and only there.
 TEST_F (PanelLayout, CompactTabsCanBeSeenAndClickedAtEveryWidth)
 {
-    for (const int width : { 1000, 1100, 1190 })
+    for (const int width : { 454, 600, 800, 1000, 1190 })
     {
         const juce::String name ("compact-tabs-" + juce::String (width));
         auto& editorPanel = open (width, 902, 1, 1000);
         auto& bar = editorPanel.appBar;
         ASSERT_EQ (editor->getWidth(), width) << name;
 
-        juce::Array<juce::Component*> shown;
-        for (auto* child : bar.getChildren())
-            if (child->isVisible())
-                shown.add (child);
-        for (int i = 0; i < shown.size(); ++i)
-        {
-            EXPECT_TRUE (bar.getLocalBounds().contains (shown[i]->getBounds())) << name << ": " << shown[i]->getBounds().toString();
-            for (int j = i + 1; j < shown.size(); ++j)
-                EXPECT_FALSE (shown[i]->getBounds().intersects (shown[j]->getBounds()))
-                    << name << ": " << shown[i]->getBounds().toString() << " and " << shown[j]->getBounds().toString();
-        }
+        juce::Array<juce::Component*> rowItems;
         for (auto* button : bar.commandButtons)
-            EXPECT_TRUE (shown.contains (button)) << name << ": " << button->caption;
-        EXPECT_TRUE (shown.contains (&bar.channelLabel)) << name;
+            rowItems.add (button);
+        rowItems.add (&bar.channelLabel);
+        for (auto* tab : bar.pageTabs)
+            rowItems.add (tab);
 
-        for (int i = 0; i < bar.pageTabs.size(); ++i)
+        juce::Array<juce::Component*> seen;
+        for (int page = 0;; ++page)
         {
-            auto* tab = bar.pageTabs[i];
-            EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (tab, tab->getLocalBounds()))) << name << ": " << tab->caption;
-            EXPECT_TRUE (CaptionText::fits (juce::Font ("Arial", tab->face.fontSize, juce::Font::plain), tab->caption,
-                                            tab->getLocalBounds(), juce::Justification::centred))
-                << name << ": " << tab->caption << " in " << tab->getWidth();
+            const juce::String where (name + " page " + juce::String (page));
+            juce::Array<juce::Component*> shown;
+            for (auto* child : bar.getChildren())
+                if (child->isVisible())
+                    shown.add (child);
+            for (int i = 0; i < shown.size(); ++i)
+            {
+                auto* child = shown[i];
+                EXPECT_TRUE (bar.getLocalBounds().contains (child->getBounds())) << where << ": " << child->getBounds().toString();
+                EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (child, child->getLocalBounds())))
+                    << where << ": " << child->getBounds().toString();
+                EXPECT_EQ (editor->getComponentAt (centreInEditor (*child)), child) << where << ": " << child->getBounds().toString();
+                for (int j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE (child->getBounds().intersects (shown[j]->getBounds()))
+                        << where << ": " << child->getBounds().toString() << " and " << shown[j]->getBounds().toString();
+                if (rowItems.contains (child))
+                    seen.addIfNotAlreadyThere (child);
+            }
 
-            // The page of another tab first, so that the click has something to change.
-            const int otherPage = bar.pageTabs[(i + 1) % bar.pageTabs.size()]->buttonId;
-            editorPanel.selectPage (tab->buttonId);
-            const auto expected = PanelTestSupport::shownSections (editorPanel);
-            editorPanel.selectPage (otherPage);
-            ASSERT_NE (PanelTestSupport::shownSections (editorPanel), expected) << name << ": " << tab->caption;
+            for (auto* tab : bar.pageTabs)
+                if (tab->isVisible())
+                    expectTabShowsItsPage (editorPanel, *tab, where);
+            writePicture (name + (page == 0 ? juce::String() : "-page" + juce::String (page + 1)) + ".png",
+                          WidgetTestSupport::render (*editor).getClippedImage ({ 0, 0, width, 60 }));
 
-            const auto centre = editor->getLocalPoint (tab, tab->getLocalBounds().getCentre());
-            auto* hit = editor->getComponentAt (centre);
-            ASSERT_EQ (hit, tab) << name << ": " << tab->caption << " at " << centre.toString();
-            const auto local = hit->getLocalPoint (editor.get(), centre).toFloat();
-            WidgetTestSupport::MouseDriver (*hit).click (local.x, local.y);
-            EXPECT_EQ (PanelTestSupport::shownSections (editorPanel), expected) << name << ": " << tab->caption;
+            // The arrows are there while, and only while, some item of the row is not.
+            const bool allShown = std::all_of (rowItems.begin(), rowItems.end(), [] (auto* item) { return item->isVisible(); });
+            EXPECT_NE (bar.scrollOnButton.isVisible(), allShown) << where;
+            EXPECT_EQ (bar.scrollBackButton.isVisible(), bar.scrollOnButton.isVisible()) << where;
+            if (bar.pageTabs.getLast()->isVisible())
+                break;
+            ASSERT_LT (page, rowItems.size()) << name;
+            ASSERT_TRUE (click (bar.scrollOnButton)) << where;
         }
-        EXPECT_EQ (bar.pageTabs.getFirst()->caption, width == 1000 ? "OSC" : "OSCILLATORS") << name;
+        for (auto* item : rowItems)
+            EXPECT_TRUE (seen.contains (item)) << name << ": an item of the row is never shown";
+        if (width == 1190)
+            EXPECT_FALSE (bar.scrollOnButton.isVisible()) << name << ": the widest compact bar holds the whole row";
 
-        const auto whole = WidgetTestSupport::render (*editor);
-        writePicture (name + ".png", whole.getClippedImage ({ 0, 0, width, 60 }));
+        for (int back = 0; bar.scrollBackButton.isVisible() && ! bar.commandButtons.getFirst()->isVisible(); ++back)
+        {
+            ASSERT_LT (back, rowItems.size()) << name;
+            ASSERT_TRUE (click (bar.scrollBackButton)) << name;
+        }
+        EXPECT_TRUE (bar.commandButtons.getFirst()->isVisible()) << name;
+    }
+}
+
+// On the compact layout's one line the program display shows its slot, name, flags and category
+// side by side, each where the sections leave it in view; a click on the slot opens the program
+// menu, on the category its menu, and on the name (as in the wide layout) or the flags nothing.
+TEST_F (PanelLayout, ClicksOnTheOneLineDisplayGoToWhatIsDrawnThere)
+{
+    auto& editorPanel = open (800, 902, 1, 1000);
+    {
+        const EngineLock::ScopedLockType sl (engine().lock);
+        auto& buffer = engine().programBank;
+        buffer.setEditBufferByte (ProgramFormat::arpOnByte, 1);
+        buffer.setEditBufferByte (ProgramFormat::seqOnByte, 1);
+        buffer.setEditBufferByte (ProgramFormat::seqLengthByte, 0);
+    }
+    editorPanel.refreshAll();
+    auto& display = editorPanel.programDisplay;
+    ASSERT_TRUE (display.getName().isNotEmpty());
+    writePicture ("compact-program-display.png",
+                  WidgetTestSupport::render (*editor).getClippedImage (editor->getLocalArea (&display, display.getLocalBounds()).expanded (40, 10)));
+
+    const auto parts = partsDrawnOnTheFirstLine (display);
+    juce::String found;
+    for (const auto& part : parts)
+        found << part.left << "-" << part.right << " " << part.colour.toDisplayString (false) << "; ";
+    ASSERT_EQ (parts.size(), 4u) << "name, left flag, right flag, category, found " << found;
+    const juce::Colour kinds[] { juce::Colour (textColour), juce::Colour (leftFlagColour), juce::Colour (rightFlagColour), juce::Colour (textColour) };
+    for (size_t i = 0; i < parts.size(); ++i)
+        EXPECT_EQ (parts[i].colour, kinds[i]) << "part " << i << " from x " << parts[i].left;
+
+    ScriptedMenuPresenter menus;
+    struct Click { const char* what; int x; int menuItems; };  // menuItems 0: no menu
+    const int slotX = 15;  // inside "U1 P 1"
+    const Click clicks[] { { "slot", slotX, 4 + 1 + 99 }, { "name", parts[0].centre(), 0 },
+                           { "left flag", parts[1].centre(), 0 }, { "right flag", parts[2].centre(), 0 },
+                           { "category", parts[3].centre(), 26 } };
+    for (const auto& c : clicks)
+    {
+        const auto before = menus.getNumMenusShown();
+        const auto at = editor->getLocalPoint (&display, juce::Point<int> (c.x, 11));
+        ASSERT_EQ (editor->getComponentAt (at), &display) << c.what << " is covered at " << at.toString();
+        WidgetTestSupport::MouseDriver (display).click ((float) c.x, 11.0f);
+        if (c.menuItems == 0)
+        {
+            ASSERT_TRUE (PanelTestSupport::drainPostedMessages()) << c.what;
+            EXPECT_EQ (menus.getNumMenusShown(), before) << c.what;
+            continue;
+        }
+        ASSERT_TRUE (pumpUntil ([&] { return menus.isMenuOpen(); })) << c.what;
+        EXPECT_EQ (menus.getItems().size(), (size_t) c.menuItems) << c.what;
+        menus.dismiss();
     }
 }
 

@@ -104,7 +104,8 @@ TEST_F (PanelSaves, AClickOnTheNoticeDismissesIt)
 
     WidgetTestSupport::MouseDriver (strip).click (onNotice.x, onNotice.y);
     EXPECT_EQ (notice(), "");
-    EXPECT_EQ (statusLine(), onlineText);
+    // The panel shows the instrument's answer once it has collected it.
+    EXPECT_TRUE (pumpUntil ([this] { return statusLine() == onlineText; }, 10000)) << statusLine();
 }
 
 // A bank store that cannot be read is told while the panel is open, above the instrument's

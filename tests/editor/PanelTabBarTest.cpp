@@ -74,6 +74,48 @@ TEST (PanelTabBar, RowsLieWhereTheLayoutPutsThem)
     }
 }
 
+// The one row of a low bar, as the editor narrows and widens: paged by its arrows while it is too
+// long for the bar, never left past its last page, and whole from its start once it fits again.
+TEST (PanelTabBar, TheOneRowPagesWhileTheBarIsTooNarrowForIt)
+{
+    AppBar bar (24, nullptr);
+    bar.setSize (600 - 247, 24);
+    const auto shownBounds = [&bar]
+    {
+        juce::Array<juce::Rectangle<int>> bounds;
+        for (auto* child : bar.getChildren())
+            if (child->isVisible())
+                bounds.add (child->getBounds());
+        return bounds;
+    };
+    ASSERT_TRUE (bar.scrollOnButton.isVisible());
+    EXPECT_TRUE (bar.commandButtons.getFirst()->isVisible());
+    EXPECT_FALSE (bar.pageTabs.getLast()->isVisible());
+
+    for (int i = 0; i < 20 && ! bar.pageTabs.getLast()->isVisible(); ++i)
+        MouseDriver (bar.scrollOnButton).click (5, 5);
+    ASSERT_TRUE (bar.pageTabs.getLast()->isVisible());
+    EXPECT_FALSE (bar.commandButtons.getFirst()->isVisible());
+    const auto lastPage = shownBounds();
+    MouseDriver (bar.scrollOnButton).click (5, 5);
+    EXPECT_EQ (shownBounds(), lastPage) << "a forward click on the last page";
+
+    // Wider but still too narrow: the last page takes the room the row gained.
+    bar.setSize (800 - 247, 24);
+    EXPECT_TRUE (bar.pageTabs.getLast()->isVisible());
+    EXPECT_GT (shownBounds().size(), lastPage.size());
+
+    bar.setSize (1190 - 247, 24);
+    EXPECT_FALSE (bar.scrollOnButton.isVisible());
+    EXPECT_FALSE (bar.scrollBackButton.isVisible());
+    EXPECT_EQ (bar.commandButtons.getFirst()->getBounds(), juce::Rectangle<int> (30, 3, 46, 16));
+    EXPECT_EQ (bar.pageTabs.getFirst()->getBounds(), juce::Rectangle<int> (484, 3, 76, 16));
+
+    bar.setSize (600 - 247, 24);
+    EXPECT_TRUE (bar.commandButtons.getFirst()->isVisible());
+    EXPECT_EQ (bar.commandButtons.getFirst()->getX(), 30);
+}
+
 TEST (PanelTabBar, ButtonsReportTheirIdsAndTheBarReportsDrags)
 {
     AppBar bar (54, nullptr);
