@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -66,6 +67,7 @@ public:
         while (! stopping.load())
         {
             takeHandedOver();
+            endNotesWhenAsked();
             sleep (sleepTimeMs (deliverDue()));
         }
         takeHandedOver();
@@ -141,6 +143,8 @@ public:
             }
     }
 
+    void askToEndNotes() noexcept { endNotesAsked = true; }
+
     void audioBlockPlayed() noexcept { lastAudioMs.store (MidiOutputQueue::nowMs(), std::memory_order_relaxed); }
     void audioStopped() noexcept { audioPrepared = false; }
     void audioStarting()
@@ -194,6 +198,49 @@ private:
     }
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
+
+    // What was handed over before the request is taken first, so that none of its notes is left
+    // to sound after the note-offs.
+    void endNotesWhenAsked()
+    {
+        if (! endNotesAsked.exchange (false))
+            return;
+        takeHandedOver();
+        for (auto it = waiting.begin(); it != waiting.end();)
+        {
+            const auto& bytes = it->second.bytes;
+            if (it->second.kind != MidiOutputQueue::Kind::plain || ! (isNoteOn (bytes.data(), (int) bytes.size()) || isNoteOff (bytes.data(), (int) bytes.size())))
+            {
+                ++it;
+                continue;
+            }
+            done (it->second, Outcome::givenUp);
+            it = waiting.erase (it);
+        }
+        const auto device = getOutput();
+        for (int channel = 0; channel < 16; ++channel)
+        {
+            bool sounded = false;
+            for (int key = 0; key < 128; ++key)
+                if (std::exchange (onWire[(size_t) (channel * 128 + key)], false))
+                {
+                    sounded = true;
+                    if (device != nullptr)
+                        device->sendMessageNow (juce::MidiMessage::noteOff (channel + 1, key, (juce::uint8) 0));
+                }
+            if (sounded && device != nullptr)
+                device->sendMessageNow (juce::MidiMessage::allNotesOff (channel + 1));
+        }
+    }
+
+    // The notes delivered and not yet ended, by channel x 128 + key.
+    void followWire (const juce::uint8* data, int size) noexcept
+    {
+        if (isNoteOn (data, size) || isNoteOff (data, size))
+            onWire[(size_t) noteIndex (data)] = isNoteOn (data, size);
+        else if (isController (data, size, 123))
+            std::fill_n (onWire.begin() + (data[0] & 0x0f) * 128, 128, false);
+    }
 
     // Between the host's preparing and releasing the audio, or while blocks come without it.
     bool audioRuns() const noexcept
@@ -291,6 +338,7 @@ private:
             else
             {
                 wire.follow (message.bytes.data(), (int) message.bytes.size());
+                followWire (message.bytes.data(), (int) message.bytes.size());
                 sendPieces (*device, message);
             }
         }
@@ -342,7 +390,7 @@ private:
     std::atomic<bool> hasLeaving { false };
     std::atomic<int> outputGeneration { 0 };
     std::atomic<int> held { 0 };
-    std::atomic<bool> stopping { false }, audioProducing { false }, audioPrepared { false };
+    std::atomic<bool> stopping { false }, audioProducing { false }, audioPrepared { false }, endNotesAsked { false };
     std::atomic<double> flushEndMs { 0.0 };
     std::atomic<double> lastAudioMs { -std::numeric_limits<double>::infinity() };
     // When the thread wakes by itself; `awake` while it runs, as it looks at the queues before
@@ -358,6 +406,7 @@ private:
     std::vector<juce::uint8> bytes;
     NrpnWireState wire;
     int wireGeneration = 0;
+    std::array<bool, 16 * 128> onWire {};
 };
 
 //==============================================================================
@@ -384,6 +433,13 @@ void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)
 {
     delivery->setOutput (device);
     // The previous device (now in `device`) is released here, outside the lock.
+}
+
+void MidiOutputSender::endSoundingNotes() noexcept
+{
+    for (auto& note : sounding)
+        note = false;
+    delivery->askToEndNotes();
 }
 
 void MidiOutputSender::audioBlockPlayed() noexcept { delivery->audioBlockPlayed(); }

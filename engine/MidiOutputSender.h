@@ -84,6 +84,12 @@ public:
     // producer's last NRPN was of the same parameter (its value may be given up first).
     bool sendNrpn (const juce::uint8* controllers, double dueMs, bool repeatsParameter, bool inOrder, From from = From::anyThread);
 
+    // Ends every note that sounds on the instrument: the delivering thread drops the notes still
+    // waiting, sends a note-off for each note it has delivered and not ended, then All Notes Off
+    // on each channel where one sounded. Any thread; never waits and never wakes the delivering
+    // thread, which looks for the request at its next turn (within idleLookMs).
+    void endSoundingNotes() noexcept;
+
     // The audio thread, once a block: the delivering thread keeps looking for its messages.
     void audioBlockPlayed() noexcept;
     // Audio is about to start or has stopped (not from the audio thread).
