@@ -130,9 +130,21 @@ protected:
         return reports;
     }
 
-    // What reached the instrument up to a marker the main thread plays after the workers' blocks.
-    juce::StringArray receivedTokens()
+    // What reached the instrument up to a marker the main thread plays after the workers' blocks,
+    // once what waited for the engine's lock behind a program change has left.
+    juce::StringArray receivedTokens (int lastValue)
     {
+        const auto settled = [&]
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            return engine().programBank.getEditBufferByte (parameter) == lastValue;
+        };
+        for (int wait = 0; wait < 5000 && ! settled(); ++wait)
+        {
+            midi.clear();
+            processor->processBlock (audio, midi);
+            juce::Thread::sleep (1);
+        }
         midi.clear();
         midi.addEvent (SimulatedInstrument::marker(), 0);
         processor->processBlock (audio, midi);
@@ -175,7 +187,7 @@ TEST_F (WorkerThreadsTest, EveryWorkerPlaysWithoutSystemCallsAndKeepsTheHostsOrd
         juce::StringArray expected;
         for (int b = workers; b < warmUpBlocks + countedBlocks; ++b)
             expectBlock (b, expected);
-        const auto received = receivedTokens();
+        const auto received = receivedTokens (valueOf (warmUpBlocks + countedBlocks - 1));
         // Program changes keep their place among the notes, and the values their own order. (A
         // value's place among the notes of its block moves when another thread holds the
         // engine's lock at a program change: then everything waits and leaves together.)
@@ -238,7 +250,7 @@ TEST_F (WorkerThreadsTest, AutomationOnOneWorkerWhileAnotherPlaysLosesNothing)
     player.join();
     automation.join();
 
-    const auto received = receivedTokens();
+    const auto received = receivedTokens (values % 128);
     int notes = 0;
     for (const auto& token : received)
         notes += token.startsWith ("on") || token.startsWith ("off") ? 1 : 0;
