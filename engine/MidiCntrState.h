@@ -34,9 +34,8 @@ struct ProgramLocation
 // between threads and the listener lists.
 //
 // Threads: the message thread (construction, panels, host state), the host's audio threads
-// (AudioThreads: every worker the host plays blocks on), the
-// MIDI input thread (everything from the instrument) and the MIDI output sender (inside the port
-// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
+// (AudioThreads: every worker the host plays blocks on), the MIDI input thread (everything from
+// the instrument) and the MIDI output sender (inside the port layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
 // the incoming NRPN queue holds `lock`, which is re-entrant; the panel listener lists, the
 // to-host queue and the running NRPN cache have locks of their own that are held only for short
 // copies. The audio thread never waits for a lock another thread may hold: what needs `lock` or
