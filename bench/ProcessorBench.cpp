@@ -5,7 +5,8 @@
 // block, the 99.9th percentile ("p999_budget_pct") and the worst ("worst_budget_pct").
 // Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
 // block, with the editor open while the message thread refreshes the whole panel over and over,
-// the same with the MIDI clock running, and the same run with no editor. Every block is timed
+// the same with the MIDI clock running, the same with the blocks alternating between two worker
+// threads, and the same run with no editor. Every block is timed
 // with its floor ("floor_..."), an empty JUCE instrument's block timed right after it on the same
 // thread, which shows what the machine itself adds.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -226,7 +228,39 @@ JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 
 enum class Editor { closed, open };
 
-void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Load load)
+// Hosts with a pool of audio workers hand each block to whichever is free: the blocks then
+// alternate between threads, each at the audio thread's priority, and each waits for its turn.
+class TakingTurns
+{
+public:
+    explicit TakingTurns (int numWorkers) : turns ((size_t) numWorkers) { turns.front().signal(); }
+
+    // Plays blocks 0 .. numBlocks - 1, block b on worker b % the number of workers.
+    void play (int numBlocks, const std::function<void (int)>& playBlock, bool& realtime)
+    {
+        std::vector<std::thread> workers;
+        for (int k = 0; k < (int) turns.size(); ++k)
+            workers.emplace_back ([&, k]
+            {
+                const RealtimePriority priority;
+                if (k == 0)
+                    realtime = priority.granted;
+                for (int b = k; b < numBlocks; b += (int) turns.size())
+                {
+                    turns[(size_t) k].wait();
+                    playBlock (b);
+                    turns[(size_t) (b + 1) % turns.size()].signal();
+                }
+            });
+        for (auto& worker : workers)
+            worker.join();
+    }
+
+private:
+    std::vector<juce::WaitableEvent> turns;
+};
+
+void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Load load, int numWorkers = 1)
 {
     constexpr int blockSize = 64, blocks = 10000;
     SinkMidiSetting setting;
@@ -256,25 +290,24 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     SameLengthFloor sameLength;
     std::atomic<bool> finished { false };
     bool realtime = false;
+    const auto playBlock = [&] (int b)
+    {
+        midi.clear();
+        midi.addEvents (hostEvents, 0, -1, 0);
+        const auto start = std::chrono::steady_clock::now();
+        automate16 (processor, b);
+        processor.processBlock (audio, midi);
+        seconds.push_back (secondsSince (start));
+        floorSeconds.push_back (floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
+        sameLength.addAfter (seconds);
+        head.samplesPlayed += blockSize;
+        processor.midiState.ports->waitUntilSent (1000);
+    };
     for (auto _ : state)
     {
-        std::thread audioThread ([&]
+        std::thread audioThreads ([&]
         {
-            const RealtimePriority priority;
-            realtime = priority.granted;
-            for (int b = 0; b < blocks; ++b)
-            {
-                midi.clear();
-                midi.addEvents (hostEvents, 0, -1, 0);
-                const auto start = std::chrono::steady_clock::now();
-                automate16 (processor, b);
-                processor.processBlock (audio, midi);
-                seconds.push_back (secondsSince (start));
-                floorSeconds.push_back (floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
-                sameLength.addAfter (seconds);
-                head.samplesPlayed += blockSize;
-                processor.midiState.ports->waitUntilSent (1000);
-            }
+            TakingTurns (numWorkers).play (blocks, playBlock, realtime);
             finished = true;
         });
         while (! finished)
@@ -284,7 +317,7 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
             if (! juce::dispatchNextMessageOnSystemQueue (true))
                 std::this_thread::yield();
         }
-        audioThread.join();
+        audioThreads.join();
     }
     editor.reset();
     processor.setPlayHead (nullptr);
@@ -370,6 +403,7 @@ BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpenClockOn, Editor::open, Load::clock)->Iterations (1)->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpenTwoWorkers, Editor::open, Load::hostEvents, 2)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (CreateInstance)->Unit (benchmark::kMillisecond);
 BENCHMARK (GetState)->Unit (benchmark::kMicrosecond);
 BENCHMARK (SetState)->Unit (benchmark::kMicrosecond);

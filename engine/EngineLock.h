@@ -39,6 +39,11 @@ public:
         return true;
     }
 
+    bool isHeldByCurrentThread() const noexcept
+    {
+        return owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId();
+    }
+
     void exit() const noexcept
     {
         jassert (owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId());

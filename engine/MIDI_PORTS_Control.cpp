@@ -1,6 +1,18 @@
 #include "engine/MIDI_PORTS_Control.h"
 #include "engine/MidiStatusChannel.h"
 
+namespace
+{
+// What an offline render does not send: notes, and the clock with its transport messages.
+bool isNoteOrClock (const juce::uint8* data, int size)
+{
+    if (size <= 0)
+        return false;
+    const auto type = data[0] & 0xf0;
+    return type == 0x80 || type == 0x90 || data[0] == 0xf2 || data[0] == 0xf8 || (data[0] >= 0xfa && data[0] <= 0xfc);
+}
+}
+
 MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
     : backend (MidiDeviceBackend::current()), callback (inputCallback)
 {
@@ -177,10 +189,10 @@ bool MIDI_PORTS_Control::send (const juce::MidiBuffer& buffer, double startMs, d
     return outputOpen && sender.send (buffer, startMs, 1000.0 / samplesPerSecond, getSysexChunkSize(), inOrder);
 }
 
-// From the audio thread (host automation of a performance control), in its turn on its timeline.
+// From the audio side (host automation of a performance control), in its turn on its timeline.
 void MIDI_PORTS_Control::sendMessageNow (const juce::MidiMessage& message)
 {
-    if (isAudioThread())
+    if (ownsAudioSide())
         sendAtAudioSample (message.getRawData(), message.getRawDataSize(), 0);
     else if (outputOpen)
         sender.send (message.getRawData(), message.getRawDataSize(), MidiOutputQueue::nowMs(), getSysexChunkSize());
@@ -218,10 +230,21 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
     return sender.sendNrpn (controllers, MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs), repeatsParameter, latencyMs >= 1);
 }
 
+void MIDI_PORTS_Control::setRenderingOffline (bool offline)
+{
+    if (offline && ! renderingOffline)
+        endSoundingNotes();
+    renderingOffline = offline;
+}
+
+bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) const noexcept
+{
+    return renderingOffline && isNoteOrClock (data, size);
+}
+
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
-    audioThread = juce::Thread::getCurrentThreadId();
-    audioTimeline.beginBlock (MidiOutputQueue::nowMs(), numSamples, sampleRate, latencyMs);
+    audioTimeline.beginBlock (MidiOutputQueue::nowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/AudioBlockTimeline.h"
+#include "engine/EngineLock.h"
 #include "engine/MidiDeviceBackend.h"
 #include "engine/MidiOutputSender.h"
 #include <atomic>
@@ -65,14 +66,30 @@ public:
     // the start of its next block.
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread);
 
-    // The audio thread's sends: one timeline per block (AudioBlockTimeline), handed over without
-    // a lock, a wake-up or an allocation. Positions are samples of the block begun last; between
-    // blocks, a send is due with the next block's start. Channel messages sent "now" from the
-    // thread that runs the blocks take this way too.
+    // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
+    // the audio side) is one thread's at a time. A block holds it while it plays; automation on an
+    // audio thread (AudioThreads) takes it when it is free. Automation on one worker while a block
+    // plays on another (a VST2 host may do that) finds it taken and goes the other threads' way,
+    // without waiting; only such automation, for a few hand-overs, ever keeps a block waiting.
+    EngineLock audioSide;
+    bool ownsAudioSide() const noexcept { return audioSide.isHeldByCurrentThread(); }
+
+    // The audio side's sends, with audioSide held: one timeline per block (AudioBlockTimeline),
+    // handed over without a lock, a wake-up or an allocation. Positions are samples of the block
+    // begun last; between blocks, a send is due with the next block's start. Channel messages
+    // sent "now" by the audio side take this way too.
     void beginAudioBlock (int numSamples, double sampleRate, int latencyMs);
     bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition);
     bool sendAudioBlock (const juce::MidiBuffer& block);
     void endAudioBlock();
+    // Before each block: whether the host renders it offline. The instrument cannot be recorded
+    // faster than real time, so while the host renders, the audio side sends it no note and no
+    // clock, the notes sounding are ended when the render starts, and an offline block takes no
+    // time on the timeline: what it sends (automation, program selections) is due as it is
+    // handed over, and real-time playing afterwards waits behind none of it.
+    void setRenderingOffline (bool offline);
+    // A message of the host's that the instrument does not get while the host renders offline.
+    bool isHeldBackOffline (const juce::uint8* data, int size) const noexcept;
     // Around the audio thread's run (not from it): the output looks for its sends meanwhile.
     void audioStarting() { sender.audioStarting(); }
     void audioStopped() { sender.audioStopped(); }
@@ -115,12 +132,10 @@ private:
 
     std::shared_ptr<MidiOutputDevice> activeOutput;  // message thread; the sender holds its own
     MidiOutputSender sender;
-    bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
 
-    AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // audio thread only, as the two below
+    AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the three below
     int audioLatencyMs = 0;
-    bool inAudioBlock = false;
-    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };  // the one that ran the last block
+    bool inAudioBlock = false, renderingOffline = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/AudioThreads.h"
 #include "engine/EngineEventQueue.h"
 #include "engine/EngineLock.h"
 #include "engine/EngineListeners.h"
@@ -32,9 +33,9 @@ struct ProgramLocation
 // settings block, the parameter table with its maps, the picture store, the MIDI ports, the queues
 // between threads and the listener lists.
 //
-// Threads: the message thread (construction, panels, host state), the host's audio thread, the
-// MIDI input thread (everything from the instrument) and the MIDI output sender (inside the port
-// layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
+// Threads: the message thread (construction, panels, host state), the host's audio threads
+// (AudioThreads: every worker the host plays blocks on), the MIDI input thread (everything from
+// the instrument) and the MIDI output sender (inside the port layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
 // the incoming NRPN queue holds `lock`, which is re-entrant; the panel listener lists, the
 // to-host queue and the running NRPN cache have locks of their own that are held only for short
 // copies. The audio thread never waits for a lock another thread may hold: what needs `lock` or
@@ -278,7 +279,7 @@ private:
     void handleChannelMessage (const juce::MidiMessage& message);
     void queueIncomingNrpn (int nrpn, int value);
     // The parameter of the NRPN each producing side sent last (-1: none or given up).
-    int audioLastNrpnParam = -1;  // audio thread only
+    int audioLastNrpnParam = -1;  // the audio side's
     int otherLastNrpnParam = -1;  // under otherNrpnLock, which the audio thread never takes
     juce::SpinLock otherNrpnLock;
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
@@ -295,8 +296,10 @@ private:
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set
-    std::atomic<juce::Thread::ThreadID> audioThread { nullptr };  // the one that ran the last block
-    bool isAudioThread() const noexcept { return juce::Thread::getCurrentThreadId() == audioThread.load(); }
+    bool isAudioThread() const noexcept { return AudioThreads::isAudioThread(); }
+    // The audio side's state (hostBacklog, audioLastNrpnParam, the ports' timeline) is this
+    // thread's now: see MIDI_PORTS_Control::audioSide.
+    bool ownsAudioSide() const noexcept { return ports->ownsAudioSide(); }
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)

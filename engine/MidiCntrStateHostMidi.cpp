@@ -38,7 +38,7 @@ HostSelection selectionOf (const juce::uint8* data, int size)
 // waits for a later block. Host events are read where they lie, never copied.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
-    audioThread = juce::Thread::getCurrentThreadId();
+    const EngineLock::ScopedLockType audioSide (ports->audioSide);
     applyHostChanges();
 
     const auto handedInBytes = midi.data.size();
@@ -55,6 +55,12 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
 {
     if (size <= 0)
         return;
+    // Not to the instrument now, nor later from the backlog once real-time playing has resumed.
+    if (ports->isHeldBackOffline (data, size))
+    {
+        handleHostMessage (data, size);
+        return;
+    }
     if (hostBacklog.isEmpty() && actOnHostEvent (data, size, samplePosition))
         return;
     const auto selection = selectionOf (data, size);
@@ -161,11 +167,11 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 }
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
-// automation of the program parameter. On the audio thread it takes its place among the host's
+// automation of the program parameter. On the audio side it takes its place among the host's
 // events; from another thread it is made now, or by the next block when `lock` is busy.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
-    if (isAudioThread())
+    if (ownsAudioSide())
     {
         if (hostBacklog.isEmpty() && selectFromHost (bank, program, 0))
             return;
@@ -199,7 +205,7 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
 }
 
 // Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
-// thread the backlog plays in its order, and then a choice kept pending (from another thread, or
+// side the backlog plays in its order, and then a choice kept pending (from another thread, or
 // one the backlog had no room for) goes out, at the start of the block.
 void MidiCntrState::applyHostChanges()
 {
@@ -208,14 +214,14 @@ void MidiCntrState::applyHostChanges()
         return;
 
     applyPendingEditBytes();
-    if (isAudioThread() && ! hostBacklog.isEmpty())
+    if (ownsAudioSide() && ! hostBacklog.isEmpty())
         playHostBacklog();
 
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
     if (bank >= 0 || program >= 0)
     {
         const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
-        if (isAudioThread())
+        if (ownsAudioSide())
             selectFromHost (to.bank, to.program, 0);
         else if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);

@@ -36,7 +36,7 @@ void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs)
         return;
 
     const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
-    if (isAudioThread())
+    if (ownsAudioSide())
     {
         const bool sent = ports->sendNrpn (controllers.data(), audioLastNrpnParam == id, latencyMs, true);
         audioLastNrpnParam = sent ? id : -1;
@@ -66,10 +66,12 @@ void MidiCntrState::sendNrpnToDevice (int nrpn, int value)
 
 void MidiCntrState::setParameter (int id, int value)
 {
+    // An audio thread takes the audio side's way unless a block on another thread holds it now.
+    const EngineLock::ScopedTryLockType audioSide (ports->audioSide, isAudioThread());
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
         // Behind a host program selection that waits, the edit waits too, in its turn.
-        if (isAudioThread() && ! hostBacklog.isEmpty() && hostBacklog.addEdit (id, value))
+        if (ownsAudioSide() && ! hostBacklog.isEmpty() && hostBacklog.addEdit (id, value))
             return;
         // Never waits for the message thread: a byte it cannot store now is stored at the next
         // audio block, and the NRPN goes out meanwhile.

@@ -53,8 +53,9 @@ void TavrinAudioProcessor::followClockOptionAndClearHostQueue()
 }
 
 // Audio passes through; host MIDI goes to the engine, whose to-host queue fills the block's MIDI
-// in its place. Everything the block sends to the instrument (clock, host MIDI and the host's
-// program selections) lies on the ports' timeline for the block. The clock of a block is made
+// in its place. The block holds the audio side for its whole run (see MIDI_PORTS_Control).
+// Everything the block sends to the instrument (clock, host MIDI and the host's program
+// selections) lies on the ports' timeline for the block. The clock of a block is made
 // from the position the host gives for that block, so that a tick leaves with the notes at the
 // same song position.
 void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -64,8 +65,11 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (midiState.sampleRate != (double) rate)
         updateSampleRate (rate);
 
+    AudioThreads::notePlaying();
     auto& ports = *midiState.ports;
     bypassed = false;
+    const EngineLock::ScopedLockType audioSide (ports.audioSide);
+    ports.setRenderingOffline (isNonRealtime());
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
     runClock (numSamples);
@@ -80,6 +84,7 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 // the bypass ends the clock starts again as after any stop (Song Position, then Continue).
 void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    AudioThreads::notePlaying();
     if (! std::exchange (bypassed, true))
         endPlayingForBypass (buffer.getNumSamples());
     clearOutputOnlyChannels (buffer);
@@ -88,6 +93,7 @@ void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 void TavrinAudioProcessor::endPlayingForBypass (int numSamples)
 {
     auto& ports = *midiState.ports;
+    const EngineLock::ScopedLockType audioSide (ports.audioSide);
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
@@ -102,9 +108,11 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
+// While the host renders offline the clock stands still, as while the output is closed; when
+// real-time playing resumes it finds the position moved and tells the instrument where it is.
 void TavrinAudioProcessor::runClock (int numSamples)
 {
-    if (! midiState.ports->outputOpen)
+    if (! midiState.ports->outputOpen || isNonRealtime())
         return;
 
     clockSender.ticksEnabled = clockTicksOption.load();

@@ -1,6 +1,7 @@
 #include "tests/common/LockHolder.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
+#include <thread>
 
 // What the host plays reaches the instrument at its place in time: the blocks here follow each
 // other at once, as a host's do when it catches up, and the instrument must still receive every
@@ -201,9 +202,13 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
             host[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
             host[0].addEvent (juce::MidiMessage::programChange (1, to.program), 100);
             host[0].addEvent (juce::MidiMessage::noteOff (1, 60), 200);
-            play (host);
-            engine().setParameter (parameter, value);  // host automation before the next block
-            play ({ juce::MidiBuffer() });
+            std::thread audioThread ([&]
+            {
+                play (host);
+                engine().setParameter (parameter, value);  // host automation before the next block
+                play ({ juce::MidiBuffer() });
+            });
+            audioThread.join();
             ASSERT_TRUE (holder.releaseInTime());
         }
         play ({ juce::MidiBuffer() });

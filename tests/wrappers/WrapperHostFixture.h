@@ -119,7 +119,8 @@ protected:
         {
             LockHolder messageThread (engine.midiState.lock);
             LockHolder midiInputThread (engine.midiState.hostQueueLock);
-            std::thread audioThread ([&] { automate (hostIndex, value); });
+            // A worker of the host's audio: it has played a block.
+            std::thread audioThread ([&] { playEmptyBlock(); automate (hostIndex, value); });
             audioThread.join();
             EXPECT_TRUE (messageThread.releaseInTime()) << "the automation waited for the engine's lock";
             EXPECT_TRUE (midiInputThread.releaseInTime()) << "the automation waited for the to-host queue";
