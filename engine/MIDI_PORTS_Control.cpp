@@ -174,7 +174,7 @@ bool MIDI_PORTS_Control::isOpen (bool isInput, int position) const
 
 void MIDI_PORTS_Control::endSoundingNotes()
 {
-    sender.endSoundingNotes (isAudioThread() ? MidiOutputSender::From::audioThread : MidiOutputSender::From::anyThread);
+    sender.endSoundingNotes (ownsAudioSide() ? MidiOutputSender::From::audioThread : MidiOutputSender::From::anyThread);
 }
 
 void MIDI_PORTS_Control::setActiveOutput (std::shared_ptr<MidiOutputDevice> device)
