@@ -341,12 +341,10 @@ bool ProgramLibrary::keepDamagedFileAside (const juce::File& file)
     const auto copy = keepUnusableCopy (file);
     if (copy == juce::File())
     {
-        defaultFileNotice = "The library file " + file.getFileName()
-                            + " is damaged and could not be kept aside: it is left as it is, and the library is not saved.";
+        defaultFileNotice = "Damaged library file " + file.getFileName() + " could not be kept aside: nothing is saved.";
         return false;
     }
-    defaultFileNotice = "The library file " + file.getFileName() + " was damaged: it is kept as "
-                        + copy.getFileName() + ", and the library shown is saved in its place.";
+    defaultFileNotice = "Damaged library file kept as " + copy.getFileName() + "; the library shown is saved.";
     return true;
 }
 
