@@ -38,11 +38,17 @@ void BankStore::load()
 
     fromStore = readable;
     lastKnown = lastSeen = snapshot();
+    dirty = onDisk.state == FileContent::State::missing;   // the banks shown are in no store yet
     nextWriteMs = nowMs() + retryDelayMs;
     if (! readable)
         setNotice (unreadableNotice());
-    else if (onDisk.state == FileContent::State::read && ! usable)
-        write (lastKnown);  // keeps the damaged file aside, and says so
+    else if (onDisk.state == FileContent::State::read && ! usable && ! write (lastKnown, 0))
+    {
+        // Keeps the damaged file aside and says so, now or, when another instance holds the
+        // store, from the store's thread: loading does not wait for it.
+        dirty = true;
+        nextWriteMs = nowMs();
+    }
 }
 
 void BankStore::startWriting()
@@ -53,13 +59,18 @@ void BankStore::startWriting()
 bool BankStore::save()
 {
     const juce::ScopedLock wl (writeLock);
-    return write (snapshot());
+    return write (snapshot(), lockWaitMs);
 }
 
-bool BankStore::stopAndSave()
+// The thread never waits for the lock, so it stops at once.
+bool BankStore::stopAndSave (double deadlineMs)
 {
     stopThread (10000);
-    return save();
+    const juce::ScopedLock wl (writeLock);
+    const auto now = snapshot();
+    if (! dirty && now == lastKnown)
+        return true;
+    return write (now, juce::jmax (0, (int) (deadlineMs - nowMs())));
 }
 
 juce::String BankStore::getNotice() const
@@ -93,7 +104,7 @@ void BankStore::checkForChanges()
         nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
-    if ((dirty || ! fromStore) && nowMs() >= nextWriteMs && ! write (now))
+    if ((dirty || ! fromStore) && nowMs() >= nextWriteMs && ! write (now, 0) && ! lockWasBusy)
         nextWriteMs = nowMs() + retryDelayMs;
 }
 
@@ -104,16 +115,20 @@ juce::MemoryBlock BankStore::snapshot() const
 }
 
 // Call with writeLock held.
-bool BankStore::write (const juce::MemoryBlock& ours)
+bool BankStore::write (const juce::MemoryBlock& ours, int lockWaitMillis)
 {
     const int noticesBefore = noticesRaised;
     juce::MemoryBlock merged;
     {
-        const ScopedExclusiveFileLock fl (fileLock, lockWaitMs);
+        const ScopedExclusiveFileLock fl (fileLock, lockWaitMillis);
+        lockWasBusy = ! fl.isHeld() && fileLock.wasBusy();
+        if (! lockWasBusy)
+            busySinceMs = 0.0;
         if (! fl.isHeld())
         {
-            setNotice ("The banks could not be saved to " + file.getFullPathName()
-                       + ": another instance holds the store, or its folder cannot be written.");
+            if (! lockWasBusy || lockWaitMillis > 0 || tellBusyLock())
+                setNotice ("The banks could not be saved to " + file.getFullPathName()
+                           + ": another instance holds the store, or its folder cannot be written.");
             return false;
         }
         if (! mergeInto (ours, merged))
@@ -129,6 +144,14 @@ bool BankStore::write (const juce::MemoryBlock& ours)
         setNotice ({});
     takeFromFile (merged, ours);  // last: what the banks show follows the store's state
     return true;
+}
+
+// A lock held elsewhere for a moment is no fault: it is told once it has been held for lockWaitMs.
+bool BankStore::tellBusyLock()
+{
+    if (busySinceMs == 0.0)
+        busySinceMs = nowMs();
+    return nowMs() - busySinceMs >= lockWaitMs;
 }
 
 // merged := what the file is to hold; writes it when that differs from what it holds.

@@ -15,10 +15,14 @@
 // what the file holds, in the banks too, unless they changed here meanwhile. A file that
 // exists but cannot be read is never written: the banks are then the factory banks, not the
 // store's, until a later read succeeds and takes over. A file too short to hold the banks is
-// kept aside under a numbered name before it is replaced, once per damaged content. A write
-// that cannot have the store's lock in time fails and is retried like any failed write. Every
+// kept aside under a numbered name before it is replaced, once per damaged content. Every
 // such event is told through getNotice, for the panel's status line, until a later write
 // succeeds.
+//
+// The store's thread never waits for the store's lock: while another instance holds it, the
+// write is tried again at each check, and told only once it has been held for lockWaitMs. Nor
+// does loading wait for it. Only a caller that asks to wait does (save, and the shut-down's
+// stopAndSave, which waits not at all when nothing is unsaved).
 //
 // The banks are read and written only under the engine's lock, and only for a copy: the files
 // are read and written outside it.
@@ -27,7 +31,7 @@ class BankStore : private juce::Thread
 public:
     static constexpr int writeDelayMs = 1000;   // after the last change
     static constexpr int retryDelayMs = 5000;   // after a failed write, and between reads of an unreadable file
-    static constexpr int lockWaitMs = 3000;     // for another instance's write; then the write fails and is retried
+    static constexpr int lockWaitMs = 3000;     // for another instance's write; then the write fails and is told
 
     // `post` receives EVENT_BANK_CHANGED when slots were taken from the file and
     // EVENT_STORE_NOTICE when the notice changed; it is called on the store's thread too.
@@ -38,11 +42,12 @@ public:
     void load();
     void startWriting();
 
-    // Writes what changed now (shut-down, or a caller that cannot wait). Returns false when the
-    // file could not be read or written.
+    // Writes what changed now, waiting up to lockWaitMs for another instance's write. Returns
+    // false when the file could not be read or written.
     bool save();
-    // Shut-down: ends the delayed writes, then saves.
-    bool stopAndSave();
+    // Shut-down: ends the delayed writes, then writes what is unsaved, waiting for another
+    // instance's write until the given time (Time::getMillisecondCounterHiRes) at most.
+    bool stopAndSave (double deadlineMs);
 
     bool banksAreFromStore() const { return fromStore; }
     juce::String getNotice() const;
@@ -51,7 +56,8 @@ private:
     void run() override;
     void checkForChanges();
     juce::MemoryBlock snapshot() const;
-    bool write (const juce::MemoryBlock& ours);
+    bool write (const juce::MemoryBlock& ours, int lockWaitMillis);
+    bool tellBusyLock();
     bool mergeInto (const juce::MemoryBlock& ours, juce::MemoryBlock& merged);
     void takeFromFile (const juce::MemoryBlock& merged, const juce::MemoryBlock& ours);
     void fillFromFactory();
@@ -71,6 +77,8 @@ private:
     juce::MemoryBlock lastSeen;        // the banks at the last check
     double nextWriteMs = 0.0;
     bool dirty = false;
+    bool lockWasBusy = false;          // the last write found the store's lock held elsewhere
+    double busySinceMs = 0.0;          // since when writes have found it so; 0 while they do not
     int noticesRaised = 0;             // tells a notice a write raised from an earlier one
     std::atomic<bool> fromStore { false };
 

@@ -18,8 +18,12 @@ MidiCntrState::~MidiCntrState()
     // Nothing may arrive from the instrument once saving and tearing down begin.
     ports->closeDevice (true, ports->inputIndex);
 
-    loadSaveSettings (1);
-    bankStore.stopAndSave();
+    // Another instance's hold of the files' locks is waited for once, BankStore::lockWaitMs in all,
+    // and not at all when nothing is unsaved.
+    const auto lockDeadline = juce::Time::getMillisecondCounterHiRes() + BankStore::lockWaitMs;
+    settingsSaveRetry.cancel();
+    saveSettings (lockDeadline);
+    bankStore.stopAndSave (lockDeadline);
     ports.reset();
 }
 
@@ -69,17 +73,32 @@ void MidiCntrState::loadSaveSettings (int mode)
     // A save keeps the block as it is, even when the file has gone meanwhile.
     if (mode != 0)
     {
-        noteSaveResult (file, settingsBlock.saveTo (file));
+        saveSettings (0.0);
         return;
     }
 
     if (! file.exists())
     {
         settingsBlock.reset();
-        noteSaveResult (file, settingsBlock.saveTo (file));
+        saveSettings (0.0);
     }
     if (file.existsAsFile())
         settingsWereReset = ! settingsBlock.loadFrom (loadFileData (file));
+}
+
+// Waits for another instance's hold of the file's lock until the deadline (0: not at all, and a
+// save that finds it held is tried again a moment later, without telling of a failure).
+void MidiCntrState::saveSettings (double lockDeadlineMs)
+{
+    constexpr int retryDelayMs = 250;
+    const auto file = getPluginSettingsFile();
+    const auto waitMs = juce::jmax (0, (int) (lockDeadlineMs - juce::Time::getMillisecondCounterHiRes()));
+    bool lockBusy = false;
+    const bool saved = settingsBlock.saveTo (file, waitMs, &lockBusy);
+    if (lockBusy && lockDeadlineMs == 0.0)
+        settingsSaveRetry.schedule (retryDelayMs);
+    else
+        noteSaveResult (file, saved);
 }
 
 // A file stays told until a later save of that same file succeeds.

@@ -9,6 +9,7 @@
 #include "engine/HostBacklog.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
+#include "engine/RetryTimer.h"
 #include "engine/BankTransmitter.h"
 #include "engine/MIDI_PORTS_Control.h"
 #include "model/HostParameterMap.h"
@@ -221,6 +222,8 @@ public:
     SettingsBlock settingsBlock;
     juce::CriticalSection unsavedFilesLock;
     juce::StringArray unsavedFiles;  // full paths of the settings and port files whose last save failed
+    // A settings save that found the file's lock held by another instance is tried again later.
+    RetryTimer settingsSaveRetry { [this] { loadSaveSettings (1); } };
     const ParameterTable parameterTable;
     const HostParameterMap hostParameterMap { parameterTable };
     const NrpnMap nrpnMap;
@@ -255,6 +258,7 @@ public:
 private:
     void initialise();
     void fillBanks();
+    void saveSettings (double lockDeadlineMs);
     void assembleSysex (const juce::uint8* data, int size);
     void storeGlobals (const juce::uint8* data, int size);
     void goOnline();

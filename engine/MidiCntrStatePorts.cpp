@@ -43,22 +43,28 @@ void MidiCntrState::initPortSettings (int mode)
     }
 }
 
+// A file that exists but cannot be read keeps the defaults in use, and the file as it is.
 void MidiCntrState::loadPortSettings()
 {
-    const auto content = loadFileData (getMidiPortsFile());
-    if (content.getSize() < 3)
+    const auto content = readFileContent (getMidiPortsFile());
+    if (content.state == FileContent::State::unreadable)
+        return;
+    if (content.data.getSize() < 3)
     {
         savePortSettings();
         return;
     }
-    if (const auto option = PortSettingsFile::read (content, portSettings); option != 0)
+    if (const auto option = PortSettingsFile::read (content.data, portSettings); option != 0)
         ports->sysexSizeOption = option;
 }
 
+// Never over a file that could not be read: it may hold a choice this instance never saw.
 void MidiCntrState::savePortSettings()
 {
     portSettings.set (PortSettingsFile::sysexOption, juce::String (ports->sysexSizeOption.load()));
-    noteSaveResult (getMidiPortsFile(), replaceFileWithData (getMidiPortsFile(), PortSettingsFile::build (portSettings)));
+    const auto file = getMidiPortsFile();
+    noteSaveResult (file, readFileContent (file).state != FileContent::State::unreadable
+                              && replaceFileWithData (file, PortSettingsFile::build (portSettings)));
 }
 
 void MidiCntrState::selectInputPort (int number) { selectPort (true, number); }

@@ -40,9 +40,12 @@ void DefaultLibraryWriter::timerCallback()
     if (nowMs() < nextWriteMs || ! library.differsFromDefaultFile())
         return;
 
-    const bool saved = library.saveDefault (file);
+    // Never waits for another instance's write: a held lock is tried again at the next check.
+    const bool saved = library.saveDefault (file, 0);
+    copyRecords (lastSeen, library.records);  // what the merge took from the file is no change of this library
+    if (! saved && library.defaultFileBusy)
+        return;
     if (! saved)
         nextWriteMs = nowMs() + retryDelayMs;
-    copyRecords (lastSeen, library.records);  // what the merge took from the file is no change of this library
     onResult (saved);
 }

@@ -6,7 +6,8 @@
 /** Writes the program library to its default file a short time after it last changed, as the
     bank store does for the banks, so that an edit never waits for the librarian to close: a host
     that crashes or is killed keeps it. A failed write is tried again after retryDelayMs, and
-    every write's result goes to onResult. Message thread only. */
+    every write's result goes to onResult; a write that finds the file's lock held by another
+    instance does not wait for it, and is tried again at the next check. Message thread only. */
 class DefaultLibraryWriter : private juce::Timer
 {
 public:

@@ -94,15 +94,20 @@ void LibClass::loadDefaultLibrary()
     defaultFileWriter.start();
 }
 
+// The library's own notice (a damaged file kept aside) tells more than a failure alone.
 void LibClass::showSaveResult (bool saved)
 {
-    saveStatus.setText (saved ? juce::String() : "Could not save " + getDefaultLibraryFile().getFullPathName(),
-                        juce::dontSendNotification);
+    auto text = library.defaultFileNotice;
+    if (text.isEmpty() && ! saved)
+        text = "Could not save " + getDefaultLibraryFile().getFullPathName();
+    saveStatus.setText (text, juce::dontSendNotification);
 }
 
+// The last save, when the page closes: another instance's write of the small library file takes
+// milliseconds, so this one waits for it briefly rather than lose the last edits.
 bool LibClass::saveDefaultLibrary()
 {
-    return library.saveDefault (getDefaultLibraryFile());
+    return library.saveDefault (getDefaultLibraryFile(), closingLockWaitMs);
 }
 
 bool LibClass::hasValidSelection() const

@@ -20,6 +20,8 @@ class LibClass : public juce::Component,
                  public CatListener
 {
 public:
+    static constexpr int closingLockWaitMs = 250;
+
     // Dialog id of the question before a selected record replaces unstored edits.
     static constexpr int LIBDLG_DISCARD_EDITS = 1792;
 

@@ -242,8 +242,8 @@ void LibClass::textMsgYes (int dialogId, int kind)
         deleteSelected();
     else if (dialogId == LIBDLG_RENAME)
         applyRename();
-    else if (dialogId == LIBDLG_DISCARD_EDITS && kind == library.selectedRecord)
-        applySelected();
+    else if (dialogId == LIBDLG_DISCARD_EDITS)
+        applySelected();   // the selection the question was about: a merge keeps it on its record
 }
 
 void LibClass::textMsgNo (int dialogId, int kind)

@@ -63,7 +63,8 @@ bool ExclusiveFileLock::enter (int timeoutMs)
     for (;;)
     {
         const auto attempt = tryToEnter();
-        if (attempt != Attempt::busy || juce::Time::getMillisecondCounterHiRes() >= end)
+        busy = attempt == Attempt::busy;
+        if (! busy || juce::Time::getMillisecondCounterHiRes() >= end)
             return attempt == Attempt::held;
         juce::Thread::sleep (retryIntervalMs);
     }

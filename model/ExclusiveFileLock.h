@@ -20,6 +20,8 @@ public:
     bool enter (int timeoutMs);
     void exit();
     bool isHeld() const { return handle >= 0; }
+    // The last enter failed because another holder had the lock (not because it cannot be had).
+    bool wasBusy() const { return busy; }
 
 private:
     enum class Attempt { held, busy, failed };
@@ -27,6 +29,7 @@ private:
 
     const juce::File file;
     int handle = -1;
+    bool busy = false;
 
     JUCE_DECLARE_NON_COPYABLE (ExclusiveFileLock)
 };

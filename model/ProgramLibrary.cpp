@@ -2,6 +2,8 @@
 #include "model/AppDataFiles.h"
 #include "model/Bank_Program.h"
 #include "model/DSI_Program.h"
+#include "model/ExclusiveFileLock.h"
+#include "model/LibraryMerge.h"
 #include "model/ProgramFiles.h"
 
 namespace RecordBlock
@@ -115,6 +117,15 @@ juce::MemoryBlock build (const juce::MemoryBlock& records)
     image.append (records.getData(), whole);
     image.append (endMarker, markerLength);
     return image;
+}
+
+bool isWhole (const juce::MemoryBlock& image)
+{
+    const auto size = image.getSize();
+    const auto* bytes = static_cast<const char*> (image.getData());
+    return size >= 2 * (size_t) markerLength && (size - 2 * (size_t) markerLength) % RecordBlock::recordSize == 0
+        && std::memcmp (bytes, startMarker, markerLength) == 0
+        && std::memcmp (bytes + size - markerLength, endMarker, markerLength) == 0;
 }
 
 juce::MemoryBlock readRecords (const juce::MemoryBlock& image)
@@ -232,18 +243,23 @@ void ProgramLibrary::clearLibrary()
 void ProgramLibrary::rebuildList (int mode)
 {
     filterMode = mode;
-    rowRecords.clearQuick();
+    listRows();
     selectedRecord = -1;
     selectedRow = -1;
+    rowsChanged();
+    countCategories();
+}
+
+void ProgramLibrary::listRows()
+{
+    rowRecords.clearQuick();
     const auto n = numRecords();
     rowRecords.ensureStorageAllocated (n);
     const auto* bytes = static_cast<const juce::uint8*> (records.getData());
     for (int i = 0; i < n; ++i)
-        if (mode != 1 || bytes[(size_t) i * RecordBlock::recordSize + ProgramFormat::categoryByte] == filterCategory)
+        if (filterMode != 1 || bytes[(size_t) i * RecordBlock::recordSize + ProgramFormat::categoryByte] == filterCategory)
             rowRecords.add (i);
     rowCount = rowRecords.size();
-    rowsChanged();
-    countCategories();
 }
 
 void ProgramLibrary::countCategories()
@@ -285,46 +301,64 @@ void ProgramLibrary::loadDefault (const juce::File& file)
 }
 
 // Nothing is written while the library holds what the file held when it was last read or
-// written. A missing file, or one too short for its marker, tells nothing of another instance.
-bool ProgramLibrary::saveDefault (const juce::File& file)
+// written. A missing file tells nothing of another instance.
+bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
 {
+    defaultFileBusy = false;
     if (! differsFromDefaultFile())
         return true;
+
+    ExclusiveFileLock lock (file.withFileExtension ("lock"));
+    if (! lock.enter (lockWaitMs))
+    {
+        defaultFileBusy = lock.wasBusy();
+        return false;
+    }
+    const auto noticeBefore = defaultFileNotice;
     const auto onDisk = readFileContent (file);
     if (onDisk.state == FileContent::State::unreadable)
         return false;
-    if (onDisk.state == FileContent::State::read && onDisk.data.getSize() >= (size_t) LibraryImage::markerLength)
-        mergeFileChanges (LibraryImage::readRecords (onDisk.data));
+    if (onDisk.state == FileContent::State::read)
+    {
+        if (LibraryImage::isWhole (onDisk.data))
+            mergeFileChanges (LibraryImage::readRecords (onDisk.data));
+        else if (! keepDamagedFileAside (file))
+            return false;
+    }
     if (! saveLibrary (file))
         return false;
     loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
+    // A notice this save raised itself stays; an earlier one is over.
+    if (defaultFileNotice == noticeBefore)
+        defaultFileNotice = {};
     return true;
 }
 
-// A three-way merge of records, which are told apart by their bytes, against what this library
-// last read or wrote: a record that was there and is gone from the file was deleted by another
-// instance, and goes here too; one in the file that was not there was added by another instance,
-// and is kept after this library's own. What this library added or deleted itself stays so.
+// Records missing from a damaged file were not deleted by anyone: the file is kept as it is,
+// and the library this instance holds replaces it.
+bool ProgramLibrary::keepDamagedFileAside (const juce::File& file)
+{
+    const auto copy = keepUnusableCopy (file);
+    if (copy == juce::File())
+    {
+        defaultFileNotice = "Damaged library file " + file.getFileName() + " could not be kept aside: nothing is saved.";
+        return false;
+    }
+    defaultFileNotice = "Damaged library file kept as " + copy.getFileName() + "; the library shown is saved.";
+    return true;
+}
+
+// The selection stays on its record, wherever the merge puts it.
 void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk)
 {
-    juce::MemoryBlock merged;
-    const auto keep = [&merged] (const juce::uint8* record) { merged.append (record, (size_t) RecordBlock::recordSize); };
-    const auto* ours = static_cast<const juce::uint8*> (records.getData());
-    for (int i = 0, n = numRecords(); i < n; ++i)
-    {
-        const auto* record = ours + (size_t) i * RecordBlock::recordSize;
-        if (! RecordBlock::containsRecord (loadedRecords, record) || RecordBlock::containsRecord (onDisk, record))
-            keep (record);
-    }
-    const auto* theirs = static_cast<const juce::uint8*> (onDisk.getData());
-    for (int i = 0, n = RecordBlock::countRecords (onDisk); i < n; ++i)
-    {
-        const auto* record = theirs + (size_t) i * RecordBlock::recordSize;
-        if (! RecordBlock::containsRecord (loadedRecords, record) && ! RecordBlock::containsRecord (records, record))
-            keep (record);
-    }
-    if (RecordBlock::sameBlocks (merged, records))
+    auto merged = LibraryMerge::merge (loadedRecords, onDisk, records);
+    if (RecordBlock::sameBlocks (merged.records, records))
         return;
-    records = std::move (merged);
-    rebuildList (filterMode);
+    const auto selected = isValidRecord (selectedRecord) ? merged.placeOfOurs[selectedRecord] : -1;
+    records = std::move (merged.records);
+    listRows();
+    selectedRow = rowOfRecord (selected);
+    selectedRecord = selectedRow >= 0 ? selected : -1;
+    rowsChanged();
+    countCategories();
 }

@@ -37,6 +37,9 @@ namespace LibraryImage
     constexpr const char* endMarker = "< Mopho  Libr";
 
     juce::MemoryBlock build (const juce::MemoryBlock& records);
+    // The two markers with whole records between them, as written here: anything else is a file
+    // that could not be read whole, and tells nothing of what is missing from it.
+    bool isWhole (const juce::MemoryBlock& image);
     // The whole records of an image; empty when it holds none.
     juce::MemoryBlock readRecords (const juce::MemoryBlock& image);
 }
@@ -87,11 +90,19 @@ public:
     bool saveLibrary (const juce::File& file);
 
     // The default file: read it, and write back only when the records changed since. Another
-    // instance shares the file: what it added there meanwhile is kept, and what it deleted goes
-    // here too (see mergeFileChanges). A file that exists but cannot be read is never written.
+    // instance shares the file: what it changed there meanwhile comes here too (LibraryMerge),
+    // and the selection stays on its record. Reading, merging and writing hold the file's lock
+    // (beside it, ".lock"), which other instances in this and other processes take too; a save
+    // that cannot have it within lockWaitMs fails with defaultFileBusy set. A file that exists
+    // but cannot be read is never written; one that is not a whole image is kept aside first
+    // (keepUnusableCopy), and what this library holds is written in its place.
     void loadDefault (const juce::File& file);
-    bool saveDefault (const juce::File& file);
+    bool saveDefault (const juce::File& file, int lockWaitMs = 0);
     bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
+    bool defaultFileBusy = false;        // the last saveDefault found the lock held elsewhere
+    // What the page should tell of the default file (a damaged file kept aside); empty while all is
+    // well. A notice stays until a later save succeeds.
+    juce::String defaultFileNotice;
 
     juce::MemoryBlock records;
     juce::MemoryBlock importBuffer;
@@ -110,7 +121,9 @@ protected:
     virtual void countsChanged() {}      // the category counts were recounted
 
 private:
+    void listRows();
     void mergeFileChanges (const juce::MemoryBlock& onDisk);
+    bool keepDamagedFileAside (const juce::File& file);
 
     juce::MemoryBlock loadedRecords;     // what the default file held when it was last read or written here
 

@@ -1,5 +1,6 @@
 #include "model/SettingsBlock.h"
 #include "model/AppDataFiles.h"
+#include "model/ExclusiveFileLock.h"
 
 namespace
 {
@@ -119,12 +120,11 @@ void SettingsBlock::setInt (int position, int value)
         b[i] = (juce::uint8) (v >> (24 - 8 * i));
 }
 
-bool SettingsBlock::saveTo (const juce::File& file)
+bool SettingsBlock::saveTo (const juce::File& file, int lockWaitMs, bool* lockBusy)
 {
     const juce::ScopedLock sl (saveLock);
-    const auto onDisk = readFileContent (file);
-    if (onDisk.state == FileContent::State::unreadable)
-        return false;
+    if (lockBusy != nullptr)
+        *lockBusy = false;
 
     juce::MemoryBlock ours, known;
     {
@@ -132,6 +132,20 @@ bool SettingsBlock::saveTo (const juce::File& file)
         ours = bytes;
         known = lastKnown;
     }
+    if (ours == known && file.existsAsFile())
+        return true;   // nothing of this block is missing from the file
+
+    ExclusiveFileLock lock (file.withFileExtension ("lock"));
+    if (! lock.enter (lockWaitMs))
+    {
+        if (lockBusy != nullptr)
+            *lockBusy = lock.wasBusy();
+        return false;
+    }
+    const auto onDisk = readFileContent (file);
+    if (onDisk.state == FileContent::State::unreadable)
+        return false;
+
     const bool fileUsable = onDisk.state == FileContent::State::read && onDisk.data.getSize() >= (size_t) minimumSize;
     const auto merged = fileUsable ? mergeChanges (onDisk.data, known, ours) : ours;
     if (! (fileUsable && merged == onDisk.data) && ! replaceFileWithData (file, merged))

@@ -8,7 +8,8 @@
 //
 // The block is read and written from the message thread and, for the connection check, from
 // the MIDI input thread, so every access holds a lock of its own; saves are serialised so an
-// older snapshot can never overwrite a newer one.
+// older snapshot can never overwrite a newer one, within this instance by a lock of the block's
+// and among instances by the file's.
 class SettingsBlock
 {
 public:
@@ -58,9 +59,12 @@ public:
     // file, so only the values this block changed since it was loaded or last saved are written
     // over what the file holds now, each integer whole; a file of fewer than 400 bytes, or none,
     // takes the whole block. A file that already holds the result is not written again, and one
-    // that exists but cannot be read is left as it is. Returns false when nothing could be
-    // written.
-    bool saveTo (const juce::File& file);
+    // that exists but cannot be read is left as it is. Nothing is read or written while the block
+    // holds no change since it was loaded or saved and the file exists. Reading, merging and
+    // writing hold the file's lock (beside it, ".lock"), which every instance takes, in this and
+    // other processes; a save that cannot have it within lockWaitMs fails, with *lockBusy set
+    // when another holder had it. Returns false when nothing could be written.
+    bool saveTo (const juce::File& file, int lockWaitMs = 0, bool* lockBusy = nullptr);
 
 private:
     bool holds (int position, int length) const;

@@ -283,6 +283,45 @@ TEST_F (BankStoreTest, AWriteNeverGoesAheadWhileAnotherModuleHoldsTheStore)
     EXPECT_EQ (slotOf (store(), 0, 2), recordOf (22));
 }
 
+// Another module holds the store's and the settings' locks while this engine closes. With
+// nothing unsaved the close takes neither lock and so does not wait; with changes to both files
+// it waits for the locks once, BankStore::lockWaitMs in all, and writes nothing unlocked.
+TEST_F (BankStoreTest, AClosingEngineWaitsForHeldLocksOnceAndOnlyForUnsavedWork)
+{
+    const auto closeMs = [this]
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        stopEngine();
+        return juce::Time::getMillisecondCounterHiRes() - start;
+    };
+    for (bool unsaved : { false, true })
+    {
+        auto& e = startEngine();
+        ASSERT_TRUE (e.saveBankLibrary());
+        e.loadSaveSettings (1);
+        ASSERT_TRUE (e.getSaveFailureNotice().isEmpty()) << e.getSaveFailureNotice();
+        const auto storeBefore = store();
+        const auto settingsBefore = folder.read ("dod2plugst.dat");
+
+        ExclusiveFileLock storeHolder (storeFile().withFileExtension ("lock"));
+        ExclusiveFileLock settingsHolder (folder.file ("dod2plugst.lock"));
+        ASSERT_TRUE (storeHolder.enter (0));
+        ASSERT_TRUE (settingsHolder.enter (0));
+        if (unsaved)
+        {
+            setSlot (e, 0, 3, recordOf (33));
+            e.setSettingsInt (SettingsBlock::editorWidth, 1111);
+            EXPECT_LT (closeMs(), 2 * BankStore::lockWaitMs - 1000) << "waited for the locks more than once";
+        }
+        else
+        {
+            EXPECT_LT (closeMs(), BankStore::lockWaitMs) << "waited for a lock with nothing to write";
+        }
+        EXPECT_EQ (store(), storeBefore) << unsaved;
+        EXPECT_EQ (folder.read ("dod2plugst.dat"), settingsBefore) << unsaved;
+    }
+}
+
 //==============================================================================
 // A host killed after a bank receive: the store already holds the received bank. The engine
 // runs in a child process of this test program (BankStoreChild below), which never shuts down

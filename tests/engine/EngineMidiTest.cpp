@@ -133,6 +133,29 @@ TEST_F (EngineMidi, PortFilesTooShortAreRewrittenAndTheSizeOptionIsRead)
     EXPECT_EQ (folder.read ("dod2plports.dat"), PortSettingsFile::build ({ "In", "Out", "NONE", "1" }));
 }
 
+// A port file that exists but cannot be read whole (here its read comes up short of the size the
+// file system gives) may hold a choice this instance never saw: the defaults are used, every save
+// is told as failed, and the file is never written over.
+TEST_F (EngineMidi, AnUnreadablePortFileIsNeverWrittenOver)
+{
+    const juce::File unreadable ("/proc/self/stat");
+    const auto portFile = folder.file ("dod2plports.dat");
+    getSettingsFolder().createDirectory();
+    ASSERT_TRUE (unreadable.createSymbolicLink (portFile, true));
+    ASSERT_EQ (readFileContent (portFile).state, FileContent::State::unreadable);
+
+    auto& e = startEngine();
+    EXPECT_EQ (e.portSettings[0], "NONE");
+    EXPECT_FALSE (e.ports->inputOpen);
+    e.selectInputPort (0);
+    e.initPortSettings (1);   // the MIDI settings overlay closing
+    EXPECT_TRUE (e.getSaveFailureNotice().contains ("dod2plports.dat")) << e.getSaveFailureNotice();
+    stopEngine();
+
+    EXPECT_TRUE (portFile.isSymbolicLink());
+    EXPECT_EQ (portFile.getLinkedTarget(), unreadable);
+}
+
 TEST_F (EngineMidi, ShutDownWhileTheInstrumentKeepsSendingIsSafe)
 {
     writePortChoiceForInstrument();

@@ -436,3 +436,66 @@ TEST_F (LibraryPageTest, AFailedWriteOfTheDefaultFileIsToldUntilOneSucceeds)
     reread.loadDefault (defaultFile);
     EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Kept" }));
 }
+
+// The background write merges the other instance's change and lists the records again; an open
+// RENAME, DELETE or "replace the edited program?" question still does what it was asked on OK.
+TEST_F (LibraryPageTest, OpenDialogsKeepTheirProgramThroughAMerge)
+{
+    auto& p = openPage ({ makeRecord (1, "A", 1), makeRecord (2, "B", 2), makeRecord (3, "C", 3) });
+    const auto defaultFile = folder.file ("p2Lib.p_2l");
+    const auto onDisk = [&] { ProgramLibrary reread; reread.loadDefault (defaultFile); return namesOf (reread); };
+    ProgramLibrary other;
+    other.loadDefault (defaultFile);
+    // The other instance deletes the first program: every record here moves up one place.
+    const auto otherDeletes = [&] (int record)
+    {
+        other.loadDefault (defaultFile);
+        other.deleteRecord (record);
+        ASSERT_TRUE (other.saveDefault (defaultFile));
+    };
+
+    p.addCurrentProgram ("Added", 4);   // a change of this page, written a moment later
+    clickRow (1);
+    press (button (LIBBUT_RENAME));
+    otherDeletes (0);
+    ASSERT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "B", "C", "Added" }); })) << onDisk().joinIntoString (",");
+    EXPECT_EQ (namesOf (p.library), onDisk());
+    dialog().nameEditor.setText ("Renamed");
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Renamed", "C", "Added" }));
+
+    p.categoryChosen (CatContainer::CATEGORY_LIST_ALL);
+    clickRow (2);
+    press (button (LIBBUT_DELETE));
+    ASSERT_EQ (question(), "Delete Added            ?");
+    otherDeletes (1);   // C; this page's rename of B is written meanwhile
+    ASSERT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "Renamed", "Added" }); })) << onDisk().joinIntoString (",");
+    press (dialog().okButton);
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Renamed" }));
+
+    ASSERT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "Renamed" }); })) << onDisk().joinIntoString (",");
+    p.addCurrentProgram ("Second", 5);
+    clickRow (0);
+    setEditBuffer (makeRecord (7, "My edit", 9));
+    clickRow (1);
+    ASSERT_EQ (question(), "Replace the edited program My edit?");
+    otherDeletes (0);
+    ASSERT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "Second" }); })) << onDisk().joinIntoString (",");
+    press (dialog().okButton);
+    EXPECT_EQ (editBuffer(), bytesOf (RecordBlock::getRecord (p.library.records, 0)));
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Second" }));
+}
+
+// The page tells that a damaged default file was kept aside, and its programs are all written.
+TEST_F (LibraryPageTest, ADamagedDefaultFileIsKeptAsideAndSaid)
+{
+    auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+    const auto whole = folder.read ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", juce::MemoryBlock (whole.getData(), 13 + 1024 + 500));
+    p.addCurrentProgram ("Delta", 4);
+    ASSERT_TRUE (waitUntil ([&] { return p.saveStatus.getText().contains ("kept as p2Lib.unusable.p_2l"); })) << p.saveStatus.getText();
+    ProgramLibrary reread;
+    reread.loadDefault (folder.file ("p2Lib.p_2l"));
+    EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Alpha", "Beta", "Gamma", "Delta" }));
+    PictureTestSupport::writeForViewing (p.createComponentSnapshot (p.getLocalBounds()), "librarian-library-kept-aside");
+}

@@ -1,4 +1,5 @@
 #include "model/DSI_Program.h"
+#include "model/LibraryMerge.h"
 #include "model/ProgramLibrary.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/librarian/LibrarianTestSupport.h"
@@ -258,4 +259,132 @@ TEST (LibraryStore, AFailedWriteKeepsTheOldFileAndTheModifiedFlag)
     EXPECT_FALSE (library.saveLibrary (blocker.getChildFile ("lib.p_2l")));
     EXPECT_TRUE (library.modified);
     EXPECT_EQ (folder.read ("not-a-folder"), bytesOf ("x", 1));
+}
+
+namespace
+{
+// Records by program (the tag) and name: {1, "A"} and {1, "a"} are one program under two names.
+struct Named { int tag; const char* name; };
+
+juce::MemoryBlock recordsOf (std::initializer_list<Named> list)
+{
+    juce::MemoryBlock all;
+    for (auto& r : list)
+    {
+        const auto record = makeRecord (r.tag % 26, r.name, r.tag);
+        all.append (record.getData(), record.getSize());
+    }
+    return all;
+}
+
+juce::String namesIn (const juce::MemoryBlock& records)
+{
+    juce::StringArray names;
+    for (int i = 0; i < RecordBlock::countRecords (records); ++i)
+        names.add (RecordBlock::getRecordName (records, i).trimEnd());
+    return names.joinIntoString (" ");
+}
+}
+
+// Base, theirs and ours as the two instances hold them: the merge keeps every change in its
+// place and loses nothing either side changed.
+TEST (LibraryStore, AMergeKeepsChangesInTheirPlaces)
+{
+    const auto base = recordsOf ({ { 1, "A" }, { 2, "B" }, { 3, "C" } });
+    struct Case { const char* what; juce::MemoryBlock theirs, ours; const char* merged; };
+    const Case cases[] = {
+        { "their rename stays in place, our addition after what it followed",
+          recordsOf ({ { 1, "A" }, { 2, "b" }, { 3, "C" } }), recordsOf ({ { 1, "A" }, { 2, "B" }, { 4, "D" }, { 3, "C" } }),
+          "A b D C" },
+        { "their order and rename, our rename",
+          recordsOf ({ { 3, "C" }, { 1, "a" }, { 2, "B" } }), recordsOf ({ { 1, "A" }, { 2, "b" }, { 3, "C" } }),
+          "C a b" },
+        { "both renamed one differently: both versions",
+          recordsOf ({ { 1, "A" }, { 2, "b1" }, { 3, "C" } }), recordsOf ({ { 1, "A" }, { 2, "b2" }, { 3, "C" } }),
+          "A b1 b2 C" },
+        { "both renamed one the same way",
+          recordsOf ({ { 1, "A" }, { 2, "b" }, { 3, "C" } }), recordsOf ({ { 1, "A" }, { 2, "b" }, { 3, "C" } }),
+          "A b C" },
+        { "their rename outlives our deletion",
+          recordsOf ({ { 1, "A" }, { 2, "b" }, { 3, "C" } }), recordsOf ({ { 1, "A" }, { 3, "C" } }),
+          "A b C" },
+        { "our rename outlives their deletion, their deletion of the rest holds",
+          recordsOf ({ { 3, "C" } }), recordsOf ({ { 1, "a" }, { 2, "B" }, { 3, "C" } }),
+          "a C" },
+        { "both added the same program: once",
+          recordsOf ({ { 1, "A" }, { 2, "B" }, { 3, "C" }, { 5, "E" } }), recordsOf ({ { 1, "A" }, { 2, "B" }, { 3, "C" }, { 5, "E" } }),
+          "A B C E" },
+        { "our order kept, their addition after what it followed there",
+          recordsOf ({ { 1, "A" }, { 4, "D" }, { 2, "B" }, { 3, "C" } }), recordsOf ({ { 3, "C" }, { 2, "B" }, { 1, "A" } }),
+          "C B A D" },
+    };
+    for (auto& c : cases)
+        EXPECT_EQ (namesIn (LibraryMerge::merge (base, c.theirs, c.ours).records), c.merged) << c.what;
+
+    // Each of our records is found again where the merge put it.
+    const auto result = LibraryMerge::merge (base, cases[1].theirs, cases[1].ours);
+    EXPECT_EQ (result.placeOfOurs, juce::Array<int> ({ 1, 2, 0 }));
+    const auto deleted = LibraryMerge::merge (base, recordsOf ({ { 1, "A" }, { 3, "C" } }), base);
+    EXPECT_EQ (deleted.placeOfOurs, juce::Array<int> ({ 0, -1, 1 }));
+}
+
+// The other instance renames one program and reorders the rest while this one adds one.
+TEST (LibraryStore, ARenameAndAReorderInTheOtherInstanceKeepTheirPlaces)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", LibraryImage::build (recordsOf ({ { 1, "Alpha" }, { 2, "Beta" }, { 3, "Gamma" } })));
+
+    ProgramLibrary ours, theirs;
+    ours.loadDefault (file);
+    theirs.loadDefault (file);
+    theirs.importRecords (LibraryImage::build (recordsOf ({ { 3, "Gamma" }, { 1, "Alpha" }, { 2, "Beta" } })), 13);
+    theirs.mergeImport (false);
+    RecordBlock::setRecordName (theirs.records, 2, "Beta two");
+    ASSERT_TRUE (theirs.saveDefault (file));
+
+    ours.addProgram ("Delta", makeRecord (4, "", 4));
+    ours.selectedRecord = 0;   // Alpha
+    ours.selectedRow = 0;
+    ASSERT_TRUE (ours.saveDefault (file));
+    EXPECT_EQ (namesIn (ours.records), "Gamma Delta Alpha Beta two");   // Delta followed Gamma here
+    EXPECT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Gamma Delta Alpha Beta two");
+    EXPECT_EQ (ours.selectedRecord, 2);
+    EXPECT_EQ (ours.selectedRow, 2);
+}
+
+// A file that is not two markers around whole records was not written whole: what it lacks was
+// deleted by nobody. It is kept aside once, and this instance's library is written in its place.
+TEST (LibraryStore, ADamagedFileIsKeptAsideAndDeletesNothing)
+{
+    const auto full = LibraryImage::build (recordsOf ({ { 1, "Alpha" }, { 2, "Beta" }, { 3, "Gamma" } }));
+    struct Case { const char* what; juce::MemoryBlock damaged; };
+    const Case cases[] = {
+        { "cut inside the second record", juce::MemoryBlock (full.getData(), 13 + 1024 + 500) },
+        { "cut after a record", juce::MemoryBlock (full.getData(), 13 + 1024) },
+        { "end marker missing", juce::MemoryBlock (full.getData(), full.getSize() - 13) },
+        { "a marker alone", juce::MemoryBlock (full.getData(), 13) },
+    };
+    for (auto& c : cases)
+    {
+        TemporarySettingsFolder folder;
+        const auto file = folder.file ("p2Lib.p_2l");
+        folder.write ("p2Lib.p_2l", full);
+        ProgramLibrary library;
+        library.loadDefault (file);
+        folder.write ("p2Lib.p_2l", c.damaged);
+
+        library.addProgram ("Delta", makeRecord (4, "", 4));
+        ASSERT_TRUE (library.saveDefault (file)) << c.what;
+        EXPECT_EQ (namesIn (library.records), "Alpha Beta Gamma Delta") << c.what;
+        EXPECT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Alpha Beta Gamma Delta") << c.what;
+        EXPECT_EQ (folder.read ("p2Lib.unusable.p_2l"), c.damaged) << c.what;
+        EXPECT_TRUE (library.defaultFileNotice.contains ("kept as p2Lib.unusable.p_2l")) << library.defaultFileNotice;
+
+        // The next write finds a whole file again: no second copy, and the notice is over.
+        library.deleteRecord (0);
+        ASSERT_TRUE (library.saveDefault (file)) << c.what;
+        EXPECT_TRUE (library.defaultFileNotice.isEmpty()) << c.what;
+        EXPECT_FALSE (folder.file ("p2Lib.unusable2.p_2l").exists()) << c.what;
+    }
 }

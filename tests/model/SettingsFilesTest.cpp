@@ -262,7 +262,7 @@ TEST (SettingsBlockTest, ConcurrentSavesAlwaysLeaveOneWholeBlock)
     stop = true;
     writer.join();
     EXPECT_EQ (temporary.read ("dod2plugst.dat").getSize(), 400u);
-    EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles, "*.dat"), 1);  // beside the lock file
 }
 
 //==============================================================================
