@@ -166,6 +166,9 @@ public:
     // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
     // milliseconds.
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
+    // What the host changed and could not be applied at once, applied when `lock` is free. The
+    // audio thread calls it before each block, so that what waited goes ahead of the block's own.
+    void applyHostChanges();
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
@@ -262,12 +265,12 @@ private:
     void selectPort (bool isInput, int number);
     void publishLatencies();
     void selectHostProgram (int bank, int program);
-    void applyHostChanges();
     void applyPendingEditBytes();
-    void applyEdit (int id, int value);
+    void applyEdit (int id, int value, double dueMs);
+    void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
-    bool actOnHostEvent (const juce::uint8* data, int size, int samplePosition);
-    bool selectFromHost (int bank, int program, int samplePosition);
+    bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);
+    bool selectFromHost (int bank, int program, double dueMs);
     void noteRequestedHostSelection (int bank, int program);
     void keepHostSelectionPending (int bank, int program);
     void playHostBacklog();
