@@ -15,10 +15,10 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
 {
     const auto earliestMs = nowMs + lead;
     const auto targetMs = earliestMs + juce::jmax (0, latencyMs);
-    if (endMs < earliestMs || endMs - targetMs > maxAheadMs)
+    if (endMs - targetMs > maxAheadMs)
         return targetMs;
     const auto stepMs = lengthMs * catchUpPerBlock;
-    const auto zero = endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+    const auto zero = endMs < earliestMs ? targetMs : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
     return juce::jmax (zero, earliestMs, lastDueMs);
 }
 
