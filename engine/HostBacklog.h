@@ -14,7 +14,8 @@
 // output's order (MidiOutputSender): an edit that repeats the parameter of the edit before it
 // once half the room is taken; everything else once only the room kept for note-offs is left;
 // a note-off of a note that sounds never, the room kept holding one for every note of every
-// channel. A note-on given up takes its note-off with it.
+// channel. A note-on given up takes its note-off with it. A selection or an edit given up here
+// still counts as the host's latest choice: the engine makes it after what waits.
 class HostBacklog
 {
 public:

@@ -165,10 +165,8 @@ public:
 
     // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
     // milliseconds.
+    void beforeAudioBlock();
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
-    // What the host changed and could not be applied at once, applied when `lock` is free. The
-    // audio thread calls it before each block, so that what waited goes ahead of the block's own.
-    void applyHostChanges();
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
@@ -265,7 +263,9 @@ private:
     void selectPort (bool isInput, int number);
     void publishLatencies();
     void selectHostProgram (int bank, int program);
+    void applyHostChanges();
     void applyPendingEditBytes();
+    void applyEditBytesAfterBacklog();
     void applyEdit (int id, int value, double dueMs);
     void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
@@ -290,6 +290,11 @@ private:
     // What the host sent on the audio thread behind a selection that waits, and the location it
     // asked for meanwhile (-1: none), which the host reads back.
     HostBacklog hostBacklog;
+    // The newest automated value of each edit-buffer byte the backlog had no room for (-1: none),
+    // applied after it. Audio thread only.
+    std::array<int, ProgramFormat::recordSize> editBytesAfterBacklog = makeNoEditBytes();
+    bool hasEditBytesAfterBacklog = false;
+    static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
     std::atomic<int> requestedHostLocation { -1 };
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;

@@ -38,9 +38,6 @@ HostSelection selectionOf (const juce::uint8* data, int size)
 // waits for a later block. Host events are read where they lie, never copied.
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
-    audioThread = juce::Thread::getCurrentThreadId();
-    applyHostChanges();
-
     const auto handedInBytes = midi.data.size();
     for (const auto event : midi)
         playHostEvent (event.data, event.numBytes, event.samplePosition);
@@ -49,9 +46,16 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     fillHostBuffer (midi, numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));
 }
 
+// Before each audio block, on its thread: what waited for `lock` goes ahead of the block's own.
+void MidiCntrState::beforeAudioBlock()
+{
+    audioThread = juce::Thread::getCurrentThreadId();
+    applyHostChanges();
+}
+
 // Passed on to the instrument at its place in the block and interpreted, unless it must wait
 // behind a program selection that waits for `lock`; its due time is fixed now either way. What
-// the backlog has no room for is given up (HostBacklog), never played out of turn.
+// the backlog has no room for is never played out of turn: a message is given up (HostBacklog).
 void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int samplePosition)
 {
     if (size <= 0)
@@ -62,11 +66,12 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         hostBacklog.followPlayedNote (data, size);
         return;
     }
+    // A selection with no room to wait in is kept as the host's latest choice, made after what waits.
+    const auto selection = selectionOf (data, size);
     if (hostBacklog.addMidi (data, size, dueMs))
-    {
-        const auto selection = selectionOf (data, size);
         noteRequestedHostSelection (selection.bank, selection.program);
-    }
+    else
+        keepHostSelectionPending (selection.bank, selection.program);
 }
 
 // False when it is a selection that cannot be made now.
@@ -162,8 +167,8 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio thread it takes its place among the host's
-// events (or is given up with them when the backlog is full); from another thread it is made
-// now, or by the next block when `lock` is busy.
+// events; from another thread, or with no room to wait in, it is made now, or when `lock` is
+// free, after what waits.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
     if (isAudioThread())
@@ -172,8 +177,10 @@ void MidiCntrState::selectHostProgram (int bank, int program)
         if (hostBacklog.isEmpty() && selectFromHost (bank, program, dueMs))
             return;
         if (hostBacklog.addSelection (bank, program, dueMs))
+        {
             noteRequestedHostSelection (bank, program);
-        return;
+            return;
+        }
     }
     keepHostSelectionPending (bank, program);
     applyHostChanges();
@@ -220,6 +227,18 @@ void MidiCntrState::applyHostChanges()
         else if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);
     }
+    if (isAudioThread())
+        applyEditBytesAfterBacklog();
+}
+
+// The newest values of the automated bytes the backlog had no room for, on the program chosen
+// last. Call with `lock` held.
+void MidiCntrState::applyEditBytesAfterBacklog()
+{
+    if (std::exchange (hasEditBytesAfterBacklog, false))
+        for (int id = 0; id < ProgramFormat::recordSize; ++id)
+            if (const auto value = std::exchange (editBytesAfterBacklog[(size_t) id], -1); value >= 0)
+                applyEdit (id, value, ports->audioDueAt (0));
 }
 
 // Only the bytes that wait are exchanged: a plain read of the others costs far less, and this

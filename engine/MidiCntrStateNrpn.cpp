@@ -74,11 +74,15 @@ void MidiCntrState::setParameter (int id, int value)
 {
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
-        // Behind a host program selection that waits, the edit waits too, in its turn, or is
-        // given up when there is no room to wait in.
+        // Behind a host program selection that waits, the edit waits too, in its turn; with no
+        // room to wait in, its byte still takes the value, after what waits.
         if (isAudioThread() && ! hostBacklog.isEmpty())
         {
-            hostBacklog.addEdit (id, value, ports->audioDueAt (0));
+            if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
+            {
+                editBytesAfterBacklog[(size_t) id] = value & 0xFF;
+                hasEditBytesAfterBacklog = true;
+            }
             return;
         }
         // Never waits for the message thread: a byte it cannot store now is stored at the next

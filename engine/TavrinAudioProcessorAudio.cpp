@@ -65,7 +65,7 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         updateSampleRate (rate);
 
     auto& ports = *midiState.ports;
-    midiState.applyHostChanges();  // what waited for the engine's lock goes ahead of the block's own
+    midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
     runClock (numSamples);
