@@ -118,6 +118,21 @@ protected:
         }
     }
 
+    // Empty blocks until the condition holds; false when it does not within five seconds. What
+    // waited for the engine's lock plays with the first block that finds it free, which need not
+    // be the next: the bank store's thread, which waited for it too, may take it first.
+    bool playEmptyBlocksUntil (const std::function<bool()>& condition)
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            play ({ juce::MidiBuffer() });
+        }
+        return true;
+    }
+
     // One more block, transport stopped, whose marker comes after everything played before it.
     std::vector<SimulatedInstrument::Received> playUntilMarker (RollingPlayHead* head = nullptr)
     {
@@ -346,7 +361,7 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
             play (host, nullptr, [&] (int b) { if (b == 1) engine().setParameter (parameter, value); });
             ASSERT_TRUE (holder.releaseInTime());
         }
-        play ({ juce::MidiBuffer(), juce::MidiBuffer() });
+        ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().index() == to.index(); })) << latencyMs;
 
         const auto handed = handOvers.inDueOrder (isTimed);
         std::vector<Played> expected {
@@ -428,7 +443,7 @@ TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
         play (host);
         ASSERT_TRUE (holder.releaseInTime());
     }
-    play ({ juce::MidiBuffer() });
+    ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().program == to; }));
 
     std::map<int, bool> sounding;  // by channel x 128 + key
     int notesOn = 0;
@@ -473,7 +488,7 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
             play ({ juce::MidiBuffer() });
             ASSERT_TRUE (holder.releaseInTime());
         }
-        play ({ juce::MidiBuffer() });
+        ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().index() == to.index(); })) << latencyMs;
 
         const auto received = playUntilMarker();
         EXPECT_EQ (engine().getProgramLocation().index(), to.index()) << latencyMs;
