@@ -198,6 +198,14 @@ protected:
         head.playing = true;
     }
 
+    // A round of playing at the latency given, from the song's start, with an empty log.
+    void startRound (TavrinAudioProcessor& p, RollingPlayHead& head, int latencyMs)
+    {
+        setLatency (latencyMs);
+        standAtTheStart (p, head);
+        handOvers.log.clear();
+    }
+
     HandOverLog handOvers;
 };
 
@@ -208,10 +216,8 @@ TEST_F (HostTimeline, ClockAndNotesKeepTheirPlaces)
     auto& p = prepare (true);
     for (const int latencyMs : { 0, 30, 250 })
     {
-        setLatency (latencyMs);
         RollingPlayHead head (120.0, audioRate);
-        standAtTheStart (p, head);
-        handOvers.log.clear();
+        startRound (p, head, latencyMs);
         std::vector<Played> expected;
         play (notesAndTicks (expected), &head);
         expectDueInPlace (handOvers.inDueOrder (isNoteOrTick), expected, latencyMs);
@@ -227,12 +233,10 @@ TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
     handOvers.realClock = true;
     for (const int latencyMs : { 0, 30, 250 })
     {
-        setLatency (latencyMs);
         RollingPlayHead head (120.0, audioRate);
-        standAtTheStart (p, head);
+        startRound (p, head, latencyMs);
         ASSERT_TRUE (engine().ports->waitUntilSent (10000));  // what an earlier round played
         instrument.clearReceived();
-        handOvers.log.clear();
         std::vector<Played> expected;
         auto host = notesAndTicks (expected);
         host.emplace_back().addEvent (SimulatedInstrument::marker(), 0);  // after everything before it
@@ -309,10 +313,8 @@ TEST_F (HostTimeline, AutomationBeforeABlockComesBeforeItsFirstNote)
     const auto parameter = engine().nrpnMap.parameterOfNrpn (18);
     for (const int latencyMs : { 0, 30, 250 })
     {
-        setLatency (latencyMs);
         RollingPlayHead head (120.0, audioRate);
-        standAtTheStart (p, head);
-        handOvers.log.clear();
+        startRound (p, head, latencyMs);
         constexpr int blocks = 40;
         std::vector<juce::MidiBuffer> host (blocks);
         for (int b = 0; b < blocks; ++b)
@@ -389,10 +391,8 @@ TEST_F (HostTimeline, ALatencyChangeWhilePlayingKeepsIntervals)
     auto& p = prepare (true);
     for (const auto [from, to] : { std::pair { 250, 0 }, std::pair { 0, 250 } })
     {
-        setLatency (from);
         RollingPlayHead head (120.0, audioRate);
-        standAtTheStart (p, head);
-        handOvers.log.clear();
+        startRound (p, head, from);
         constexpr int blocks = 24;
         std::vector<juce::MidiBuffer> host (blocks);
         for (int b = 0; b + 1 < blocks; ++b)
