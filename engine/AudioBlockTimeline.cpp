@@ -3,47 +3,64 @@
 void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs) noexcept
 {
     msPerSample = 1000.0 / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    const auto blockMs = juce::jmax (0, numSamples) * msPerSample;
-    startMs = startFor (nowMs, blockMs);
-    endMs = startMs + blockMs;
-    latency = juce::jmax (0, latencyMs);
+    blockMs = juce::jmax (0, numSamples) * msPerSample;
+    zeroMs = zeroFor (nowMs, blockMs, latencyMs);
+    endMs = zeroMs + blockMs;
+    blockFloorMs = lastDueMs;
 }
 
-double AudioBlockTimeline::startFor (double nowMs, double blockMs) const noexcept
+// Continues the block before, drawn towards now + lead + latency by at most a fraction of the
+// block; never before what was handed out already, unless the host runs far ahead.
+double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept
 {
     const auto earliestMs = nowMs + lead;
-    const auto aheadMs = endMs - earliestMs;
-    if (aheadMs <= 0.0 || aheadMs > maxAheadMs)
-        return earliestMs;
-    return endMs - juce::jmin (aheadMs, blockMs * catchUpPerBlock);
+    const auto targetMs = earliestMs + juce::jmax (0, latencyMs);
+    if (endMs - targetMs > maxAheadMs)
+        return targetMs;
+    const auto stepMs = lengthMs * catchUpPerBlock;
+    const auto zero = endMs < earliestMs ? targetMs : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+    return juce::jmax (zero, earliestMs, lastDueMs);
 }
 
+// A block's messages are handed over in any order of their positions; only what came before the
+// block bounds them.
 double AudioBlockTimeline::dueAt (int samplePosition) noexcept
 {
-    return noEarlierThanBefore (startMs + latency + msPerSample * juce::jmax (0, samplePosition));
+    const auto due = juce::jmax (zeroMs + msPerSample * juce::jmax (0, samplePosition), blockFloorMs);
+    lastDueMs = juce::jmax (lastDueMs, due);
+    return due;
 }
 
 double AudioBlockTimeline::placeRun (int firstPosition, int lastPosition) noexcept
 {
-    const auto zeroMs = startMs + latency;
-    const auto shift = juce::jmax (0.0, earlierBlocksLastDueMs - (zeroMs + msPerSample * firstPosition));
-    thisBlockLastDueMs = juce::jmax (thisBlockLastDueMs, zeroMs + shift + msPerSample * lastPosition);
+    const auto shift = juce::jmax (0.0, blockFloorMs - (zeroMs + msPerSample * firstPosition));
+    lastDueMs = juce::jmax (lastDueMs, zeroMs + shift + msPerSample * lastPosition);
     return zeroMs + shift;
 }
 
+// The next block's zero as it would be now, with the length of the block before.
 double AudioBlockTimeline::dueBeforeNextBlock (double nowMs, int latencyMs) noexcept
 {
-    return noEarlierThanBefore (startFor (nowMs, 0.0) + juce::jmax (0, latencyMs));
+    return noEarlierThanBefore (zeroFor (nowMs, blockMs, latencyMs));
 }
 
 double AudioBlockTimeline::noEarlierThanBefore (double dueMs) noexcept
 {
-    dueMs = juce::jmax (dueMs, earlierBlocksLastDueMs);
-    thisBlockLastDueMs = juce::jmax (thisBlockLastDueMs, dueMs);
+    dueMs = juce::jmax (dueMs, lastDueMs);
+    lastDueMs = dueMs;
     return dueMs;
 }
 
-void AudioBlockTimeline::endBlock() noexcept
+void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexcept
 {
-    earlierBlocksLastDueMs = juce::jmax (earlierBlocksLastDueMs, thisBlockLastDueMs);
+    waitingShiftMs = juce::jmax (0.0, nowMs + lead - firstDueMs);
+}
+
+// Messages handed out while these waited (the clock of later blocks) may be due after them:
+// those came later in the host's time.
+double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
+{
+    const auto due = dueMs + waitingShiftMs;
+    lastDueMs = juce::jmax (lastDueMs, due);
+    return due;
 }

@@ -2,48 +2,64 @@
 
 #include <juce_core/juce_core.h>
 
-// Where the audio thread's messages fall on the output's clock (MidiOutputQueue::nowMs).
+// Where the audio side's messages fall on the output's clock (MidiOutputQueue::nowMs), whether
+// they come in a block, between blocks (host automation) or after waiting behind a host program
+// selection. One rule holds for all of them: nothing is due before what the host sent earlier,
+// and each message keeps its time against its neighbours.
 //
-// A block's messages are due at the block's start plus the latency plus their sample position,
-// so a note keeps its length and a clock tick its place among the notes. Hosts call blocks in
-// bursts, early or late against the wall clock, so a block starts where the one before it
-// ended, unless that end is already past (the host was late, or paused: the block starts now)
-// or far ahead (the host renders faster than real time: the block starts now). "Now" is the
-// call's time plus a lead, the time the output may take to find what was handed over, so that
-// even the first message of a block is handed over before it is due. A timeline that
-// runs ahead of the calls is drawn back to them by a small fraction of each block, which no
-// note can hear, so that an early burst does not delay everything after it for good.
+// A block's messages are due at the block's zero plus their sample position; the zero is where
+// the block before it ended (latency included), so a note keeps its length and a clock tick its
+// place among the notes, also across blocks. Where that drifts from "now plus the lead plus the
+// latency" (the host calls early or late, or the latency setting changed), each block moves the
+// zero towards it by at most a small fraction of the block, which no note can hear: a latency
+// change moves the timeline gradually instead of bunching or stretching what plays. Only when the
+// timeline has fallen behind what can still be handed over in time (the host paused, or was late
+// by more than the latency) does a block start afresh at now plus the lead plus the latency.
+// "The lead" is the time the output may take to find what was handed over, so that even a
+// block's first message is handed over before it is due.
 //
-// Nothing the audio thread sends is ever due before what it sent in an earlier block, even when
-// the latency shrinks: such a message is due with the last of the earlier block instead.
+// Messages sent between blocks are due with the next block's zero, and the next block starts no
+// sooner: automation set before a block reaches the instrument before that block's first event.
+//
+// A host that renders faster than real time runs the timeline more than maxAheadMs ahead of the
+// calls; its blocks then start afresh and what would fall before earlier messages is due with
+// the last of them, so the order is kept even where the timing cannot be.
 //
 // Audio thread only.
 class AudioBlockTimeline
 {
 public:
     static constexpr double maxAheadMs = 1000.0;
+    // The most a block moves the zero against the block before it, as a fraction of its length.
     static constexpr double catchUpPerBlock = 0.001;
 
     explicit AudioBlockTimeline (double leadMs = 0.0) noexcept : lead (leadMs) {}
 
-    // A block of numSamples at sampleRate starts; latencyMs is added to every due time.
+    // A block of numSamples at sampleRate starts; latencyMs is the latency setting.
     void beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs) noexcept;
     // When the message at samplePosition of this block is due.
     double dueAt (int samplePosition) noexcept;
-    // A run of this block's messages from firstPosition to lastPosition, moved later as a whole
-    // where needed: where its position 0 falls, and the milliseconds per sample after it.
+    // Where position 0 of this block falls, for a run of its messages from firstPosition to
+    // lastPosition, and the milliseconds per sample after it.
     double placeRun (int firstPosition, int lastPosition) noexcept;
     double getMsPerSample() const noexcept { return msPerSample; }
-    // Between blocks (host automation before the next block): due with the next block's start.
+    // Between blocks (host automation before the next block): due with the next block's zero.
     double dueBeforeNextBlock (double nowMs, int latencyMs) noexcept;
-    void endBlock() noexcept;
+
+    // A message that waited (behind a host program selection) since it was given firstDueMs, and
+    // the ones that waited with it: moved later as a whole only as far as the time they waited
+    // requires. Call startWaitingRun once with the first one's due time, then dueOfWaiting for each.
+    void startWaitingRun (double nowMs, double firstDueMs) noexcept;
+    double dueOfWaiting (double dueMs) noexcept;
 
 private:
-    double startFor (double nowMs, double blockMs) const noexcept;
+    double zeroFor (double nowMs, double blockMs, int latencyMs) const noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
 
     const double lead;
-    double startMs = 0.0, msPerSample = 0.0, latency = 0.0;
-    double endMs = -1.0e300;
-    double earlierBlocksLastDueMs = -1.0e300, thisBlockLastDueMs = -1.0e300;
+    double zeroMs = 0.0, msPerSample = 1000.0 / 44100.0, blockMs = 0.0;
+    double endMs = -1.0e300;          // where the block before ended, latency included
+    double lastDueMs = -1.0e300;      // the latest due time handed out so far
+    double blockFloorMs = -1.0e300;   // ... before this block began
+    double waitingShiftMs = 0.0;
 };

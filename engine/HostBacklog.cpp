@@ -1,5 +1,12 @@
 #include "engine/HostBacklog.h"
 
+namespace
+{
+bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
+bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
+size_t noteIndex (const juce::uint8* data) { return (size_t) ((data[0] & 0x0f) * 128 + (data[1] & 0x7f)); }
+}
+
 HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
 {
     // Every page is touched now, so that the audio thread meets no page fault on its first pass.
@@ -8,15 +15,58 @@ HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
         bytes[i] = 0;
 }
 
-bool HostBacklog::add (const Entry& entry) noexcept
+void HostBacklog::followPlayedNote (const juce::uint8* data, int size) noexcept
 {
-    const auto bytes = (int) sizeof (Header) + juce::jmax (0, entry.size);
-    if (playing || used + bytes > capacityBytes)
+    if (isNoteOn (data, size) || isNoteOff (data, size))
+        sounding[noteIndex (data)] = isNoteOn (data, size);
+}
+
+bool HostBacklog::addMidi (const juce::uint8* data, int size, double dueMs) noexcept
+{
+    const Entry entry { Kind::midi, 0, 0, dueMs, data, size };
+    if (isNoteOff (data, size))
+    {
+        const auto note = noteIndex (data);
+        if (std::exchange (onGivenUp[note], false))
+        {
+            ++givenUp;
+            return false;
+        }
+        const auto kept = add (entry, sounding[note] ? capacityBytes : ordinaryLimit);
+        sounding[note] = false;
+        return kept;
+    }
+    const auto kept = add (entry, ordinaryLimit);
+    if (isNoteOn (data, size))
+    {
+        sounding[noteIndex (data)] = kept;
+        onGivenUp[noteIndex (data)] = ! kept;
+    }
+    return kept;
+}
+
+bool HostBacklog::addEdit (int parameter, int value, double dueMs) noexcept
+{
+    const auto limit = parameter == lastEditParameter ? capacityBytes / 2 : ordinaryLimit;
+    const auto kept = add ({ Kind::edit, parameter, value, dueMs, nullptr, 0 }, limit);
+    lastEditParameter = kept ? parameter : -1;
+    return kept;
+}
+
+bool HostBacklog::add (const Entry& entry, int limitBytes) noexcept
+{
+    const auto size = juce::jmax (0, entry.size);
+    if (playing || used + recordBytes (size) > limitBytes)
+    {
+        ++givenUp;
         return false;
-    const Header header { entry.kind, entry.first, entry.second, juce::jmax (0, entry.size) };
+    }
+    if (used == 0)
+        firstDueMs = entry.dueMs;
+    const Header header { entry.kind, entry.first, entry.second, size, entry.dueMs };
     std::memcpy (storage + used, &header, sizeof (Header));
-    if (header.size > 0)
-        std::memcpy (storage + used + (int) sizeof (Header), entry.data, (size_t) header.size);
-    used += bytes;
+    if (size > 0)
+        std::memcpy (storage + used + (int) sizeof (Header), entry.data, (size_t) size);
+    used += recordBytes (size);
     return true;
 }

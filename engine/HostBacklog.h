@@ -1,15 +1,21 @@
 #pragma once
 
 #include <juce_core/juce_core.h>
+#include <array>
 
 // What the host sent after a program selection the engine could not take at once (another
 // thread held the engine's lock), kept in the host's order until it can: MIDI events, automated
-// edit-buffer bytes and further selections. Played back in that order, the automation after a
-// program change lands on the new program, in the plug-in and on the instrument alike.
+// edit-buffer bytes and further selections, each with the time it is due at (fixed when the host
+// sent it). Played back in that order, the automation after a program change lands on the new
+// program, in the plug-in and on the instrument alike, and every message keeps its time.
 //
-// Audio thread only; the storage is reserved at construction, so adding never allocates. An
-// addition that does not fit is refused: the caller then acts on it at once, out of turn,
-// rather than lose it.
+// Audio thread only; the storage is reserved at construction, so adding never allocates. When
+// the room runs short, what cannot wait is given up whole, never played out of turn, in the
+// output's order (MidiOutputSender): an edit that repeats the parameter of the edit before it
+// once half the room is taken; everything else once only the room kept for note-offs is left;
+// a note-off of a note that sounds never, the room kept holding one for every note of every
+// channel. A note-on given up takes its note-off with it. A selection or an edit given up here
+// still counts as the host's latest choice: the engine makes it after what waits.
 class HostBacklog
 {
 public:
@@ -19,19 +25,24 @@ public:
     {
         Kind kind;
         int first, second;  // edit: parameter, value; selection: bank, program (-1: as it is)
+        double dueMs;
         const juce::uint8* data;
         int size;           // midi: the event's bytes
     };
 
-    // Some seconds of a busy host's MIDI and automation.
     static constexpr int capacityBytes = 1 << 20;
 
     HostBacklog();
 
     bool isEmpty() const noexcept { return used == 0; }
-    bool addMidi (const juce::uint8* data, int size) noexcept { return add ({ Kind::midi, 0, 0, data, size }); }
-    bool addEdit (int parameter, int value) noexcept { return add ({ Kind::edit, parameter, value, nullptr, 0 }); }
-    bool addSelection (int bank, int program) noexcept { return add ({ Kind::selection, bank, program, nullptr, 0 }); }
+    double getFirstDueMs() const noexcept { return firstDueMs; }
+    // False when the entry was given up.
+    bool addMidi (const juce::uint8* data, int size, double dueMs) noexcept;
+    bool addEdit (int parameter, int value, double dueMs) noexcept;
+    bool addSelection (int bank, int program, double dueMs) noexcept { return add ({ Kind::selection, bank, program, dueMs, nullptr, 0 }, ordinaryLimit); }
+    // A host note played at once, not through the backlog: its note-off may come here.
+    void followPlayedNote (const juce::uint8* data, int size) noexcept;
+    juce::uint64 getGivenUp() const noexcept { return givenUp; }
 
     // Calls play (entry) for every entry in order, then empties the backlog. What play adds
     // meanwhile is refused.
@@ -42,6 +53,7 @@ public:
         for (int position = 0; position < used;)
             position = playAt (position, play);
         used = 0;
+        lastEditParameter = -1;
         playing = false;
     }
 
@@ -50,22 +62,33 @@ private:
     {
         Kind kind;
         int first, second, size;
+        double dueMs;
     };
 
-    bool add (const Entry& entry) noexcept;
+    static constexpr int recordBytes (int size) noexcept { return (int) sizeof (Header) + size; }
+    static constexpr int noteOffRoomBytes = 16 * 128 * ((int) sizeof (Header) + 3);
+    static constexpr int ordinaryLimit = capacityBytes - noteOffRoomBytes;
+
+    bool add (const Entry& entry, int limitBytes) noexcept;
 
     template <typename Play>
     int playAt (int position, Play& play)
     {
         Header header;
         std::memcpy (&header, storage + position, sizeof (Header));
-        play (Entry { header.kind, header.first, header.second, storage + position + (int) sizeof (Header), header.size });
-        return position + (int) sizeof (Header) + header.size;
+        play (Entry { header.kind, header.first, header.second, header.dueMs, storage + position + (int) sizeof (Header), header.size });
+        return position + recordBytes (header.size);
     }
 
     juce::HeapBlock<juce::uint8> storage;
     int used = 0;
+    double firstDueMs = 0.0;
     bool playing = false;
+    int lastEditParameter = -1;
+    juce::uint64 givenUp = 0;
+    // By channel x 128 + key: the note's on was played or waits here, and its off has not come;
+    // the note's on was given up, and its off has not come.
+    std::array<bool, 16 * 128> sounding {}, onGivenUp {};
 
     JUCE_DECLARE_NON_COPYABLE (HostBacklog)
 };

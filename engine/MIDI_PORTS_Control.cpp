@@ -220,14 +220,9 @@ void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, 
 }
 
 // Sent at once without a latency, as before: in order with the delayed ones only when delayed.
-bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread)
+bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs)
 {
-    if (! outputOpen)
-        return false;
-    if (fromAudioThread)
-        return sender.sendNrpn (controllers, audioTimeline.dueBeforeNextBlock (MidiOutputQueue::nowMs(), latencyMs),
-                                repeatsParameter, false, MidiOutputSender::From::audioThread);
-    return sender.sendNrpn (controllers, MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs), repeatsParameter, latencyMs >= 1);
+    return outputOpen && sender.sendNrpn (controllers, MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs), repeatsParameter, latencyMs >= 1);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
@@ -244,19 +239,31 @@ bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) c
 
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
-    audioTimeline.beginBlock (MidiOutputQueue::nowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
+    audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }
 
-// Between blocks (host automation), due with the next block's start.
-bool MIDI_PORTS_Control::sendAtAudioSample (const juce::uint8* data, int size, int samplePosition)
+double MIDI_PORTS_Control::audioDueAt (int samplePosition)
+{
+    return inAudioBlock ? audioTimeline.dueAt (samplePosition)
+                        : audioTimeline.dueBeforeNextBlock (audioNowMs(), audioLatencyMs);
+}
+
+bool MIDI_PORTS_Control::sendAudioAt (const juce::uint8* data, int size, double dueMs)
 {
     if (! outputOpen)
         return false;
-    const auto dueMs = inAudioBlock ? audioTimeline.dueAt (samplePosition)
-                                    : audioTimeline.dueBeforeNextBlock (MidiOutputQueue::nowMs(), audioLatencyMs);
+    probe (data, size, dueMs);
     return sender.send (data, size, dueMs, getSysexChunkSize(), false, MidiOutputSender::From::audioThread);
+}
+
+bool MIDI_PORTS_Control::sendAudioNrpn (const juce::uint8* controllers, bool repeatsParameter, double dueMs)
+{
+    if (! outputOpen)
+        return false;
+    probe (controllers, MidiOutputSender::nrpnBytes, dueMs);
+    return sender.sendNrpn (controllers, dueMs, repeatsParameter, false, MidiOutputSender::From::audioThread);
 }
 
 // Each event at its own position: the block's events may fall between others of the same block.
@@ -265,6 +272,9 @@ bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
     if (! outputOpen || block.isEmpty())
         return outputOpen;
     const auto zeroMs = audioTimeline.placeRun (block.getFirstEventTime(), block.getLastEventTime());
+    if (audioProbe != nullptr)
+        for (const auto event : block)
+            probe (event.data, event.numBytes, zeroMs + audioTimeline.getMsPerSample() * event.samplePosition);
     return sender.send (block, zeroMs, audioTimeline.getMsPerSample(), getSysexChunkSize(), false,
                         MidiOutputSender::From::audioThread);
 }
@@ -272,7 +282,6 @@ bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
 void MIDI_PORTS_Control::endAudioBlock()
 {
     inAudioBlock = false;
-    audioTimeline.endBlock();
     sender.audioBlockPlayed();
 }
 

@@ -62,9 +62,8 @@ public:
     bool sendBlockNow (const juce::MidiBuffer& buffer);
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
-    // An NRPN (MidiOutputSender::sendNrpn) due after latencyMs; the audio thread's is due with
-    // the start of its next block.
-    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs, bool fromAudioThread);
+    // An NRPN (MidiOutputSender::sendNrpn) due after latencyMs, from a thread other than the audio thread's.
+    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
     // the audio side) is one thread's at a time. A block holds it while it plays; automation on an
@@ -74,12 +73,17 @@ public:
     EngineLock audioSide;
     bool ownsAudioSide() const noexcept { return audioSide.isHeldByCurrentThread(); }
 
-    // The audio side's sends, with audioSide held: one timeline per block (AudioBlockTimeline),
-    // handed over without a lock, a wake-up or an allocation. Positions are samples of the block
-    // begun last; between blocks, a send is due with the next block's start. Channel messages
-    // sent "now" by the audio side take this way too.
+    // The audio side's sends, with audioSide held: one timeline for all of them
+    // (AudioBlockTimeline), handed over without a lock, a wake-up or an allocation. Positions are
+    // samples of the block begun last; between blocks, a send is due with the next block's start.
+    // Channel messages sent "now" by the audio side take this way too.
     void beginAudioBlock (int numSamples, double sampleRate, int latencyMs);
-    bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition);
+    // When a message at samplePosition is due, fixed now: a message that must wait (behind a
+    // host program selection) keeps it.
+    double audioDueAt (int samplePosition);
+    bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition) { return sendAudioAt (data, size, audioDueAt (samplePosition)); }
+    bool sendAudioAt (const juce::uint8* data, int size, double dueMs);
+    bool sendAudioNrpn (const juce::uint8* controllers, bool repeatsParameter, double dueMs);
     bool sendAudioBlock (const juce::MidiBuffer& block);
     void endAudioBlock();
     // Before each block: whether the host renders it offline. The instrument cannot be recorded
@@ -90,6 +94,22 @@ public:
     void setRenderingOffline (bool offline);
     // A message of the host's that the instrument does not get while the host renders offline.
     bool isHeldBackOffline (const juce::uint8* data, int size) const noexcept;
+
+    // Messages that waited with due times from audioDueAt, played in their order: startWaitingRun
+    // with the first one's due time, then waitingDue gives each its due time now (AudioBlockTimeline).
+    void startWaitingRun (double firstDueMs) { audioTimeline.startWaitingRun (audioNowMs(), firstDueMs); }
+    double waitingDue (double dueMs) { return audioTimeline.dueOfWaiting (dueMs); }
+
+    // For tests: the audio side's clock, and a look at each of its hand-overs with its due time.
+    class AudioSendProbe
+    {
+    public:
+        virtual ~AudioSendProbe() = default;
+        virtual double nowMs() = 0;
+        virtual void handedOver (const juce::uint8* data, int size, double dueMs) = 0;
+    };
+    void setAudioSendProbe (AudioSendProbe* probe) noexcept { audioProbe = probe; }
+
     // Around the audio thread's run (not from it): the output looks for its sends meanwhile.
     void audioStarting() { sender.audioStarting(); }
     void audioStopped() { sender.audioStopped(); }
@@ -133,9 +153,12 @@ private:
     std::shared_ptr<MidiOutputDevice> activeOutput;  // message thread; the sender holds its own
     MidiOutputSender sender;
 
-    AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the three below
+    AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
     bool inAudioBlock = false, renderingOffline = false;
+    AudioSendProbe* audioProbe = nullptr;
+    double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
+    void probe (const juce::uint8* data, int size, double dueMs) { if (audioProbe != nullptr) audioProbe->handedOver (data, size, dueMs); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

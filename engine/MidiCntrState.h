@@ -167,6 +167,7 @@ public:
 
     // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
     // milliseconds.
+    void beforeAudioBlock();
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);
@@ -270,10 +271,12 @@ private:
     void selectHostProgram (int bank, int program);
     void applyHostChanges();
     void applyPendingEditBytes();
-    void applyEdit (int id, int value);
+    void applyEditBytesAfterBacklog();
+    void applyEdit (int id, int value, double dueMs);
+    void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
-    bool actOnHostEvent (const juce::uint8* data, int size, int samplePosition);
-    bool selectFromHost (int bank, int program, int samplePosition);
+    bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);
+    bool selectFromHost (int bank, int program, double dueMs);
     void noteRequestedHostSelection (int bank, int program);
     void keepHostSelectionPending (int bank, int program);
     void playHostBacklog();
@@ -293,6 +296,11 @@ private:
     // What the host sent on the audio thread behind a selection that waits, and the location it
     // asked for meanwhile (-1: none), which the host reads back.
     HostBacklog hostBacklog;
+    // The newest automated value of each edit-buffer byte the backlog had no room for (-1: none),
+    // applied after it. Audio thread only.
+    std::array<int, ProgramFormat::recordSize> editBytesAfterBacklog = makeNoEditBytes();
+    bool hasEditBytesAfterBacklog = false;
+    static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
     std::atomic<int> requestedHostLocation { -1 };
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;

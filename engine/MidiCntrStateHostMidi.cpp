@@ -39,7 +39,6 @@ HostSelection selectionOf (const juce::uint8* data, int size)
 void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
 {
     const EngineLock::ScopedLockType audioSide (ports->audioSide);
-    applyHostChanges();
 
     const auto handedInBytes = midi.data.size();
     for (const auto event : midi)
@@ -49,8 +48,16 @@ void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int
     fillHostBuffer (midi, numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));
 }
 
+// Before each audio block, on its thread: what waited for `lock` goes ahead of the block's own.
+void MidiCntrState::beforeAudioBlock()
+{
+    const EngineLock::ScopedLockType audioSide (ports->audioSide);
+    applyHostChanges();
+}
+
 // Passed on to the instrument at its place in the block and interpreted, unless it must wait
-// behind a program selection that waits for `lock`.
+// behind a program selection that waits for `lock`; its due time is fixed now either way. What
+// the backlog has no room for is never played out of turn: a message is given up (HostBacklog).
 void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int samplePosition)
 {
     if (size <= 0)
@@ -61,36 +68,36 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         handleHostMessage (data, size);
         return;
     }
-    if (hostBacklog.isEmpty() && actOnHostEvent (data, size, samplePosition))
-        return;
-    const auto selection = selectionOf (data, size);
-    if (hostBacklog.addMidi (data, size))
+    const auto dueMs = ports->audioDueAt (samplePosition);
+    if (hostBacklog.isEmpty() && actOnHostEvent (data, size, dueMs))
     {
-        noteRequestedHostSelection (selection.bank, selection.program);
+        hostBacklog.followPlayedNote (data, size);
         return;
     }
-    // No room to wait in: played out of turn rather than lost, and a selection is kept as the
-    // host's latest choice, made after the backlog.
-    if (! actOnHostEvent (data, size, samplePosition))
+    // A selection with no room to wait in is kept as the host's latest choice, made after what waits.
+    const auto selection = selectionOf (data, size);
+    if (hostBacklog.addMidi (data, size, dueMs))
+        noteRequestedHostSelection (selection.bank, selection.program);
+    else
         keepHostSelectionPending (selection.bank, selection.program);
 }
 
 // False when it is a selection that cannot be made now.
-bool MidiCntrState::actOnHostEvent (const juce::uint8* data, int size, int samplePosition)
+bool MidiCntrState::actOnHostEvent (const juce::uint8* data, int size, double dueMs)
 {
     if (const auto selection = selectionOf (data, size); selection.isSelection())
-        return selectFromHost (selection.bank, selection.program, samplePosition);
+        return selectFromHost (selection.bank, selection.program, dueMs);
 
     if (thruHostToOut && isHostMessageForwardable (data, size))
-        ports->sendAtAudioSample (data, size, samplePosition);
+        ports->sendAudioAt (data, size, dueMs);
     handleHostMessage (data, size);
     return true;
 }
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), made
-// and sent to the instrument at its place in the block; a choice that names the current
-// location selects nothing. False when `lock` is busy.
-bool MidiCntrState::selectFromHost (int bank, int program, int samplePosition)
+// and sent to the instrument due at dueMs; a choice that names the current location selects
+// nothing. False when `lock` is busy.
+bool MidiCntrState::selectFromHost (int bank, int program, double dueMs)
 {
     const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
@@ -105,8 +112,8 @@ bool MidiCntrState::selectFromHost (int bank, int program, int samplePosition)
         const auto status = statusChannel (midiChannel) - 1;
         const juce::uint8 bankSelect[] = { (juce::uint8) (0xb0 | status), 32, (juce::uint8) (to.bank & 0x7f) };
         const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (to.program & 0x7f) };
-        ports->sendAtAudioSample (bankSelect, 3, samplePosition);
-        ports->sendAtAudioSample (programChange, 2, samplePosition);
+        ports->sendAudioAt (bankSelect, 3, dueMs);
+        ports->sendAudioAt (programChange, 2, dueMs);
     }
     return true;
 }
@@ -168,14 +175,16 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio side it takes its place among the host's
-// events; from another thread it is made now, or by the next block when `lock` is busy.
+// events; from another thread, or with no room to wait in, it is made now, or when `lock` is
+// free, after what waits.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
     if (ownsAudioSide())
     {
-        if (hostBacklog.isEmpty() && selectFromHost (bank, program, 0))
+        const auto dueMs = ports->audioDueAt (0);
+        if (hostBacklog.isEmpty() && selectFromHost (bank, program, dueMs))
             return;
-        if (hostBacklog.addSelection (bank, program))
+        if (hostBacklog.addSelection (bank, program, dueMs))
         {
             noteRequestedHostSelection (bank, program);
             return;
@@ -206,7 +215,7 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
 
 // Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
 // side the backlog plays in its order, and then a choice kept pending (from another thread, or
-// one the backlog had no room for) goes out, at the start of the block.
+// one the backlog had no room for) goes out, with the next of the audio side's messages.
 void MidiCntrState::applyHostChanges()
 {
     const EngineLock::ScopedTryLockType sl (lock);
@@ -222,10 +231,22 @@ void MidiCntrState::applyHostChanges()
     {
         const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
         if (ownsAudioSide())
-            selectFromHost (to.bank, to.program, 0);
+            selectFromHost (to.bank, to.program, ports->audioDueAt (0));
         else if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);
     }
+    if (ownsAudioSide())
+        applyEditBytesAfterBacklog();
+}
+
+// The newest values of the automated bytes the backlog had no room for, on the program chosen
+// last. Call with `lock` held.
+void MidiCntrState::applyEditBytesAfterBacklog()
+{
+    if (std::exchange (hasEditBytesAfterBacklog, false))
+        for (int id = 0; id < ProgramFormat::recordSize; ++id)
+            if (const auto value = std::exchange (editBytesAfterBacklog[(size_t) id], -1); value >= 0)
+                applyEdit (id, value, ports->audioDueAt (0));
 }
 
 // Only the bytes that wait are exchanged: a plain read of the others costs far less, and this
@@ -240,16 +261,19 @@ void MidiCntrState::applyPendingEditBytes()
                     programBank.setEditBufferByte (i, (juce::uint8) value);
 }
 
-// With `lock` held, so every selection in it can be made.
+// With `lock` held, so every selection in it can be made. Each entry keeps its due time, moved
+// later with the others as far as the wait requires.
 void MidiCntrState::playHostBacklog()
 {
+    ports->startWaitingRun (hostBacklog.getFirstDueMs());
     hostBacklog.playAll ([this] (const HostBacklog::Entry& entry)
     {
+        const auto dueMs = ports->waitingDue (entry.dueMs);
         switch (entry.kind)
         {
-            case HostBacklog::Kind::midi:      actOnHostEvent (entry.data, entry.size, 0); break;
-            case HostBacklog::Kind::edit:      applyEdit (entry.first, entry.second); break;
-            case HostBacklog::Kind::selection: selectFromHost (entry.first, entry.second, 0); break;
+            case HostBacklog::Kind::midi:      actOnHostEvent (entry.data, entry.size, dueMs); break;
+            case HostBacklog::Kind::edit:      applyEdit (entry.first, entry.second, dueMs); break;
+            case HostBacklog::Kind::selection: selectFromHost (entry.first, entry.second, dueMs); break;
         }
     });
     requestedHostLocation = -1;

@@ -31,21 +31,27 @@ std::array<juce::uint8, MidiOutputSender::nrpnBytes> nrpnControllers (int channe
 // never takes.
 void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs)
 {
+    if (ownsAudioSide())
+        return sendAudioParameterNrpn (id, value, ports->audioDueAt (0));
+
     const auto nrpn = nrpnMap.nrpnOfParameter (id);
     if (! ports->outputOpen || nrpn == PARAM_NONE)
         return;
-
     const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
-    if (ownsAudioSide())
-    {
-        const bool sent = ports->sendNrpn (controllers.data(), audioLastNrpnParam == id, latencyMs, true);
-        audioLastNrpnParam = sent ? id : -1;
-        return;
-    }
-
     const juce::SpinLock::ScopedLockType sl (otherNrpnLock);
-    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, latencyMs, false);
+    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, latencyMs);
     otherLastNrpnParam = sent ? id : -1;
+}
+
+// The audio thread's, on its timeline (MIDI_PORTS_Control::audioDueAt): its latency is the block's.
+void MidiCntrState::sendAudioParameterNrpn (int id, int value, double dueMs)
+{
+    const auto nrpn = nrpnMap.nrpnOfParameter (id);
+    if (! ports->outputOpen || nrpn == PARAM_NONE)
+        return;
+    const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
+    const bool sent = ports->sendAudioNrpn (controllers.data(), audioLastNrpnParam == id, dueMs);
+    audioLastNrpnParam = sent ? id : -1;
 }
 
 // A global parameter, outside the map: sent as it stands, which the output takes as a change of
@@ -70,9 +76,17 @@ void MidiCntrState::setParameter (int id, int value)
     const EngineLock::ScopedTryLockType audioSide (ports->audioSide, isAudioThread());
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
-        // Behind a host program selection that waits, the edit waits too, in its turn.
-        if (ownsAudioSide() && ! hostBacklog.isEmpty() && hostBacklog.addEdit (id, value))
+        // Behind a host program selection that waits, the edit waits too, in its turn; with no
+        // room to wait in, its byte still takes the value, after what waits.
+        if (ownsAudioSide() && ! hostBacklog.isEmpty())
+        {
+            if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
+            {
+                editBytesAfterBacklog[(size_t) id] = value & 0xFF;
+                hasEditBytesAfterBacklog = true;
+            }
             return;
+        }
         // Never waits for the message thread: a byte it cannot store now is stored at the next
         // audio block, and the NRPN goes out meanwhile.
         pendingEditBytes[(size_t) id] = value & 0xFF;
@@ -98,10 +112,10 @@ void MidiCntrState::setParameter (int id, int value)
 }
 
 // An automated edit that waited behind a host program selection; `lock` is held.
-void MidiCntrState::applyEdit (int id, int value)
+void MidiCntrState::applyEdit (int id, int value, double dueMs)
 {
     programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
-    sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
+    sendAudioParameterNrpn (id, value, dueMs);
     postEvent (parameter (id, value & 0xFF));
 }
 

@@ -70,6 +70,7 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     bypassed = false;
     const EngineLock::ScopedLockType audioSide (ports.audioSide);
     ports.setRenderingOffline (isNonRealtime());
+    midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
     runClock (numSamples);

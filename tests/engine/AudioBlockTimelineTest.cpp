@@ -5,15 +5,16 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int block = 480;  // 10 ms
+constexpr double blockMs = 10.0;
+constexpr double stepMs = blockMs * AudioBlockTimeline::catchUpPerBlock;
 
 // Where position 0 of the second of two blocks falls, the blocks called at the times given (the
 // first sends nothing, which would hold the second back: see the last test).
-double secondBlockStart (double firstCallMs, double secondCallMs)
+double secondBlockStart (double firstCallMs, double secondCallMs, int latencyMs = 0)
 {
     AudioBlockTimeline timeline;
-    timeline.beginBlock (firstCallMs, block, rate, 0);
-    timeline.endBlock();
-    timeline.beginBlock (secondCallMs, block, rate, 0);
+    timeline.beginBlock (firstCallMs, block, rate, latencyMs);
+    timeline.beginBlock (secondCallMs, block, rate, latencyMs);
     return timeline.dueAt (0);
 }
 }
@@ -21,25 +22,24 @@ double secondBlockStart (double firstCallMs, double secondCallMs)
 // How a block is placed against the one before it, by when the host calls it.
 TEST (AudioBlockTimeline, ABlockStartsWhereThePreviousEndedUnlessTheHostIsLateOrFarAhead)
 {
-    const double catchUpMs = 10.0 * AudioBlockTimeline::catchUpPerBlock;
-    struct Case { const char* what; double firstCallMs, secondCallMs, expectedStartMs; };
+    struct Case { const char* what; double firstCallMs, secondCallMs; int latencyMs; double expectedStartMs; };
     const Case cases[] = {
-        { "called at once after the first (a burst)", 1000.0, 1000.1, 1010.0 - catchUpMs },
-        { "called exactly on time", 1000.0, 1010.0, 1010.0 },
-        { "called late: starts now", 1000.0, 1030.0, 1030.0 },
-        { "more than a second ahead of the calls (faster than real time): starts now", 2200.0, 1000.0, 1000.0 },
+        { "called at once after the first (a burst)", 1000.0, 1000.1, 0, 1010.0 - stepMs },
+        { "called exactly on time", 1000.0, 1010.0, 0, 1010.0 },
+        { "called late: starts now", 1000.0, 1030.0, 0, 1030.0 },
+        { "called late by less than the latency: no gap, drawn back towards it", 1000.0, 1013.0, 30, 1040.0 + stepMs },
+        { "called late by more than the latency: starts now, with the latency", 1000.0, 1050.0, 30, 1080.0 },
+        { "more than a second ahead of the calls (faster than real time): starts now", 2200.0, 1000.0, 0, 1000.0 },
     };
     for (const auto& c : cases)
-        EXPECT_NEAR (secondBlockStart (c.firstCallMs, c.secondCallMs), c.expectedStartMs, 1.0e-9) << c.what;
+        EXPECT_NEAR (secondBlockStart (c.firstCallMs, c.secondCallMs, c.latencyMs), c.expectedStartMs, 1.0e-9) << c.what;
 
     // With a lead (the output's time to find a message), a block starts no sooner than that.
     AudioBlockTimeline led (1.0);
     led.beginBlock (1000.0, block, rate, 0);
     EXPECT_DOUBLE_EQ (led.dueAt (0), 1001.0);
-    led.endBlock();
     led.beginBlock (1005.0, block, rate, 0);
-    EXPECT_DOUBLE_EQ (led.dueAt (0), 1011.0 - catchUpMs);
-    led.endBlock();
+    EXPECT_DOUBLE_EQ (led.dueAt (0), 1011.0 - stepMs);
     led.beginBlock (1030.0, block, rate, 0);
     EXPECT_DOUBLE_EQ (led.dueAt (0), 1031.0);
 }
@@ -52,17 +52,101 @@ TEST (AudioBlockTimeline, PositionsAndLatencyAddToTheStart)
     EXPECT_DOUBLE_EQ (timeline.dueAt (240), 535.0);
     EXPECT_DOUBLE_EQ (timeline.placeRun (48, 96), 530.0);
     EXPECT_DOUBLE_EQ (timeline.getMsPerSample(), 1000.0 / rate);
+    // A block's messages come in any order of their positions: an early one after a later one
+    // keeps its own time.
+    EXPECT_DOUBLE_EQ (timeline.dueAt (480), 540.0);
+    EXPECT_DOUBLE_EQ (timeline.dueAt (48), 531.0);
 }
 
-// A shrinking latency never lets a message overtake what an earlier block sent.
-TEST (AudioBlockTimeline, NothingIsDueBeforeWhatAnEarlierBlockSent)
+// Automation set before a block is due with that block's first event, never after it (the
+// output keeps equal times in the order handed over), however the host paces its calls.
+TEST (AudioBlockTimeline, AutomationBeforeABlockIsDueNoLaterThanItsFirstEvent)
+{
+    struct Case { const char* what; double automationMs, blockCallMs; int latencyMs; };
+    const Case cases[] = {
+        { "real time: block called when the one before has played", 1009.0, 1010.0, 0 },
+        { "a burst: called at once", 1000.2, 1000.3, 0 },
+        { "a burst with latency", 1000.2, 1000.3, 250 },
+        { "jitter: called 2 ms early", 1007.5, 1008.0, 30 },
+        { "jitter: called 2 ms late", 1011.5, 1012.0, 30 },
+        { "late beyond the latency", 1040.0, 1045.0, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        AudioBlockTimeline timeline (1.0);
+        timeline.beginBlock (1000.0, block, rate, c.latencyMs);
+        const auto lastOfFirstBlock = timeline.dueAt (block - 1);
+        const auto automation = timeline.dueBeforeNextBlock (c.automationMs, c.latencyMs);
+        timeline.beginBlock (c.blockCallMs, block, rate, c.latencyMs);
+        const auto firstEvent = timeline.dueAt (0);
+        EXPECT_GE (automation, lastOfFirstBlock) << c.what;
+        EXPECT_LE (automation, firstEvent) << c.what;
+        EXPECT_GE (automation, c.automationMs + 1.0) << c.what << ": never due before it is handed over";
+    }
+}
+
+// A latency changed while the host plays moves the timeline by at most a fraction of each block:
+// no interval between two messages changes by more than that, whichever way it goes, and the
+// timeline arrives at the new latency.
+TEST (AudioBlockTimeline, ALatencyChangeMovesTheTimelineGradually)
+{
+    for (const auto [from, to] : { std::pair { 250, 0 }, std::pair { 0, 250 }, std::pair { 30, 0 } })
+    {
+        AudioBlockTimeline timeline (1.0);
+        double nowMs = 1000.0;
+        timeline.beginBlock (nowMs, block, rate, from);
+        auto previousZero = timeline.dueAt (0);
+        EXPECT_DOUBLE_EQ (previousZero, nowMs + 1.0 + from);
+        const int blocksToArrive = (int) std::ceil (std::abs (to - from) / stepMs) + 1;
+        for (int b = 0; b < blocksToArrive; ++b)
+        {
+            nowMs += blockMs;  // a host calling in real time
+            timeline.beginBlock (nowMs, block, rate, to);
+            const auto zero = timeline.dueAt (0);
+            ASSERT_NEAR (zero - previousZero, blockMs, stepMs + 1.0e-9) << from << " to " << to << ", block " << b;
+            previousZero = zero;
+        }
+        EXPECT_NEAR (previousZero, nowMs + 1.0 + to, 1.0e-9) << from << " to " << to;
+    }
+}
+
+// A shrinking latency never lets a message overtake what was sent before it, in an earlier block
+// or between blocks.
+TEST (AudioBlockTimeline, NothingIsDueBeforeWhatWasSentEarlier)
 {
     AudioBlockTimeline timeline;
     timeline.beginBlock (1000.0, block, rate, 250);
-    timeline.dueAt (block - 1);
-    timeline.endBlock();
-    EXPECT_GE (timeline.dueBeforeNextBlock (1010.0, 0), 1250.0);
+    const auto lastOfBlock = timeline.dueAt (block - 1);
+    const auto automation = timeline.dueBeforeNextBlock (1010.0, 0);
+    EXPECT_GE (automation, lastOfBlock);
     timeline.beginBlock (1010.0, block, rate, 0);
-    const auto zero = timeline.placeRun (0, 100);
-    EXPECT_GE (zero, 1250.0 + (block - 1) * 1000.0 / rate);
+    EXPECT_GE (timeline.placeRun (0, 100), automation);
+    EXPECT_GE (timeline.dueAt (0), automation);
+
+    // Far ahead of the calls the block starts afresh, but what would overtake the earlier
+    // messages is due with the last of them.
+    timeline.beginBlock (10.0, block, rate, 0);
+    EXPECT_GE (timeline.dueAt (0), automation);
+}
+
+// What waited behind a program selection keeps its due times while they are still ahead; once
+// the wait has run past them, they move later as a whole, keeping their spacing, and the next
+// block follows them.
+TEST (AudioBlockTimeline, WhatWaitedKeepsItsSpacing)
+{
+    AudioBlockTimeline timeline (1.0);
+    timeline.beginBlock (1000.0, block, rate, 30);
+    const auto programChange = timeline.dueAt (100), noteOn = timeline.dueAt (200), noteOff = timeline.dueAt (400);
+
+    timeline.startWaitingRun (1005.0, programChange);  // freed in time
+    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (programChange), programChange);
+    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOn), noteOn);
+
+    timeline.startWaitingRun (1100.0, programChange);  // freed long after
+    const auto shift = 1101.0 - programChange;
+    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (programChange), 1101.0);
+    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOn), noteOn + shift);
+    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOff), noteOff + shift);
+    timeline.beginBlock (1100.0, block, rate, 30);
+    EXPECT_GE (timeline.dueAt (0), noteOff + shift);
 }

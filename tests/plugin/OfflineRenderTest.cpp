@@ -52,6 +52,8 @@ protected:
     {
         std::thread renderThread ([&]
         {
+            // A worker's automation takes the audio side's way once the worker has played a block.
+            play ({});
             for (int b = 0; b < renderBlocks; ++b)
             {
                 if (b == renderBlocks / 3)

@@ -1,19 +1,19 @@
+#include "engine/AudioThreads.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include <thread>
 
-// What the host plays reaches the instrument at its place in time: the blocks here follow each
-// other at once, as a host's do when it catches up, and the instrument must still receive every
-// note, tick and program change at its sample position plus the latency.
+// What the host plays reaches the instrument at its place in time. The due times the audio side
+// hands to the output are checked exactly, on a clock the test moves as a host's calls would;
+// delivery is checked on the real clock for what holds on a busy machine too: the order, and no
+// message before its due time.
 namespace
 {
 constexpr double audioRate = 44100.0;
 constexpr int blockSize = 2048;
-// A millisecond, and two more for what a virtual machine may add to waking the output's thread
-// from idle (seen up to 2.2 ms on an idle VM, where the due times themselves were right). A
-// message moved by the host's or the clock's timing is off by a block, tens of milliseconds.
-constexpr double toleranceMs = 3.0;
+constexpr double blockMs = 1000.0 * blockSize / audioRate;
+constexpr double exactMs = 1.0e-6;
 
 struct Played
 {
@@ -21,7 +21,51 @@ struct Played
     juce::int64 sample;  // from the first block's start
 };
 
+double msOf (juce::int64 sample) { return 1000.0 * (double) sample / audioRate; }
+
+// The audio side's hand-overs, each with its due time (an NRPN as its four controllers), and the
+// clock it reads them from: the test's own, or the real one.
+class HandOverLog : public MIDI_PORTS_Control::AudioSendProbe
+{
+public:
+    struct HandedOver
+    {
+        juce::MidiMessage message;
+        double dueMs;
+    };
+
+    double nowMs() override { return realClock ? MidiOutputQueue::nowMs() : clockMs; }
+
+    void handedOver (const juce::uint8* data, int size, double dueMs) override
+    {
+        if (size == MidiOutputSender::nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
+            for (int i = 0; i < size; i += 3)
+                log.push_back ({ juce::MidiMessage (data + i, 3), dueMs });
+        else
+            log.push_back ({ juce::MidiMessage (data, size), dueMs });
+    }
+
+    // The hand-overs that pass the filter, in the order of their due times (equal times in the
+    // order handed over, as the output delivers them).
+    template <typename Filter>
+    std::vector<HandedOver> inDueOrder (Filter&& keep) const
+    {
+        std::vector<HandedOver> kept;
+        for (auto& h : log)
+            if (keep (h.message))
+                kept.push_back (h);
+        std::stable_sort (kept.begin(), kept.end(), [] (auto& a, auto& b) { return a.dueMs < b.dueMs; });
+        return kept;
+    }
+
+    bool realClock = false;
+    double clockMs = 1000.0;
+    std::vector<HandedOver> log;
+};
+
 bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
+bool isNoteOrTick (const juce::MidiMessage& m) { return m.isNoteOnOrOff() || m.isMidiClock(); }
+bool isTimed (const juce::MidiMessage& m) { return isNoteOrTick (m) || m.isProgramChange() || m.isController(); }
 }
 
 class HostTimeline : public ProcessorFixture
@@ -34,7 +78,18 @@ protected:
         engine().clockEnabled = clockOption;
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
+        engine().ports->setAudioSendProbe (&handOvers);
         return p;
+    }
+
+    void TearDown() override
+    {
+        if (processor != nullptr)
+        {
+            processor->setPlayHead (nullptr);
+            engine().ports->setAudioSendProbe (nullptr);
+        }
+        ProcessorFixture::TearDown();
     }
 
     void setLatency (int latencyMs)
@@ -44,16 +99,46 @@ protected:
         engine().storeSyncSettings (0, delays);
     }
 
-    // Plays the blocks one after the other; what each holds is host MIDI at its positions.
-    void play (const std::vector<juce::MidiBuffer>& blocks, RollingPlayHead* head = nullptr)
+    // Plays the blocks one after the other, the test's clock moving on by each block's length as
+    // a host's calls in real time do (jitterMs, when given, moves each call off that by its entry
+    // in turn). beforeBlock runs before each, as a host's automation does. They run on a worker
+    // of the host's audio pool, one that has played blocks before, never on the message thread.
+    void play (const std::vector<juce::MidiBuffer>& blocks, RollingPlayHead* head = nullptr,
+               std::function<void (int)> beforeBlock = nullptr, std::vector<double> jitterMs = {})
     {
-        juce::AudioBuffer<float> audio (2, blockSize);
-        for (auto block : blocks)
+        std::thread worker ([&]
         {
-            processor->processBlock (audio, block);
-            if (head != nullptr && head->playing)
-                head->samplesPlayed += blockSize;
+            AudioThreads::notePlaying();
+            juce::AudioBuffer<float> audio (2, blockSize);
+            for (size_t b = 0; b < blocks.size(); ++b)
+            {
+                const auto jitter = jitterMs.empty() ? 0.0 : jitterMs[b % jitterMs.size()];
+                handOvers.clockMs += jitter;
+                if (beforeBlock != nullptr)
+                    beforeBlock ((int) b);
+                auto block = blocks[b];
+                processor->processBlock (audio, block);
+                handOvers.clockMs += blockMs - jitter;
+                if (head != nullptr && head->playing)
+                    head->samplesPlayed += blockSize;
+            }
+        });
+        worker.join();
+    }
+
+    // Empty blocks until the condition holds; false when it does not within five seconds. What
+    // waited for the engine's lock plays with the first block that finds it free, which need not
+    // be the next: the bank store's thread, which waited for it too, may take it first.
+    bool playEmptyBlocksUntil (const std::function<bool()>& condition)
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            play ({ juce::MidiBuffer() });
         }
+        return true;
     }
 
     // One more block, transport stopped, whose marker comes after everything played before it.
@@ -70,45 +155,25 @@ protected:
         return received.value_or (std::vector<SimulatedInstrument::Received> {});
     }
 
-    // Every message is where its sample puts it, against the offset that most of them share.
-    static void expectInPlace (const std::vector<SimulatedInstrument::Received>& received, const std::vector<Played>& expected, int latencyMs)
+    // Every message is due where its sample puts it, against the first one's, exactly.
+    static void expectDueInPlace (const std::vector<HandOverLog::HandedOver>& handed, const std::vector<Played>& expected, int latencyMs)
     {
-        ASSERT_EQ (received.size(), expected.size()) << latencyMs;
-        std::vector<double> offsets;
-        for (size_t i = 0; i < received.size(); ++i)
-            offsets.push_back (received[i].sentMs - msOf (expected[i].sample));
-        std::nth_element (offsets.begin(), offsets.begin() + (long) offsets.size() / 2, offsets.end());
-        const auto offset = offsets[offsets.size() / 2];
-        for (size_t i = 0; i < received.size(); ++i)
+        ASSERT_EQ (handed.size(), expected.size()) << latencyMs;
+        for (size_t i = 0; i < handed.size(); ++i)
         {
-            EXPECT_EQ (received[i].message.getDescription(), expected[i].message.getDescription()) << latencyMs << " ms, #" << i;
-            EXPECT_NEAR (received[i].sentMs - offset, msOf (expected[i].sample), toleranceMs)
+            EXPECT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << latencyMs << " ms, #" << i;
+            EXPECT_NEAR (handed[i].dueMs - handed[0].dueMs, msOf (expected[i].sample - expected[0].sample), exactMs)
                 << latencyMs << " ms, #" << i << " " << expected[i].message.getDescription();
         }
     }
 
-    static double msOf (juce::int64 sample) { return 1000.0 * (double) sample / audioRate; }
-};
-
-// Clock ticks interleave with the notes at their own samples and move nothing; a note keeps its
-// length, also across a block's end.
-TEST_F (HostTimeline, ClockAndNotesKeepTheirPlaces)
-{
-    auto& p = prepare (true);
-    for (const int latencyMs : { 0, 30, 250 })
+    // Four blocks of notes, some across a block's end, and the clock's ticks at 120 bpm: every
+    // 918.75 samples from the song's start, on the first sample at or after each. At a sample
+    // shared with a note the tick leaves first.
+    static std::vector<juce::MidiBuffer> notesAndTicks (std::vector<Played>& expected)
     {
-        setLatency (latencyMs);
-        RollingPlayHead head (120.0, audioRate);
-        head.playing = false;
-        p.setPlayHead (&head);
-        play ({ juce::MidiBuffer() }, &head);  // the transport stands at the song's start
-        head.playing = true;
-
         constexpr int blocks = 4;
         std::vector<juce::MidiBuffer> host (blocks);
-        std::vector<Played> expected;
-        // Ticks at 120 bpm: every 918.75 samples from the song's start, on the first sample at or
-        // after each. At a sample shared with a note the tick leaves first.
         for (int tick = 0; tick * 918.75 < blocks * blockSize; ++tick)
             expected.push_back ({ juce::MidiMessage::midiClock(), (juce::int64) std::ceil (tick * 918.75) });
         const auto add = [&] (int block, int position, const juce::MidiMessage& m)
@@ -127,27 +192,92 @@ TEST_F (HostTimeline, ClockAndNotesKeepTheirPlaces)
             }
         }
         std::stable_sort (expected.begin(), expected.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
-
-        instrument.clearReceived();
-        play (host, &head);
-        std::vector<SimulatedInstrument::Received> timed;
-        for (auto& r : playUntilMarker (&head))
-            if (r.message.isNoteOnOrOff() || r.message.isMidiClock())  // not the transport's Stop and Continue
-                timed.push_back (r);
-        expectInPlace (timed, expected, latencyMs);
+        return host;
     }
-    p.setPlayHead (nullptr);
+
+    // After a pause of the host's calls, which starts the timeline afresh with the latency set, a
+    // stopped block that starts the transport at the song's start.
+    void standAtTheStart (TavrinAudioProcessor& p, RollingPlayHead& head)
+    {
+        handOvers.clockMs += 1000.0;
+        head.playing = false;
+        p.setPlayHead (&head);
+        play ({ juce::MidiBuffer() }, &head);
+        head.playing = true;
+    }
+
+    // A round of playing at the latency given, from the song's start, with an empty log.
+    void startRound (TavrinAudioProcessor& p, RollingPlayHead& head, int latencyMs)
+    {
+        setLatency (latencyMs);
+        standAtTheStart (p, head);
+        handOvers.log.clear();
+    }
+
+    HandOverLog handOvers;
+};
+
+// Clock ticks interleave with the notes at their own samples and move nothing; a note keeps its
+// length, also across a block's end.
+TEST_F (HostTimeline, ClockAndNotesKeepTheirPlaces)
+{
+    auto& p = prepare (true);
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, latencyMs);
+        std::vector<Played> expected;
+        play (notesAndTicks (expected), &head);
+        expectDueInPlace (handOvers.inDueOrder (isNoteOrTick), expected, latencyMs);
+    }
 }
 
-// A host program change reaches the instrument after the notes before it and before the notes
-// after it, each at its own time.
+// On the real clock, with the blocks played in a burst as a host catching up plays them: the
+// instrument gets every message in the order of its due time and none before it is due, however
+// busy the machine.
+TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
+{
+    auto& p = prepare (true);
+    handOvers.realClock = true;
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, latencyMs);
+        ASSERT_TRUE (engine().ports->waitUntilSent (10000));  // what an earlier round played
+        instrument.clearReceived();
+        std::vector<Played> expected;
+        auto host = notesAndTicks (expected);
+        host.emplace_back().addEvent (SimulatedInstrument::marker(), 0);  // after everything before it
+        play (host, &head);
+        const auto markerDueMs = handOvers.inDueOrder (isMarker).at (0).dueMs;
+        auto handed = handOvers.inDueOrder (isNoteOrTick);
+        handed.erase (std::find_if (handed.begin(), handed.end(), [&] (auto& h) { return h.dueMs >= markerDueMs; }), handed.end());
+
+        const auto all = instrument.receivedBeforeMarker (10000);
+        ASSERT_TRUE (all.has_value()) << "the marker never arrived";
+        std::vector<SimulatedInstrument::Received> received;
+        for (auto& r : *all)
+            if (isNoteOrTick (r.message))
+                received.push_back (r);
+        ASSERT_EQ (received.size(), handed.size()) << latencyMs;
+        for (size_t i = 0; i < received.size(); ++i)
+        {
+            EXPECT_EQ (received[i].message.getDescription(), handed[i].message.getDescription()) << latencyMs << " ms, #" << i;
+            EXPECT_GE (received[i].sentMs, handed[i].dueMs - exactMs) << latencyMs << " ms, #" << i;
+        }
+    }
+}
+
+// A host program change is due after the notes before it and before the notes after it, each at
+// its own time.
 TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
 {
     prepare (false);
     for (const int latencyMs : { 0, 30, 250 })
     {
         setLatency (latencyMs);
-        instrument.clearReceived();
+        handOvers.clockMs += 1000.0;
+        handOvers.log.clear();
         const auto startBank = engine().getProgramLocation().bank;
         const int channel = engine().midiChannel;
         const int newBank = (startBank + 1) % 4, newProgram = 10 + latencyMs % 7;
@@ -174,11 +304,169 @@ TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
         add (1, 900, juce::MidiMessage::noteOff (1, 64));
 
         play (host);
-        expectInPlace (playUntilMarker(), expected, latencyMs);
+        expectDueInPlace (handOvers.inDueOrder (isTimed), expected, latencyMs);
         EXPECT_EQ (engine().getProgramLocation().index(), (ProgramLocation { newBank, newProgram }.index()));
+        sentUpToMarker();
         EXPECT_EQ (instrument.getCurrentBank(), newBank);
         EXPECT_EQ (instrument.getCurrentProgram(), newProgram);
     }
+}
+
+// A host calling its blocks in real time, on time, early or late, with automation set before
+// each block: the value is due no later than the block's first note, so the note starts with the
+// new sound.
+TEST_F (HostTimeline, AutomationBeforeABlockComesBeforeItsFirstNote)
+{
+    auto& p = prepare (true);
+    const auto parameter = engine().nrpnMap.parameterOfNrpn (18);
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, latencyMs);
+        constexpr int blocks = 40;
+        std::vector<juce::MidiBuffer> host (blocks);
+        for (int b = 0; b < blocks; ++b)
+        {
+            host[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 40 + b, (juce::uint8) 100), 0);
+            host[(size_t) b].addEvent (juce::MidiMessage::noteOff (1, 40 + b), 1000);
+        }
+        play (host, &head, [&] (int b) { engine().setParameter (parameter, 1 + b); }, { 0.0, 0.0, -1.5, 2.5, 0.3, -3.0, 1.0 });
+
+        const auto handed = handOvers.inDueOrder ([] (const juce::MidiMessage& m)
+                                                  { return m.isNoteOn() || (m.isController() && m.getControllerNumber() == 38); });
+        ASSERT_EQ (handed.size(), (size_t) blocks * 2) << latencyMs;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const auto& value = handed[(size_t) b * 2].message;
+            const auto& note = handed[(size_t) b * 2 + 1].message;
+            EXPECT_TRUE (value.isController() && value.getControllerValue() == 1 + b) << latencyMs << " ms, block " << b << ": " << value.getDescription();
+            EXPECT_TRUE (note.isNoteOn() && note.getNoteNumber() == 40 + b) << latencyMs << " ms, block " << b << ": " << note.getDescription();
+        }
+    }
+}
+
+// While another thread holds the engine's lock, a host program change cannot be made; what the
+// host sends after it waits with it and keeps its time: the automation lands on the new program,
+// in the plug-in's edit buffer and on the instrument alike, and a note keeps its length.
+TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
+{
+    prepare (false);
+    const auto parameter = engine().nrpnMap.parameterOfNrpn (18);
+    for (const int latencyMs : { 0, 30, 250 })
+    {
+        setLatency (latencyMs);
+        handOvers.clockMs += 1000.0;
+        play ({ juce::MidiBuffer() });
+        const auto from = engine().getProgramLocation();
+        const ProgramLocation to { from.bank, (from.program + 7) % 99 };
+        const int value = [&] { const EngineLock::ScopedLockType sl (engine().lock);
+                                return (engine().banks[to.bank].getProgram (to.program)[parameter] + 1) & 0x7f; }();
+        handOvers.log.clear();
+        {
+            LockHolder holder (engine().lock);
+            std::vector<juce::MidiBuffer> host (2);
+            host[0].addEvent (juce::MidiMessage::programChange (1, to.program), 100);
+            host[1].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+            host[1].addEvent (juce::MidiMessage::noteOff (1, 60), 2000);  // 45.4 ms
+            play (host, nullptr, [&] (int b) { if (b == 1) engine().setParameter (parameter, value); });
+            ASSERT_TRUE (holder.releaseInTime());
+        }
+        ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().index() == to.index(); })) << latencyMs;
+
+        const auto handed = handOvers.inDueOrder (isTimed);
+        std::vector<Played> expected {
+            { juce::MidiMessage::controllerEvent (engine().midiChannel, 32, to.bank), 100 },
+            { juce::MidiMessage::programChange (engine().midiChannel, to.program), 100 } };
+        const int channel = engine().midiChannel;
+        for (const auto [controller, byte] : { std::pair { 99, 0 }, std::pair { 98, 18 }, std::pair { 6, value >> 7 }, std::pair { 38, value & 0x7f } })
+            expected.push_back ({ juce::MidiMessage::controllerEvent (channel, controller, byte), blockSize });
+        expected.push_back ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), blockSize });
+        expected.push_back ({ juce::MidiMessage::noteOff (1, 60), blockSize + 2000 });
+        expectDueInPlace (handed, expected, latencyMs);
+
+        sentUpToMarker();
+        EXPECT_EQ (engine().getProgramLocation().index(), to.index()) << latencyMs;
+        EXPECT_EQ (editByte (parameter), value) << latencyMs;
+        EXPECT_EQ (instrument.getCurrentProgram(), to.program) << latencyMs;
+        EXPECT_EQ (instrument.getEditBuffer()[parameter], value) << latencyMs;
+    }
+}
+
+// The latency lowered or raised while the host plays: no tick interval and no note length moves
+// by more than a millisecond, and nothing is bunched.
+TEST_F (HostTimeline, ALatencyChangeWhilePlayingKeepsIntervals)
+{
+    auto& p = prepare (true);
+    for (const auto [from, to] : { std::pair { 250, 0 }, std::pair { 0, 250 } })
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, from);
+        constexpr int blocks = 24;
+        std::vector<juce::MidiBuffer> host (blocks);
+        for (int b = 0; b + 1 < blocks; ++b)
+        {
+            host[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 40 + b, (juce::uint8) 100), 1000);
+            host[(size_t) b + 1].addEvent (juce::MidiMessage::noteOff (1, 40 + b), 500);  // over the block's end
+        }
+        play (host, &head, [&] (int b) { if (b == blocks / 2) setLatency (to); });
+
+        const auto ticks = handOvers.inDueOrder ([] (auto& m) { return m.isMidiClock(); });
+        ASSERT_GT (ticks.size(), 40u);
+        for (size_t i = 1; i < ticks.size(); ++i)
+            EXPECT_NEAR (ticks[i].dueMs - ticks[i - 1].dueMs, msOf (919), 1.0) << from << " to " << to << ", tick " << i;
+        const auto notes = handOvers.inDueOrder ([] (auto& m) { return m.isNoteOnOrOff(); });
+        ASSERT_EQ (notes.size(), (size_t) (blocks - 1) * 2);
+        for (size_t i = 0; i < notes.size(); i += 2)
+        {
+            EXPECT_TRUE (notes[i].message.isNoteOn() && notes[i + 1].message.isNoteOff()) << from << " to " << to << ", note " << i / 2;
+            EXPECT_NEAR (notes[i + 1].dueMs - notes[i].dueMs, msOf (blockSize - 500), 1.0) << from << " to " << to << ", note " << i / 2;
+        }
+    }
+}
+
+// A host that sends far more than the backlog holds while a program change waits: nothing plays
+// out of turn. Whatever is given up goes whole, a note-on with its note-off, and no note-off of
+// a note that sounds is ever given up, so no note is left sounding.
+TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
+{
+    prepare (false);
+    const auto to = (engine().getProgramLocation().program + 3) % 99;
+    play ({ juce::MidiBuffer() });
+    handOvers.log.clear();
+    {
+        LockHolder holder (engine().lock);
+        // Overlapping notes, so that wherever the room runs out, a note sounds.
+        constexpr int blocks = 40, notesPerBlock = 500;
+        std::vector<juce::MidiBuffer> host (blocks);
+        host[0].addEvent (juce::MidiMessage::programChange (1, to), 0);
+        int note = 0;
+        for (auto& block : host)
+            for (int i = 0; i < notesPerBlock; ++i, ++note)
+            {
+                block.addEvent (juce::MidiMessage::noteOn (1 + note % 3, note % 128, (juce::uint8) 100), i * 4 + 1);
+                if (note > 0)
+                    block.addEvent (juce::MidiMessage::noteOff (1 + (note + 2) % 3, (note + 127) % 128), i * 4 + 2);
+            }
+        host.back().addEvent (juce::MidiMessage::noteOff (1 + (note + 2) % 3, (note + 127) % 128), blockSize - 1);
+        play (host);
+        ASSERT_TRUE (holder.releaseInTime());
+    }
+    ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().program == to; }));
+
+    std::map<int, bool> sounding;  // by channel x 128 + key
+    int notesOn = 0;
+    for (auto& h : handOvers.inDueOrder ([] (auto& m) { return m.isNoteOnOrOff(); }))
+    {
+        const auto key = h.message.getChannel() * 128 + h.message.getNoteNumber();
+        ASSERT_NE (sounding[key], h.message.isNoteOn()) << h.message.getDescription() << " out of turn";
+        sounding[key] = h.message.isNoteOn();
+        notesOn += h.message.isNoteOn() ? 1 : 0;
+    }
+    for (auto& [key, on] : sounding)
+        EXPECT_FALSE (on) << "channel " << key / 128 << " key " << key % 128 << " left sounding";
+    EXPECT_GT (notesOn, 1000);
+    EXPECT_LT (notesOn, 40 * 500) << "the backlog was never full";
+    EXPECT_EQ (engine().getProgramLocation().program, to);
 }
 
 // While another thread holds the engine's lock, a host program change cannot be made; what the
@@ -187,6 +475,7 @@ TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
 TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
 {
     prepare (false);
+    handOvers.realClock = true;
     const auto parameter = engine().nrpnMap.parameterOfNrpn (18);
     for (const int latencyMs : { 0, 30, 250 })
     {
@@ -202,16 +491,11 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
             host[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 10);
             host[0].addEvent (juce::MidiMessage::programChange (1, to.program), 100);
             host[0].addEvent (juce::MidiMessage::noteOff (1, 60), 200);
-            std::thread audioThread ([&]
-            {
-                play (host);
-                engine().setParameter (parameter, value);  // host automation before the next block
-                play ({ juce::MidiBuffer() });
-            });
-            audioThread.join();
+            play (host);
+            play ({ juce::MidiBuffer() }, nullptr, [&] (int) { engine().setParameter (parameter, value); });  // host automation before the next block
             ASSERT_TRUE (holder.releaseInTime());
         }
-        play ({ juce::MidiBuffer() });
+        ASSERT_TRUE (playEmptyBlocksUntil ([&] { return engine().getProgramLocation().index() == to.index(); })) << latencyMs;
 
         const auto received = playUntilMarker();
         EXPECT_EQ (engine().getProgramLocation().index(), to.index()) << latencyMs;
@@ -235,6 +519,7 @@ TEST_F (HostTimeline, AutomationAfterAWaitingProgramChangeLandsOnTheNewProgram)
 TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
 {
     auto& p = prepare (true);
+    handOvers.realClock = true;
     const auto panelParameter = engine().nrpnMap.parameterOfNrpn (18), hostParameter = engine().nrpnMap.parameterOfNrpn (19);
     engine().bankTransmitter.setPacing (0.0, 2);
     for (const int latencyMs : { 0, 30, 250 })
@@ -295,5 +580,4 @@ TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
             ASSERT_EQ (instrument.getProgram (1, slot), engine().banks[1].getProgram (slot)) << latencyMs << " slot " << slot;
         }
     }
-    p.setPlayHead (nullptr);
 }
