@@ -162,18 +162,22 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio thread it takes its place among the host's
-// events; from another thread it is made now, or by the next block when `lock` is busy.
+// events; another thread waits for `lock`, so the choice is made when the call returns.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
-    if (isAudioThread())
+    if (! isAudioThread())
     {
-        if (hostBacklog.isEmpty() && selectFromHost (bank, program, 0))
-            return;
-        if (hostBacklog.addSelection (bank, program))
-        {
-            noteRequestedHostSelection (bank, program);
-            return;
-        }
+        const EngineLock::ScopedLockType sl (lock);
+        keepHostSelectionPending (bank, program);
+        applyHostChanges();
+        return;
+    }
+    if (hostBacklog.isEmpty() && selectFromHost (bank, program, 0))
+        return;
+    if (hostBacklog.addSelection (bank, program))
+    {
+        noteRequestedHostSelection (bank, program);
+        return;
     }
     keepHostSelectionPending (bank, program);
     applyHostChanges();
@@ -220,18 +224,6 @@ void MidiCntrState::applyHostChanges()
         else if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);
     }
-}
-
-// Only the bytes that wait are exchanged: a plain read of the others costs far less, and this
-// runs for every automated value. A byte stored after its read raises the flag again. Call with
-// `lock` held.
-void MidiCntrState::applyPendingEditBytes()
-{
-    if (editBytesPending.exchange (false))
-        for (int i = 0; i < ProgramFormat::recordSize; ++i)
-            if (auto& pending = pendingEditBytes[(size_t) i]; pending.load (std::memory_order_relaxed) >= 0)
-                if (const auto value = pending.exchange (-1); value >= 0)
-                    programBank.setEditBufferByte (i, (juce::uint8) value);
 }
 
 // With `lock` held, so every selection in it can be made.

@@ -62,6 +62,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
         banks[decoded.bank].setProgram (decoded.program, juce::Array<juce::uint8> (record));
         postEvent (EVENT_BANK_CHANGED);
     }
+    dropPendingEditBytes();
     programBank.setEditBuffer (std::move (record));
     postEvent (EVENT_PROGRAM);
 }
@@ -95,6 +96,7 @@ void MidiCntrState::storeProgramData (bool toBank, int bank, int slot, const juc
     }
     else
     {
+        dropPendingEditBytes();
         programBank.setEditBuffer (juce::Array<juce::uint8> (static_cast<const juce::uint8*> (record.getData()),
                                                              (int) juce::jmin (record.getSize(), (size_t) ProgramFormat::recordSize)));
     }
