@@ -262,6 +262,8 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
         {
             const RealtimePriority priority;
             realtime = priority.granted;
+            midi.clear();
+            processor.processBlock (audio, midi);  // the host's audio thread from its first automation on
             for (int b = 0; b < blocks; ++b)
             {
                 midi.clear();

@@ -5,6 +5,7 @@ namespace
 {
 constexpr int numHostParameters = 879;
 constexpr int firstPerformanceIndex = 874, lastPerformanceIndex = 878;  // sliders and latches: no part of a state
+constexpr size_t groupSize = 40;
 
 std::vector<juce::AudioProcessorParameter*> parametersInTheState (juce::AudioPluginInstance& plugin)
 {
@@ -16,7 +17,10 @@ std::vector<juce::AudioProcessorParameter*> parametersInTheState (juce::AudioPlu
     return held;
 }
 
-// The parameters that do not read back as saved after one round, as text; empty when all do.
+// One round over every parameter, as pluginval's state test goes through them, in groups: the
+// state saved, then for each group a random value set on each of its parameters and the saved
+// state restored, after which the group must read as it was saved. The parameters that do not, as
+// text; empty when all do.
 juce::String oneRound (juce::AudioPluginInstance& plugin, const std::vector<juce::AudioProcessorParameter*>& parameters, juce::Random& random)
 {
     juce::MemoryBlock state;
@@ -25,14 +29,17 @@ juce::String oneRound (juce::AudioPluginInstance& plugin, const std::vector<juce
     for (auto* parameter : parameters)
         saved.push_back (parameter->getValue());
 
-    for (auto* parameter : parameters)
-        parameter->setValue (random.nextFloat());
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
-
     juce::StringArray wrong;
-    for (size_t i = 0; i < parameters.size(); ++i)
-        if (const auto value = parameters[i]->getValue(); value != saved[i])
-            wrong.add (parameters[i]->getName (64) + " reads " + juce::String (value) + " for " + juce::String (saved[i]));
+    for (size_t first = 0; first < parameters.size(); first += groupSize)
+    {
+        const auto end = std::min (first + groupSize, parameters.size());
+        for (auto i = first; i < end; ++i)
+            parameters[i]->setValue (random.nextFloat());
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        for (auto i = first; i < end; ++i)
+            if (const auto value = parameters[i]->getValue(); value != saved[i])
+                wrong.add (parameters[i]->getName (64) + " reads " + juce::String (value) + " for " + juce::String (saved[i]));
+    }
     return wrong.joinIntoString (", ");
 }
 }

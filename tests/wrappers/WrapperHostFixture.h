@@ -183,7 +183,7 @@ protected:
                     const EngineLock::ScopedLockType sl (lock);
                     std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (1500)));
                 }
-                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (1500)));
+                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (300)));
             }
         }
 
@@ -201,10 +201,10 @@ protected:
         std::function<void (const std::vector<char>&)> restore;
     };
 
-    // pluginval's state round trip, on the host's thread: the state saved at the start, then for
-    // each parameter in turn a random value written and the state restored, after which the host
-    // reads the value the state was saved with. Another thread takes and lets go of the engine's
-    // lock meanwhile.
+    // pluginval's state round trip, on the host's thread and run three times over, as pluginval is
+    // run again and again: the state saved at the start, then for each parameter in turn a random
+    // value written and the state restored, after which the host reads the value the state was
+    // saved with. Another thread takes and lets go of the engine's lock meanwhile.
     void expectEveryValueRestored (TavrinAudioProcessor& engine, const std::vector<int>& parameters, const HostCalls& host)
     {
         const auto saved = host.save();
@@ -216,15 +216,16 @@ protected:
         {
             LockChurn churn (engine.midiState.lock);
             juce::Random random (7);
-            for (size_t i = 0; i < parameters.size(); ++i)
+            for (size_t n = 0; n < 3 * parameters.size(); ++n)
             {
+                const auto i = n % parameters.size();
                 host.write (parameters[i], random.nextFloat());
                 host.restore (saved);
                 if (const auto after = host.read (parameters[i]); after != before[i])
                     notRestored.add ("parameter " + juce::String (parameters[i]) + ": " + juce::String (before[i]) + " saved, " + juce::String (after) + " read");
             }
         }
-        EXPECT_TRUE (notRestored.isEmpty()) << notRestored.size() << " of " << parameters.size() << " values not restored, the first: "
+        EXPECT_TRUE (notRestored.isEmpty()) << notRestored.size() << " of " << 3 * parameters.size() << " values not restored, the first: "
                                             << notRestored.joinIntoString ("; ").substring (0, 400);
     }
 
