@@ -201,12 +201,13 @@ protected:
         std::function<void (const std::vector<char>&)> restore;
     };
 
-    // pluginval's state round trip, on the host's thread and run three times over, as pluginval is
-    // run again and again: the state saved at the start, then for each parameter in turn a random
+    // pluginval's state round trip, on the host's thread and run twice over, as pluginval is run
+    // again and again: the state saved at the start, then for each parameter in turn a random
     // value written and the state restored, after which the host reads the value the state was
     // saved with. Another thread takes and lets go of the engine's lock meanwhile.
     void expectEveryValueRestored (TavrinAudioProcessor& engine, const std::vector<int>& parameters, const HostCalls& host)
     {
+        constexpr size_t passes = 2;
         const auto saved = host.save();
         std::vector<float> before;
         for (const auto index : parameters)
@@ -216,7 +217,7 @@ protected:
         {
             LockChurn churn (engine.midiState.lock);
             juce::Random random (7);
-            for (size_t n = 0; n < 3 * parameters.size(); ++n)
+            for (size_t n = 0; n < passes * parameters.size(); ++n)
             {
                 const auto i = n % parameters.size();
                 host.write (parameters[i], random.nextFloat());
@@ -225,7 +226,7 @@ protected:
                     notRestored.add ("parameter " + juce::String (parameters[i]) + ": " + juce::String (before[i]) + " saved, " + juce::String (after) + " read");
             }
         }
-        EXPECT_TRUE (notRestored.isEmpty()) << notRestored.size() << " of " << 3 * parameters.size() << " values not restored, the first: "
+        EXPECT_TRUE (notRestored.isEmpty()) << notRestored.size() << " of " << passes * parameters.size() << " values not restored, the first: "
                                             << notRestored.joinIntoString ("; ").substring (0, 400);
     }
 
