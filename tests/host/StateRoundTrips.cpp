@@ -5,7 +5,7 @@ namespace
 {
 constexpr int numHostParameters = 879;
 constexpr int firstPerformanceIndex = 874, lastPerformanceIndex = 878;  // sliders and latches: no part of a state
-constexpr size_t groupSize = 40;
+constexpr size_t groupSize = 220;
 
 std::vector<juce::AudioProcessorParameter*> parametersInTheState (juce::AudioPluginInstance& plugin)
 {
