@@ -87,6 +87,7 @@ void MainComp::writeProgram()
     DSI_Program written;
     {
         const EngineLock::ScopedLockType sl (engine.lock);
+        engine.applyPendingEditBytes();
         written.setData (engine.programBank.getEditBuffer());
     }
     written.setName (writeDialog->getNameToWrite());

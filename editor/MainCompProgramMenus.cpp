@@ -109,6 +109,7 @@ void MainComp::showProgramFileMenu()
             juce::String programName;
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
+                engine.applyPendingEditBytes();
                 record = engine.programBank.getEditBuffer();
                 programName = engine.programBank.getEditBufferName();
             }
@@ -146,6 +147,7 @@ void MainComp::showSendMenu()
         {
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
+                engine.dropPendingEditBytes();
                 engine.programBank.setEditBuffer (engine.programBank.getProgram (engine.hostProgram));
             }
             engine.postEvent (EventCodes::EVENT_PROGRAM);
@@ -158,6 +160,7 @@ void MainComp::showSendMenu()
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine.lock);
+            engine.applyPendingEditBytes();
             dump = DSI_Program::toEditBufferDump (engine.programBank.getEditBuffer());
         }
         engine.ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
@@ -280,6 +283,7 @@ void MainComp::copyProgram()
     clipboardProgram = std::make_unique<DSI_Program>();
     {
         const EngineLock::ScopedLockType sl (engine.lock);
+        engine.applyPendingEditBytes();
         clipboardProgram->setData (engine.programBank.getEditBuffer());
     }
     clipboardValid = true;
@@ -297,6 +301,7 @@ void MainComp::refreshProgram()
 {
     {
         const EngineLock::ScopedLockType sl (engine.lock);
+        engine.applyPendingEditBytes();
         engine.programBank.setEditBuffer (engine.programBank.getEditBuffer());
     }
     engine.postEvent (EventCodes::EVENT_PROGRAM);

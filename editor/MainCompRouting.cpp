@@ -115,6 +115,7 @@ void MainComp::routeProgramChoice()
         {
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
+                engine.dropPendingEditBytes();
                 engine.programBank.setEditBuffer (engine.banks[bank].getProgram (program));
             }
             engine.postEvent (EventCodes::EVENT_PROGRAM);

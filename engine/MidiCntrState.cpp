@@ -7,8 +7,6 @@ MidiCntrState::MidiCntrState()
 {
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
     toHostQueue.ensureSize (16384);
-    for (auto& byte : pendingEditBytes)
-        byte = -1;
     initialise();
 }
 

@@ -7,6 +7,7 @@
 #include <array>
 #include "engine/EventCode.h"
 #include "engine/HostBacklog.h"
+#include "engine/PendingEditBytes.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
 #include "engine/RetryTimer.h"
@@ -151,7 +152,14 @@ public:
 
     // NRPN, controllers, notes and program selection.
     void sendParameterNrpn (int id, int value, int latencyMs);
-    void setParameter (int id, int value);  // host automation, audio thread
+    // Host automation. A program byte is in the edit buffer when the call returns: another thread
+    // waits for `lock`, and only the audio thread, which never waits, leaves it to the next block.
+    void setParameter (int id, int value);
+    // The host's automated bytes that wait for the next block, with `lock` held: applied by
+    // whatever reads the edit buffer whole (saves, writes, comparisons) and dropped by whatever
+    // replaces it, so both follow the order of the host's calls.
+    void applyPendingEditBytes() { pendingEditBytes.applyTo (programBank); }
+    void dropPendingEditBytes() { pendingEditBytes.drop(); }
     void setSliderValue (int id, int value);
     void sendSliderController (int channel, int id, int value, bool toDevice, bool toCable);
     void sendNrpnToDevice (int nrpn, int value);
@@ -270,7 +278,6 @@ private:
     void publishLatencies();
     void selectHostProgram (int bank, int program);
     void applyHostChanges();
-    void applyPendingEditBytes();
     void applyEditBytesAfterBacklog();
     void applyEdit (int id, int value, double dueMs);
     void sendAudioParameterNrpn (int id, int value, double dueMs);
@@ -290,8 +297,8 @@ private:
     int otherLastNrpnParam = -1;  // under otherNrpnLock, which the audio thread never takes
     juce::SpinLock otherNrpnLock;
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
-    // What the audio thread could not apply at once because the message thread held `lock`:
-    // the host's program choice and automated edit-buffer bytes (-1: nothing waits).
+    // The host's program choice that the audio thread could not make at once because another
+    // thread held `lock` (-1: nothing waits).
     std::atomic<int> pendingHostBank { -1 }, pendingHostProgram { -1 };
     // What the host sent on the audio thread behind a selection that waits, and the location it
     // asked for meanwhile (-1: none), which the host reads back.
@@ -303,8 +310,7 @@ private:
     static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
     std::atomic<int> requestedHostLocation { -1 };
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
-    std::array<std::atomic<int>, ProgramFormat::recordSize> pendingEditBytes;
-    std::atomic<bool> editBytesPending { false };
+    PendingEditBytes pendingEditBytes;
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set

@@ -175,10 +175,18 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio side it takes its place among the host's
-// events; from another thread, or with no room to wait in, it is made now, or when `lock` is
-// free, after what waits.
+// events; another thread waits for `lock`, so the choice is made when the call returns; an audio
+// thread whose block another worker plays keeps it for the next block, or makes it now when
+// `lock` is free.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
+    if (! isAudioThread())
+    {
+        const EngineLock::ScopedLockType sl (lock);
+        keepHostSelectionPending (bank, program);
+        applyHostChanges();
+        return;
+    }
     if (ownsAudioSide())
     {
         const auto dueMs = ports->audioDueAt (0);
@@ -247,18 +255,6 @@ void MidiCntrState::applyEditBytesAfterBacklog()
         for (int id = 0; id < ProgramFormat::recordSize; ++id)
             if (const auto value = std::exchange (editBytesAfterBacklog[(size_t) id], -1); value >= 0)
                 applyEdit (id, value, ports->audioDueAt (0));
-}
-
-// Only the bytes that wait are exchanged: a plain read of the others costs far less, and this
-// runs for every automated value. A byte stored after its read raises the flag again. Call with
-// `lock` held.
-void MidiCntrState::applyPendingEditBytes()
-{
-    if (editBytesPending.exchange (false))
-        for (int i = 0; i < ProgramFormat::recordSize; ++i)
-            if (auto& pending = pendingEditBytes[(size_t) i]; pending.load (std::memory_order_relaxed) >= 0)
-                if (const auto value = pending.exchange (-1); value >= 0)
-                    programBank.setEditBufferByte (i, (juce::uint8) value);
 }
 
 // With `lock` held, so every selection in it can be made. Each entry keeps its due time, moved

@@ -87,11 +87,20 @@ void MidiCntrState::setParameter (int id, int value)
             }
             return;
         }
-        // Never waits for the message thread: a byte it cannot store now is stored at the next
-        // audio block, and the NRPN goes out meanwhile.
-        pendingEditBytes[(size_t) id] = value & 0xFF;
-        editBytesPending = true;
-        applyHostChanges();
+        if (isAudioThread())
+        {
+            // Never waits: a byte it cannot store now waits for the next block, and the NRPN goes
+            // out meanwhile.
+            pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
+            if (ownsAudioSide())
+                applyHostChanges();
+        }
+        else
+        {
+            const EngineLock::ScopedLockType sl (lock);
+            applyPendingEditBytes();  // what the audio thread automated before comes first
+            programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+        }
         sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
         postEvent (parameter (id, value & 0xFF));
     }

@@ -40,10 +40,7 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
 // The edit buffer := the program at the current location. Call with `lock` held.
 void MidiCntrState::loadEditBufferFromSlot()
 {
-    // Automated bytes still waiting belong to the program being replaced.
-    if (editBytesPending.exchange (false))
-        for (auto& byte : pendingEditBytes)
-            byte = -1;
+    dropPendingEditBytes();
     programBank.setEditBufferFromSlot (banks[currentBank], currentProgram);
     postEvent (EVENT_PROGRAM);
 }
@@ -94,7 +91,7 @@ int MidiCntrState::readWithoutWaiting (int id) const
         const auto bank = pendingHostBank.load(), program = pendingHostProgram.load();
         return ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
     }
-    if (const auto pending = juce::isPositiveAndBelow (id, ProgramFormat::recordSize) ? pendingEditBytes[(size_t) id].load() : -1; pending >= 0)
+    if (const auto pending = pendingEditBytes.read (id); pending >= 0)
         return pending;
     return programBank.readPublishedEditByte (id);
 }

@@ -63,6 +63,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
         banks[decoded.bank].setProgram (decoded.program, juce::Array<juce::uint8> (record));
         postEvent (EVENT_BANK_CHANGED);
     }
+    dropPendingEditBytes();
     programBank.setEditBuffer (std::move (record));
     postEvent (EVENT_PROGRAM);
 }
@@ -96,6 +97,7 @@ void MidiCntrState::storeProgramData (bool toBank, int bank, int slot, const juc
     }
     else
     {
+        dropPendingEditBytes();
         programBank.setEditBuffer (juce::Array<juce::uint8> (static_cast<const juce::uint8*> (record.getData()),
                                                              (int) juce::jmin (record.getSize(), (size_t) ProgramFormat::recordSize)));
     }

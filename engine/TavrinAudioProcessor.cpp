@@ -78,6 +78,7 @@ void TavrinAudioProcessor::loadHostProgram (int index)
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.hostProgram = index;
+        midiState.dropPendingEditBytes();
         midiState.programBank.setEditBuffer (midiState.programBank.getProgram (index));
     }
     midiState.postEvent (EventCodes::EVENT_PROGRAM);
@@ -233,6 +234,7 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
     if (isProgramByte)
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
+        midiState.applyPendingEditBytes();  // the host's earlier automation comes first
         midiState.programBank.setEditBufferByte (parameterId, (juce::uint8) value);
     }
 

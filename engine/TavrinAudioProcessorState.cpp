@@ -34,6 +34,7 @@ void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     int number = 0;
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
+        midiState.applyPendingEditBytes();
         bankData = midiState.programBank.getBankData();
         current = midiState.programBank.getEditBuffer();
         number = juce::jmax (0, midiState.hostProgram.load());
@@ -55,6 +56,7 @@ void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setSlots (midiState.programBank, records);
         if (! block->hasCurrentProgram)
             return;
+        midiState.dropPendingEditBytes();
         midiState.programBank.setEditBuffer (juce::Array<juce::uint8> (block->currentProgram));
         midiState.hostProgram = block->programNumber;
     }
@@ -79,6 +81,7 @@ void TavrinAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&
     juce::Array<juce::uint8> program;
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
+        midiState.applyPendingEditBytes();
         const int hostProgram = midiState.hostProgram;
         program = hostProgram < 0 ? midiState.programBank.getEditBuffer()
                                   : bytesOf (midiState.programBank.storeEditBuffer (hostProgram));
@@ -97,6 +100,7 @@ void TavrinAudioProcessor::setCurrentProgramStateInformation (const void* data, 
         const EngineLock::ScopedLockType sl (midiState.lock);
         if (midiState.hostProgram < 0)
             midiState.hostProgram = 0;
+        midiState.dropPendingEditBytes();
         midiState.programBank.setProgramAndEditBuffer (midiState.hostProgram, juce::MemoryBlock (program->begin(), (size_t) program->size()));
     }
     midiState.postEvent (EventCodes::EVENT_PROGRAM);

@@ -189,6 +189,7 @@ void LibClass::addCurrent()
     juce::String name;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
+        processor->midiState.applyPendingEditBytes();
         program = processor->midiState.programBank.getEditBuffer();
         name = processor->midiState.programBank.getEditBufferName().trimEnd();
     }
@@ -207,6 +208,7 @@ void LibClass::addCurrentProgram (const juce::String& name, int category)
     juce::Array<juce::uint8> program;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
+        processor->midiState.applyPendingEditBytes();
         program = processor->midiState.programBank.getEditBuffer();
     }
     program.set (ProgramFormat::categoryByte, (juce::uint8) category);

@@ -441,6 +441,7 @@ void Plugin_Bank::setCurAccepted (int slot)
     DSI_Program program;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
+        processor->midiState.applyPendingEditBytes();
         program.setDataFromBlock (processor->midiState.programBank.getEditBufferBlock());
         program.setName (name);
         processor->midiState.programBank.setProgramFromBlock (slot, program.getDataBlock());

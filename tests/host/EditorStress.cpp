@@ -3,21 +3,10 @@
 #include <atomic>
 #include <thread>
 
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
-
 namespace
 {
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 256;
-
-// Handles the waiting messages (timers, repaints, the editor's event drain) for about `ms`.
-void pumpMessagesFor (int ms)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
 
 class AudioFeeder
 {

@@ -1,5 +1,7 @@
 #include "EditorWindow.h"
 
+namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
+
 EditorWindow::EditorWindow (juce::AudioProcessor& plugin)
     : juce::DocumentWindow (plugin.getName(), juce::Colours::darkgrey, juce::DocumentWindow::closeButton)
 {
@@ -25,4 +27,12 @@ juce::AudioProcessorEditor* EditorWindow::getEditor() const
 void EditorWindow::closeButtonPressed()
 {
     juce::MessageManager::getInstance()->stopDispatchLoop();
+}
+
+void pumpMessagesFor (int ms)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ms;
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (1);
 }

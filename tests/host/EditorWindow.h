@@ -16,3 +16,6 @@ public:
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (EditorWindow)
 };
+
+// Handles the host's waiting messages (timers, repaints, an editor's event drain) for about `ms`.
+void pumpMessagesFor (int ms);

@@ -3,6 +3,7 @@
 #include "HostChecks.h"
 #include "HungOutputCheck.h"
 #include "ProcessorChecks.h"
+#include "StateRoundTrips.h"
 #include "tests/common/DisplayErrors.h"
 
 #include <iostream>
@@ -17,6 +18,7 @@ int usage()
     std::cerr << "usage: tavrin_test_host (--describe | --check) MODULE...\n"
                  "       tavrin_test_host --editor MODULE SECONDS\n"
                  "       tavrin_test_host --editor-stress MODULE OPENINGS\n"
+                 "       tavrin_test_host --state-round-trips MODULE ROUNDS\n"
                  "       tavrin_test_host --hung-output MODULE\n"
                  "  --describe  print what a host sees of each module; exit 1 when one does not load\n"
                  "  --check     run the host checks on each module; exit 1 when one fails\n"
@@ -24,6 +26,8 @@ int usage()
                  "              prints \"editor shown\" once it has had time to paint\n"
                  "  --editor-stress  open and close the editor OPENINGS times while other threads\n"
                  "              play MIDI into the plug-in and automate its parameters\n"
+                 "  --state-round-trips  save the state, set every parameter, restore the state and\n"
+                 "              read every value back, ROUNDS times with the editor open\n"
                  "  --hung-output  close the test-only module whose MIDI output hangs, unload it,\n"
                  "              then let the device return (Linux)\n";
     return 2;
@@ -111,6 +115,11 @@ int stressEditors (const juce::String& arg, int openings)
 {
     return withModule (arg, [openings] (auto& plugin, auto& report) { stressEditor (plugin, openings, report); });
 }
+
+int roundTripStates (const juce::String& arg, int rounds)
+{
+    return withModule (arg, [rounds] (auto& plugin, auto& report) { checkStateRoundTrips (plugin, rounds, report); });
+}
 } // namespace
 
 int main (int argc, char* argv[])
@@ -123,6 +132,9 @@ int main (int argc, char* argv[])
 
     if (args.size() == 3 && args[0] == "--editor-stress" && args[2].getIntValue() > 0)
         return stressEditors (args[1], args[2].getIntValue());
+
+    if (args.size() == 3 && args[0] == "--state-round-trips" && args[2].getIntValue() > 0)
+        return roundTripStates (args[1], args[2].getIntValue());
 
  #if ! JUCE_WINDOWS
     if (args.size() == 2 && args[0] == "--hung-output")

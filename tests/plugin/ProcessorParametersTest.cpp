@@ -266,9 +266,9 @@ TEST_F (ProcessorParametersTest, NrpnAboveTheMaximumIsKeptAndReachesTheHostWithi
     EXPECT_TRUE (sentUpToMarker().empty());
 }
 
-// The wrappers read a parameter before every automated write, on the audio thread. Reads and
-// writes of every kind of parameter finish while another thread holds the engine's lock, and
-// each read gives what was just written.
+// The wrappers read a parameter before every automated write, on the audio thread (a thread that
+// plays the host's blocks). Reads and writes of every kind of parameter finish there while
+// another thread holds the engine's lock, and each read gives what was just written.
 TEST_F (ProcessorParametersTest, HostReadsAndWritesNeverWaitForTheEngineLock)
 {
     auto& p = start();
@@ -281,6 +281,9 @@ TEST_F (ProcessorParametersTest, HostReadsAndWritesNeverWaitForTheEngineLock)
         LockHolder messageThread (engine().lock);
         std::thread audioThread ([&]
         {
+            juce::AudioBuffer<float> audio (2, 64);
+            juce::MidiBuffer midi;
+            p.processBlock (audio, midi);
             for (auto [h, value] : writes)
             {
                 if (p.getParameter (h) != value)

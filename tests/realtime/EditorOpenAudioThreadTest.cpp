@@ -89,10 +89,13 @@ protected:
     }
 
     // The blocks on a thread of their own, as the host's audio thread; counted after a warm-up.
+    // The thread is the audio thread from its first block on, before its first automation.
     void playOnAudioThread()
     {
         std::thread audioThread ([this]
         {
+            midi.clear();
+            processor->processBlock (audio, midi);
             AllocationCounter::countBlocksAfterWarmUp (warmUpBlocks, countedBlocks, [this] (int b) { runBlock (b); });
             finished = true;
         });

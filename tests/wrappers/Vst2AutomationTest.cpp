@@ -126,7 +126,24 @@ protected:
         play (count);
     }
 
-    void playEmptyBlock() { play (0); }
+    void playEmptyBlock() override { play (0); }
+
+    // A VST2 host's own calls for values and state: the chunk of the whole bank.
+    HostCalls effectCalls()
+    {
+        return { [this] (int index) { return effect->getParameter (effect, index); },
+                 [this] (int index, float value) { effect->setParameter (effect, index, value); },
+                 [this]
+                 {
+                     void* chunk = nullptr;
+                     const auto size = dispatch (Vst2::effGetChunk, 0, 0, 0.0f, &chunk);
+                     return std::vector<char> (static_cast<const char*> (chunk), static_cast<const char*> (chunk) + size);
+                 },
+                 [this] (const std::vector<char>& bytes)
+                 {
+                     dispatch (Vst2::effSetChunk, 0, (Vst2::VstIntPtr) bytes.size(), 0.0f, const_cast<char*> (bytes.data()));
+                 } };
+    }
 
     // The first `numEvents` events, then the block's audio; the transport moves on.
     void play (int numEvents)
@@ -152,8 +169,7 @@ TEST_F (Vst2AutomationTest, BlocksFinishWhileOtherThreadsHoldTheEngineLocks)
     ASSERT_NE (engine, nullptr);
     const auto run = [this] (int b) { runBlock (b); };
     playWhileLocksAreHeld (*engine, run);
-    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automate (index, value); },
-                                     [this] { playEmptyBlock(); });
+    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automate (index, value); });
 }
 
 // With the editor open and the message thread refreshing it, the audio thread makes no system
@@ -173,4 +189,19 @@ TEST_F (Vst2AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEve
         GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
     ASSERT_NE (engine, nullptr);
     expectNoSystemCallWhileEveryLockIsHeld (*engine, [this] (int b) { runBlock (b); });
+}
+
+// pluginval's state test, through the effect as a VST2 host drives it while the engine's lock is
+// taken and let go: every value the state holds comes back. The performance controls are no part
+// of a state.
+TEST_F (Vst2AutomationTest, StateRestoresEveryValueWhileTheLockIsTakenAndLetGo)
+{
+    ASSERT_NE (engine, nullptr);
+    engine->midiState.programChangeAutomation = false;  // as a new instance has it
+    std::vector<int> parameters;
+    for (int i = 0; i < effect->numParams; ++i)
+        if (isInTheState (*engine, i))
+            parameters.push_back (i);
+    ASSERT_EQ (parameters.size(), (size_t) 874);
+    expectEveryValueRestored (*engine, parameters, effectCalls());
 }

@@ -9,6 +9,7 @@
 #include <array>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wnon-virtual-dtor", "-Wunused-parameter")
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -152,6 +153,50 @@ struct EventList : public HostObject<Vst::IEventList>
     int32 count = 0;
 };
 
+// A host's state stream: the bytes written, read back from where the stream stands.
+struct StateStream : public HostObject<IBStream>
+{
+    tresult PLUGIN_API read (void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto n = (int32) std::min ((size_t) juce::jmax (0, numBytes), bytes.size() - position);
+        std::copy_n (bytes.data() + position, n, static_cast<char*> (buffer));
+        position += (size_t) n;
+        if (numBytesRead != nullptr)
+            *numBytesRead = n;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API write (void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto* from = static_cast<const char*> (buffer);
+        bytes.resize (std::max (bytes.size(), position + (size_t) numBytes));
+        std::copy_n (from, numBytes, bytes.data() + position);
+        position += (size_t) numBytes;
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API seek (int64 pos, int32 mode, int64* result) override
+    {
+        const auto base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? (int64) position : (int64) bytes.size();
+        position = (size_t) juce::jlimit ((int64) 0, (int64) bytes.size(), base + pos);
+        if (result != nullptr)
+            *result = (int64) position;
+        return kResultTrue;
+    }
+
+    tresult PLUGIN_API tell (int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = (int64) position;
+        return kResultTrue;
+    }
+
+    std::vector<char> bytes;
+    size_t position = 0;
+};
+
 class Vst3AutomationTest : public WrapperHostFixture
 {
 protected:
@@ -174,6 +219,7 @@ protected:
             Vst::ParameterInfo info {};
             controller->getParameterInfo (i, info);
             parameterIds.push_back (info.id);
+            parameterFlags.push_back (info.flags);
         }
 
         component->queryInterface (Vst::IAudioProcessor::iid, (void**) &processor);
@@ -295,7 +341,34 @@ protected:
         play (false);
     }
 
-    void playEmptyBlock()
+    // The component's state, and a state given to the component and then to the controller, as
+    // hosts keep the two in step (a controller takes its values from the component's state).
+    std::vector<char> saveState()
+    {
+        StateStream stream;
+        component->getState (&stream);
+        return stream.bytes;
+    }
+
+    void restoreState (const std::vector<char>& bytes)
+    {
+        StateStream stream;
+        stream.bytes = bytes;
+        component->setState (&stream);
+        stream.seek (0, IBStream::kIBSeekSet, nullptr);
+        controller->setComponentState (&stream);
+    }
+
+    // A host reads and writes a VST3 plug-in's values through its controller.
+    HostCalls controllerCalls()
+    {
+        return { [this] (int index) { return (float) controller->getParamNormalized (parameterIds[(size_t) index]); },
+                 [this] (int index, float value) { controller->setParamNormalized (parameterIds[(size_t) index], value); },
+                 [this] { return saveState(); },
+                 [this] (const std::vector<char>& bytes) { restoreState (bytes); } };
+    }
+
+    void playEmptyBlock() override
     {
         changes.count = input.count = 0;
         play (false);
@@ -319,6 +392,7 @@ protected:
     Vst::IAudioProcessor* processor = nullptr;
     TavrinAudioProcessor* engine = nullptr;
     std::vector<Vst::ParamID> parameterIds;
+    std::vector<int32> parameterFlags;
 
     std::array<float, blockSize> left {}, right {};
     std::array<float*, 2> channels { left.data(), right.data() };
@@ -337,8 +411,7 @@ TEST_F (Vst3AutomationTest, BlocksFinishWhileOtherThreadsHoldTheEngineLocks)
     ASSERT_GT (parameterIds.size(), (size_t) 877);
     const auto run = [this] (int b) { runBlock (b); };
     playWhileLocksAreHeld (*engine, run, juceInputMapCopyHeapCalls + juceSysexCopyHeapCalls);
-    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automateAlone (index, value); },
-                                     [this] { playEmptyBlock(); });
+    expectDeferredAutomationApplied (*engine, [this] (int index, float value) { automateAlone (index, value); });
 }
 
 // With the editor open and the message thread refreshing it, the audio thread makes no system
@@ -358,4 +431,20 @@ TEST_F (Vst3AutomationTest, AudioThreadMakesNoSystemCallWhileOtherThreadsHoldEve
         GTEST_SKIP() << "the sanitizer's runtime makes system calls of its own";
     ASSERT_NE (engine, nullptr);
     expectNoSystemCallWhileEveryLockIsHeld (*engine, [this] (int b) { runBlock (b); });
+}
+
+// pluginval's state test, through the controller as a host drives it on its message thread while
+// the engine's lock is taken and let go: every value the state holds comes back, the client's
+// program parameter included. The performance controls are no part of a state.
+TEST_F (Vst3AutomationTest, StateRestoresEveryValueWhileTheLockIsTakenAndLetGo)
+{
+    ASSERT_NE (engine, nullptr);
+    engine->midiState.programChangeAutomation = false;  // as a new instance has it
+    restoreState (saveState());  // a host gives the controller the component's values first
+    std::vector<int> parameters;
+    for (int i = 0; i < (int) parameterIds.size(); ++i)
+        if ((parameterFlags[(size_t) i] & Vst::ParameterInfo::kIsBypass) == 0 && isInTheState (*engine, i))
+            parameters.push_back (i);
+    ASSERT_GE (parameters.size(), (size_t) 874);
+    expectEveryValueRestored (*engine, parameters, controllerCalls());
 }

@@ -87,6 +87,10 @@ protected:
         return sysex;
     }
 
+    // A block with nothing in it, through the wrapper. The thread that plays it is the host's audio
+    // thread from then on, as every thread that plays a block is.
+    virtual void playEmptyBlock() = 0;
+
     // Plays the blocks while the message thread's and the MIDI input thread's locks are held, as
     // they are across slow work; every block must finish while both are still held, and make no
     // heap calls but those JUCE's wrapper makes itself in every block.
@@ -96,7 +100,11 @@ protected:
         AllocationCounter::reset();
         LockHolder messageThread (engine.midiState.lock);
         LockHolder midiInputThread (engine.midiState.hostQueueLock);
-        std::thread audioThread ([&] { AllocationCounter::countBlocksAfterWarmUp (warmUpBlocks, countedBlocks, runBlock); });
+        std::thread audioThread ([&]
+        {
+            playEmptyBlock();
+            AllocationCounter::countBlocksAfterWarmUp (warmUpBlocks, countedBlocks, runBlock);
+        });
         audioThread.join();
         EXPECT_TRUE (messageThread.releaseInTime()) << "a block waited for the engine's lock";
         EXPECT_TRUE (midiInputThread.releaseInTime()) << "a block waited for the to-host queue";
@@ -108,8 +116,7 @@ protected:
     // An edit byte the host automates while the engine's locks are held, after every program
     // selection of the run, reaches the engine's edit buffer itself once the locks are free (with
     // the first block that finds them free: the bank store may take the engine's lock first).
-    void expectDeferredAutomationApplied (TavrinAudioProcessor& engine, std::function<void (int, float)> automate,
-                                          std::function<void()> playEmptyBlock)
+    void expectDeferredAutomationApplied (TavrinAudioProcessor& engine, std::function<void (int, float)> automate)
     {
         const auto [hostIndex, id] = wideEditByte (engine);
         const auto maximum = engine.midiState.parameterTable.getMaximum (engine.midiState.parameterTable.rowOfParameter (id));
@@ -147,6 +154,84 @@ protected:
                 return { h, id };
         ADD_FAILURE() << "no program parameter with a wide range";
         return { 0, engine.midiState.hostParameterMap.parameterOfHostIndex (0) };
+    }
+
+    //==============================================================================
+    // Takes and lets go of the engine's lock at random on a thread of its own, as the panel's
+    // timer and the bank store do while the host works.
+    class LockChurn
+    {
+    public:
+        explicit LockChurn (const EngineLock& l) : lock (l), thread ([this] { run(); }) {}
+
+        ~LockChurn()
+        {
+            stop = true;
+            thread.join();
+        }
+
+    private:
+        void run()
+        {
+            juce::Random random (2);
+            while (! stop)
+            {
+                {
+                    const EngineLock::ScopedLockType sl (lock);
+                    std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (1500)));
+                }
+                std::this_thread::sleep_for (std::chrono::microseconds (random.nextInt (300)));
+            }
+        }
+
+        const EngineLock& lock;
+        std::atomic<bool> stop { false };
+        std::thread thread;
+    };
+
+    // What a host does with a plug-in's parameters and state, through one of the clients.
+    struct HostCalls
+    {
+        std::function<float (int)> read;
+        std::function<void (int, float)> write;
+        std::function<std::vector<char>()> save;
+        std::function<void (const std::vector<char>&)> restore;
+    };
+
+    // pluginval's state round trip, on the host's thread and run twice over, as pluginval is run
+    // again and again: the state saved at the start, then for each parameter in turn a random
+    // value written and the state restored, after which the host reads the value the state was
+    // saved with. Another thread takes and lets go of the engine's lock meanwhile.
+    void expectEveryValueRestored (TavrinAudioProcessor& engine, const std::vector<int>& parameters, const HostCalls& host)
+    {
+        constexpr size_t passes = 2;
+        const auto saved = host.save();
+        std::vector<float> before;
+        for (const auto index : parameters)
+            before.push_back (host.read (index));
+
+        juce::StringArray notRestored;
+        {
+            LockChurn churn (engine.midiState.lock);
+            juce::Random random (7);
+            for (size_t n = 0; n < passes * parameters.size(); ++n)
+            {
+                const auto i = n % parameters.size();
+                host.write (parameters[i], random.nextFloat());
+                host.restore (saved);
+                if (const auto after = host.read (parameters[i]); after != before[i])
+                    notRestored.add ("parameter " + juce::String (parameters[i]) + ": " + juce::String (before[i]) + " saved, " + juce::String (after) + " read");
+            }
+        }
+        EXPECT_TRUE (notRestored.isEmpty()) << notRestored.size() << " of " << passes * parameters.size() << " values not restored, the first: "
+                                            << notRestored.joinIntoString ("; ").substring (0, 400);
+    }
+
+    // Host indices of the parameters a state holds: every one but the performance controls.
+    static bool isInTheState (TavrinAudioProcessor& engine, int hostIndex)
+    {
+        const auto id = engine.midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
+        return id < PARAM_SLIDER_1 || id > PARAM_SLIDER_LATCH_2;
     }
 
     // Every lock of the engine that another thread can hold, each held by a thread of its own.
@@ -210,9 +295,15 @@ protected:
         };
         SystemCallCounter::Report report;
         std::atomic<bool> finished { false };
+        const auto warmUp = [&]
+        {
+            playEmptyBlock();
+            for (int b = 0; b < warmUpBlocks; ++b)
+                runBlock (b);
+        };
         std::thread host ([&]
         {
-            report = SystemCallCounter::run ([&] { for (int b = 0; b < warmUpBlocks; ++b) runBlock (b); }, playInTime);
+            report = SystemCallCounter::run (warmUp, playInTime);
             finished = true;
         });
         while (! finished)
