@@ -20,3 +20,10 @@ bool AudioThreads::isAudioThread() noexcept
 {
     return role == Role::audio;
 }
+
+bool AudioThreads::isMessageThread() noexcept
+{
+    if (role == Role::unknown && juce::MessageManager::existsAndIsCurrentThread())
+        role = Role::messageThread;
+    return role == Role::messageThread;
+}

@@ -16,4 +16,8 @@ namespace AudioThreads
 // The calling thread plays a block; processBlock calls it first.
 void notePlaying() noexcept;
 bool isAudioThread() noexcept;
+// The message thread, which may wait for the engine's lock as the panel's own edits do. A host
+// thread that is neither (a worker before its first block, whose automation comes first) may be
+// an audio thread: it waits for nothing.
+bool isMessageThread() noexcept;
 }

@@ -280,6 +280,7 @@ private:
     void applyHostChanges();
     void applyEditBytesAfterBacklog();
     void applyEdit (int id, int value, double dueMs);
+    void storeEditByteFromHost (int id, int value);
     void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
     bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);

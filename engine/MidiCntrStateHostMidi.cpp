@@ -175,12 +175,11 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio side it takes its place among the host's
-// events; another thread waits for `lock`, so the choice is made when the call returns; an audio
-// thread whose block another worker plays keeps it for the next block, or makes it now when
-// `lock` is free.
+// events; the message thread waits for `lock`, so the choice is made when the call returns; any
+// other thread keeps it for the next block, or makes it now when `lock` is free.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
-    if (! isAudioThread())
+    if (AudioThreads::isMessageThread())
     {
         const EngineLock::ScopedLockType sl (lock);
         keepHostSelectionPending (bank, program);

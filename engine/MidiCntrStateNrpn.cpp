@@ -97,9 +97,7 @@ void MidiCntrState::setParameter (int id, int value)
         }
         else
         {
-            const EngineLock::ScopedLockType sl (lock);
-            applyPendingEditBytes();  // what the audio thread automated before comes first
-            programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+            storeEditByteFromHost (id, value);
         }
         sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
         postEvent (parameter (id, value & 0xFF));
@@ -118,6 +116,26 @@ void MidiCntrState::setParameter (int id, int value)
         (id == PARAM_SLIDER_LATCH_1 ? latch1Value : latch2Value) = value;
         postEvent (id == PARAM_SLIDER_LATCH_1 ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
     }
+}
+
+// The message thread waits for `lock`, so the byte is in the edit buffer when the call returns.
+// Another host thread may be an audio worker before its first block: it takes `lock` only when
+// free, and otherwise leaves the byte waiting as the audio thread does.
+void MidiCntrState::storeEditByteFromHost (int id, int value)
+{
+    const auto byte = (juce::uint8) (value & 0xFF);
+    if (AudioThreads::isMessageThread())
+    {
+        const EngineLock::ScopedLockType sl (lock);
+        applyPendingEditBytes();  // what the audio thread automated before comes first
+        programBank.setEditBufferByte (id, byte);
+        return;
+    }
+    const EngineLock::ScopedTryLockType sl (lock);
+    if (! sl.isLocked())
+        return pendingEditBytes.store (id, byte);
+    applyPendingEditBytes();
+    programBank.setEditBufferByte (id, byte);
 }
 
 // An automated edit that waited behind a host program selection; `lock` is held.

@@ -8,6 +8,7 @@
 #include "tests/common/LockHolder.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 namespace
@@ -207,6 +208,14 @@ protected:
         head.samplesPlayed += hostBlockSize;
     }
 
+    // Blocks from..to - 1 on a worker of the host's audio pool, as hosts play them: never on the
+    // message thread, whose automation waits for the engine's lock.
+    void runBlocksOnAWorker (int from, int to)
+    {
+        std::thread worker ([&] { for (int b = from; b < to; ++b) runBlock (b); });
+        worker.join();
+    }
+
     TemporarySettingsFolder folder;
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
@@ -222,14 +231,12 @@ protected:
 TEST_F (ShippedOutputPathTest, AllocatesNothingAndNeverWaitsForTheEngineLock)
 {
     ASSERT_TRUE (processor->midiState.ports->outputOpen);
-    for (int b = 0; b < 4; ++b)
-        runBlock (b);
+    runBlocksOnAWorker (0, 4);
 
     AllocationCounter::reset();
     {
         LockHolder messageThread (processor->midiState.lock);
-        for (int b = 4; b < 200; ++b)
-            runBlock (b);
+        runBlocksOnAWorker (4, 200);
         EXPECT_TRUE (messageThread.releaseInTime());   // the blocks never waited for the lock
     }
     EXPECT_EQ (AllocationCounter::heapCalls.load(), 0);
