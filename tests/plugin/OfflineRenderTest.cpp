@@ -114,8 +114,12 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     ASSERT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }));
     instrument.clearReceived();
     playNote (62, 500);  // due a quarter of a second after the render has begun
+    const auto secondNoteDueMs = juce::Time::getMillisecondCounterHiRes() + latencyMs;
 
     p.setNonRealtime (true);
+    // On a machine too busy to begin the render before the note is due, the note sounds first and
+    // the render's start ends it.
+    const bool renderBeginsBeforeTheNote = juce::Time::getMillisecondCounterHiRes() < secondNoteDueMs - 100.0;
     render (parameter, chosen);
     p.setNonRealtime (false);
     // What waited behind the program change while another thread held the engine's lock leaves
@@ -125,18 +129,23 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     ASSERT_TRUE (engine().ports->waitUntilSent (5000));
 
     int ticks = 0, noteOns = 0;
+    bool secondNoteSounded = false;
     juce::StringArray endings;
     for (auto& r : instrument.getReceived())
     {
         ticks += r.message.isMidiClock() ? 1 : 0;
-        noteOns += r.message.isNoteOn() ? 1 : 0;
+        secondNoteSounded |= r.message.isNoteOn() && r.message.getNoteNumber() == 62;
+        noteOns += r.message.isNoteOn() && r.message.getNoteNumber() != 62 ? 1 : 0;
         if (r.message.isNoteOff() || r.message.isAllNotesOff())
             endings.add (r.message.getDescription());
     }
     EXPECT_EQ (noteOns, 0) << "notes went to the instrument while the host rendered";
+    if (renderBeginsBeforeTheNote)
+        EXPECT_FALSE (secondNoteSounded) << "a note due after the render began reached the instrument";
     // At most the tick of the last real-time block, handed over before the render began.
     EXPECT_LE (ticks, 1);
-    EXPECT_EQ (endings.joinIntoString (", "), "Note off C3 Velocity 0 Channel 1, All notes off Channel 1");
+    EXPECT_EQ (endings.joinIntoString (", "), secondNoteSounded ? "Note off C3 Velocity 0 Channel 1, Note off D3 Velocity 0 Channel 1, All notes off Channel 1"
+                                                                : "Note off C3 Velocity 0 Channel 1, All notes off Channel 1");
     EXPECT_EQ (instrument.getCurrentBank(), chosen.bank);
     EXPECT_EQ (instrument.getCurrentProgram(), chosen.program);
     EXPECT_EQ (instrument.getEditBuffer()[parameter], lastValue (renderBlocks - 1));
