@@ -54,6 +54,7 @@ protected:
         {
             // A worker's automation takes the audio side's way once the worker has played a block.
             play ({});
+            renderBeganMs = juce::Time::getMillisecondCounterHiRes();
             for (int b = 0; b < renderBlocks; ++b)
             {
                 if (b == renderBlocks / 3)
@@ -100,6 +101,7 @@ protected:
 
     RollingPlayHead head { 120.0, audioRate };
     juce::AudioBuffer<float> audio { 2, blockSize };
+    double renderBeganMs = 0.0;  // when the render's first block had asked for the sounding notes to end
 };
 }
 
@@ -113,15 +115,18 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     ASSERT_TRUE (engine().ports->waitUntilSent (5000));
     ASSERT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }));
     instrument.clearReceived();
-    playNote (62, 500);  // due a quarter of a second after the render has begun
-    const auto secondNoteDueMs = juce::Time::getMillisecondCounterHiRes() + latencyMs;
+    // Due a quarter of a second after the render has begun: no sooner than the latency and its
+    // sample after the block was called.
+    const auto secondNoteDueMs = juce::Time::getMillisecondCounterHiRes() + latencyMs + 500 * 1000.0 / audioRate;
+    playNote (62, 500);
 
     p.setNonRealtime (true);
-    // On a machine too busy to begin the render before the note is due, the note sounds first and
-    // the render's start ends it.
-    const bool renderBeginsBeforeTheNote = juce::Time::getMillisecondCounterHiRes() < secondNoteDueMs - 100.0;
     render (parameter, chosen);
     p.setNonRealtime (false);
+    // On a machine too busy to begin the render before the note is due, the note sounds first and
+    // the render's start ends it. The output's thread looks at the render's request before it
+    // delivers anything; the margin is for that thread being held off between the two.
+    const bool renderBeganBeforeTheNote = renderBeganMs < secondNoteDueMs - 20.0;
     // What waited behind the program change while another thread held the engine's lock leaves
     // with the first block that finds it free; the transport has stopped.
     head.playing = false;
@@ -140,7 +145,7 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
             endings.add (r.message.getDescription());
     }
     EXPECT_EQ (noteOns, 0) << "notes went to the instrument while the host rendered";
-    if (renderBeginsBeforeTheNote)
+    if (renderBeganBeforeTheNote)
         EXPECT_FALSE (secondNoteSounded) << "a note due after the render began reached the instrument";
     // At most the tick of the last real-time block, handed over before the render began.
     EXPECT_LE (ticks, 1);

@@ -1,23 +1,15 @@
 #include "model/ui/PopupMenuPresenter.h"
 #include "tests/common/DisplayErrors.h"
+#include "tests/common/MessageLoopWait.h"
 #include <gtest/gtest.h>
 #include <optional>
-
-namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
 // The on-screen path of the popup menus: JUCE's own menu window. It needs an X display (run the
 // tests under xvfb-run); without one these tests are skipped.
 
 namespace
 {
-void pumpMessages (int milliseconds)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
-
-    while (juce::Time::getMillisecondCounter() < end)
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (1);
-}
+constexpr int timeoutMs = 5000;
 
 juce::Component* findMenuWindow()
 {
@@ -49,7 +41,7 @@ protected:
         target->setWantsKeyboardFocus (true);
         target->toFront (true);
         target->grabKeyboardFocus();
-        pumpMessages (200);
+        ASSERT_TRUE (runMessagesUntil ([this] { return target->hasKeyboardFocus (true) && juce::Process::isForegroundProcess(); }, timeoutMs));
 
         menu.addItem (1, "One");
         menu.addItem (2, "Two");
@@ -58,7 +50,7 @@ protected:
     void TearDown() override
     {
         juce::PopupMenu::dismissAllActiveMenus();
-        pumpMessages (100);
+        runMessagesUntil ([] { return findMenuWindow() == nullptr; }, timeoutMs);
     }
 
     std::unique_ptr<juce::Component> target;
@@ -70,7 +62,7 @@ protected:
 TEST_F (OnScreenMenuTest, ShowsWithMenuColoursAndAnswersTheChosenItem)
 {
     PopupMenuPresenter::show (menu, target.get(), [this] (int id) { answer = id; });
-    pumpMessages (100);
+    ASSERT_TRUE (runMessagesUntil ([] { return findMenuWindow() != nullptr; }, timeoutMs));
 
     auto* window = findMenuWindow();
     ASSERT_NE (window, nullptr);
@@ -80,19 +72,18 @@ TEST_F (OnScreenMenuTest, ShowsWithMenuColoursAndAnswersTheChosenItem)
     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (100);
+    EXPECT_TRUE (runMessagesUntil ([this] { return answer.has_value() && findMenuWindow() == nullptr; }, timeoutMs));
 
     EXPECT_EQ (answer, 2);
-    EXPECT_EQ (findMenuWindow(), nullptr);
 }
 
 TEST_F (OnScreenMenuTest, DismissedMenuAnswersZero)
 {
     PopupMenuPresenter::show (menu, target.get(), [this] (int id) { answer = id; });
-    pumpMessages (100);
+    ASSERT_TRUE (runMessagesUntil ([] { return findMenuWindow() != nullptr; }, timeoutMs));
 
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    pumpMessages (100);
+    EXPECT_TRUE (runMessagesUntil ([this] { return answer.has_value(); }, timeoutMs));
     EXPECT_EQ (answer, 0);
 }
 
@@ -100,7 +91,7 @@ TEST_F (OnScreenMenuTest, NoAnswerAfterTheTargetWasDeleted)
 {
     bool called = false;
     PopupMenuPresenter::show (menu, target.get(), [&called] (int) { called = true; });
-    pumpMessages (100);
+    ASSERT_TRUE (runMessagesUntil ([] { return findMenuWindow() != nullptr; }, timeoutMs));
 
     auto* window = findMenuWindow();
     ASSERT_NE (window, nullptr);
@@ -109,8 +100,10 @@ TEST_F (OnScreenMenuTest, NoAnswerAfterTheTargetWasDeleted)
     target.reset();
     window->keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     window->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpMessages (100);
-
-    EXPECT_EQ (findMenuWindow(), nullptr);
+    EXPECT_TRUE (runMessagesUntil ([] { return findMenuWindow() == nullptr; }, timeoutMs));
+    // An answer posted as the menu closed would come before this.
+    auto handled = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([handled] { *handled = true; });
+    EXPECT_TRUE (runMessagesUntil ([handled] { return *handled; }, timeoutMs));
     EXPECT_FALSE (called);
 }
