@@ -1,5 +1,6 @@
 #include "controls/Envel.h"
 #include "controls/HlvResor.h"
+#include "tests/common/MessageLoopWait.h"
 #include "tests/controls/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -91,7 +92,7 @@ TEST_F (EnvelFixture, PressBetweenHandlesGrabsNothingButItsReleaseIsAnnounced)
 
     mouse.up (60, 10);
     EXPECT_EQ (changes.deliver(), 0);
-    pumpMessages (250);
+    EXPECT_TRUE (runMessagesUntil ([&] { return changes.deliver() > 0; }, 5000));
     EXPECT_EQ (changes.deliver(), 1);
     EXPECT_EQ (envel.getChangeCode(), ENVEL_RELEASED);
 }

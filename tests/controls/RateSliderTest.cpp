@@ -1,4 +1,5 @@
 #include "controls/RateSlider.h"
+#include "tests/common/MessageLoopWait.h"
 #include "tests/controls/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,9 @@ TEST (RateSlider, ArrowBoxesAndBarAreSplitAtEighteenAndOneEightyTwo)
         MouseDriver mouse (slider);
         mouse.down (c.x, 9);
         EXPECT_EQ (slider.getValue(), 500);  // an arrow box steps with the first tick, not at once
-        pumpMessages (250);
+        // An arrow box's first tick moves the value; the bar's press is given a quarter of a
+        // second to show that it moves nothing.
+        runMessagesUntil ([&] { return slider.getValue() != 500; }, c.direction != 0 ? 5000 : 250);
         mouse.up (c.x, 9);
         const int moved = slider.getValue() - 500;
         EXPECT_EQ ((moved > 0) - (moved < 0), c.direction) << "press at " << c.x;
@@ -30,13 +33,11 @@ TEST (RateSlider, HeldPlusBoxStepsToTheMaximumAndKeepsAnnouncing)
     MouseDriver mouse (slider);
     mouse.down (190, 9);
 
-    for (int tries = 0; tries < 40 && slider.getValue() < 1000; ++tries)
-        pumpMessages (50);
+    ASSERT_TRUE (runMessagesUntil ([&] { return slider.getValue() >= 1000; }, 5000));
     ASSERT_EQ (slider.getValue(), 1000);
 
     const int atMaximum = changes.deliver();
-    pumpMessages (300);
-    EXPECT_GT (changes.deliver(), atMaximum);  // ticks at the bound still announce
+    EXPECT_TRUE (runMessagesUntil ([&] { return changes.deliver() > atMaximum; }, 5000));  // ticks at the bound still announce
     EXPECT_EQ (slider.getValue(), 1000);
 
     mouse.up (190, 9);

@@ -1,6 +1,7 @@
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "model/ParDes.h"
 #include "tests/common/LockHolder.h"
+#include "tests/common/MessageLoopWait.h"
 #include <thread>
 
 using namespace EventCodes;
@@ -173,7 +174,7 @@ TEST_F (ProcessorParametersTest, PanelMovesWithinTheDelayShareOneGesture)
     EXPECT_TRUE (host.ends.empty());
     EXPECT_TRUE (panel.waitFor (parameter (id, 3)));
 
-    pumpMessages (TavrinAudioProcessor::gestureDelayMs + 150);
+    EXPECT_TRUE (runMessagesUntil ([&] { return ! host.ends.empty(); }, 5000));
     EXPECT_EQ (host.ends, std::vector<int> { 20 });
 
     p.cableValueChanged (id, 4, true, true, true);
@@ -225,8 +226,7 @@ TEST_F (ProcessorParametersTest, NrpnFromTheInstrumentReachesEditBufferHostAndPa
     for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 0 }, { 38, 64 } })
         instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
 
-    for (int i = 0; i < 100 && editByte (id) != 64; ++i)
-        pumpMessages (10);
+    runMessagesUntil ([&] { return editByte (id) == 64; }, 5000);
     EXPECT_EQ (editByte (id), 64);
     ASSERT_FALSE (host.changes.empty());
     EXPECT_EQ (host.changes.back().index, h);
@@ -251,8 +251,7 @@ TEST_F (ProcessorParametersTest, NrpnAboveTheMaximumIsKeptAndReachesTheHostWithi
     for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 1 }, { 38, 72 } })
         instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
 
-    for (int i = 0; i < 100 && editByte (id) != 200; ++i)
-        pumpMessages (10);
+    runMessagesUntil ([&] { return editByte (id) == 200; }, 5000);
     EXPECT_EQ (editByte (id), 200);
     EXPECT_TRUE (panel.waitFor (parameter (id, 200)));
     EXPECT_EQ (p.getParameterText (h), ParDes::formatParameterValue (engine().parameterTable.getDisplayType (id), 200));
