@@ -1,11 +1,7 @@
 #include "engine/HostBacklog.h"
+#include "engine/MidiBytes.h"
 
-namespace
-{
-bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
-bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
-size_t noteIndex (const juce::uint8* data) { return (size_t) ((data[0] & 0x0f) * 128 + (data[1] & 0x7f)); }
-}
+using namespace MidiBytes;
 
 HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
 {

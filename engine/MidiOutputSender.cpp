@@ -1,4 +1,5 @@
 #include "engine/MidiOutputSender.h"
+#include "engine/MidiBytes.h"
 #include "engine/ModulePin.h"
 #include "engine/NrpnWireState.h"
 #include "engine/OutputThreadPriority.h"
@@ -8,13 +9,7 @@
 #include <mutex>
 #include <utility>
 
-namespace
-{
-bool isNoteOff (const juce::uint8* data, int size) { return size >= 3 && ((data[0] & 0xf0) == 0x80 || ((data[0] & 0xf0) == 0x90 && data[2] == 0)); }
-bool isNoteOn (const juce::uint8* data, int size)  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }
-bool isController (const juce::uint8* data, int size, int number) { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
-int noteIndex (const juce::uint8* data) { return (data[0] & 0x0f) * 128 + (data[1] & 0x7f); }
-}
+using namespace MidiBytes;
 
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
@@ -307,7 +302,7 @@ private:
     void followNotesOnWire (const juce::uint8* data, int size) noexcept
     {
         if (isNoteOn (data, size) || isNoteOff (data, size))
-            notesOnWire[(size_t) noteIndex (data)] = isNoteOn (data, size);
+            notesOnWire[noteIndex (data)] = isNoteOn (data, size);
         else if (isController (data, size, 123))
             std::fill_n (notesOnWire.begin() + (data[0] & 0x0f) * 128, 128, false);
     }
@@ -587,7 +582,7 @@ MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::uint8* 
     if (size <= 0)
         return Importance::ordinary;
     if (isNoteOff (data, size))
-        return sounding[(size_t) noteIndex (data)].load() ? Importance::vital : Importance::ordinary;
+        return sounding[noteIndex (data)].load() ? Importance::vital : Importance::ordinary;
     if (isController (data, size, 123))
         return soundsOn (data[0] & 0x0f) ? Importance::vital : Importance::ordinary;
     if (data[0] == 0xf8 || isController (data, size, 6) || isController (data, size, 38))
@@ -606,7 +601,7 @@ bool MidiOutputSender::soundsOn (int channelIndex) const noexcept
 void MidiOutputSender::followNotes (const juce::uint8* data, int size) noexcept
 {
     if (isNoteOn (data, size) || isNoteOff (data, size))
-        sounding[(size_t) noteIndex (data)] = isNoteOn (data, size);
+        sounding[noteIndex (data)] = isNoteOn (data, size);
     else if (isController (data, size, 123))
         for (int key = 0; key < 128; ++key)
             sounding[(size_t) ((data[0] & 0x0f) * 128 + key)] = false;
