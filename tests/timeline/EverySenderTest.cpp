@@ -270,6 +270,20 @@ protected:
         engine().selectOutputPort (port);
     }
 
+    // A host program change that found the engine's lock taken is made with a later block: blocks
+    // until it has been, or false after ten seconds.
+    bool playUntilChosen (ProgramLocation chosen)
+    {
+        const auto deadlineMs = juce::Time::getMillisecondCounterHiRes() + 10000.0;
+        while (engine().getProgramLocation().index() != chosen.index())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > deadlineMs)
+                return false;
+            playBlock (Way::played);
+        }
+        return true;
+    }
+
     static auto programChange (ProgramLocation to)
     {
         return [to] (juce::MidiBuffer& midi)
@@ -377,9 +391,10 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         const auto savedBlock = HostStateBlock::readBankState (saved.getData(), (int) saved.getSize());
         ASSERT_TRUE (savedBlock.has_value() && savedBlock->hasCurrentProgram);
         auto savedEdits = savedBlock->currentProgram;
-        playBlock (Way::played, programChange ({ 0, 33 }));
+        const ProgramLocation beforeRestore { 0, 33 };
+        playBlock (Way::played, programChange (beforeRestore));
         playBlock (Way::played);
-        playBlock (Way::played);
+        ASSERT_TRUE (playUntilChosen (beforeRestore));
         p.setStateInformation (saved.getData(), (int) saved.getSize());
         // The panel's knob turns on meanwhile: its byte may already have moved on.
         const auto withoutPanel = [&] (juce::Array<juce::uint8> bytes) { bytes.set (panelParameter, 0); return bytes; };
@@ -392,10 +407,7 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         // The host's last choice of program, in the bank just sent, then the last values.
         const ProgramLocation last { 1, 40 + round.latencyMs % 7 };
         workers.run (0, programParameter (last));
-        const auto deadlineMs = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-        while (engine().getProgramLocation().index() != last.index() && juce::Time::getMillisecondCounterHiRes() < deadlineMs)
-            playBlock (Way::played);
-        ASSERT_EQ (engine().getProgramLocation().index(), last.index());
+        ASSERT_TRUE (playUntilChosen (last));
         const int panelEditsBefore = panel->edits;
         ASSERT_TRUE (eventually ([&] { return panel->edits > panelEditsBefore + 1; }));
         panel->stop();
