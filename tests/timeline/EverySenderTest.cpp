@@ -220,6 +220,7 @@ protected:
     void playBlock (Way way, std::function<void (juce::MidiBuffer&)> addEvents = nullptr, bool automated = true)
     {
         const int b = blocksPlayed++;
+        ASSERT_LT (keyOf (b), 127) << "a round plays too many blocks for a key of its own each";
         juce::MidiBuffer midi;
         if (b > 0)
             midi.addEvent (juce::MidiMessage::noteOff (1, keyOf (b - 1)), 300);
@@ -270,15 +271,16 @@ protected:
         engine().selectOutputPort (port);
     }
 
-    // A host program change that found the engine's lock taken is made with a later block: blocks
-    // until it has been, or false after ten seconds.
+    // A host program change that found the engine's lock taken is made with a later block: blocks,
+    // paced so that whoever holds the lock can let go of it, until it has been; false when thirty
+    // were not enough.
     bool playUntilChosen (ProgramLocation chosen)
     {
-        const auto deadlineMs = juce::Time::getMillisecondCounterHiRes() + 10000.0;
-        while (engine().getProgramLocation().index() != chosen.index())
+        for (int tries = 0; engine().getProgramLocation().index() != chosen.index(); ++tries)
         {
-            if (juce::Time::getMillisecondCounterHiRes() > deadlineMs)
+            if (tries == 30)
                 return false;
+            juce::Thread::sleep (tries == 0 ? 0 : 20);
             playBlock (Way::played);
         }
         return true;
