@@ -79,9 +79,16 @@ public:
     }
 
     // Any thread. The audio thread does not wake the delivering thread, which looks for the
-    // request within audioPollMs while the audio runs, and within idleLookMs otherwise.
+    // request within audioPollMs while the audio runs, and within idleLookMs otherwise. What the
+    // audio side hands over after the request is played after the notes have ended, however late
+    // the delivering thread finds the request: a host that ends its bypass or its offline render
+    // at once must not lose the notes it plays next.
     void requestEndOfNotes (bool wake)
     {
+        const auto handedSoFar = audioPushed.load();
+        for (auto cut = endOfNotesCut.load(); cut < handedSoFar && ! endOfNotesCut.compare_exchange_weak (cut, handedSoFar);)
+        {
+        }
         endOfNotesRequested = true;
         if (wake)
             wakeFor (-std::numeric_limits<double>::infinity());
@@ -163,6 +170,14 @@ public:
     std::atomic<Ticket> lastTicket { noTicket };
     std::mutex sharedLock;  // other threads' hand-overs to sharedQueue; never the audio thread
     std::atomic<juce::uint64> handedOver { 0 }, delivered { 0 }, givenUp { 0 };
+    // Messages pushed to audioQueue, and how many of them were handed over before the latest
+    // request to end the notes.
+    std::atomic<juce::uint64> audioPushed { 0 }, endOfNotesCut { 0 };
+    // When the latest program change the audio side handed over is due. The audio side's
+    // messages wait for their time (the latency), while other threads' edits leave at once: an
+    // edit made after the host chose a program must not reach the instrument before the choice
+    // and be replaced by it.
+    std::atomic<double> audioSelectionDueMs { -std::numeric_limits<double>::infinity() };
     WakeUp wakeUp;
     juce::WaitableEvent deliveredSignal, finished { true };
 
@@ -179,8 +194,20 @@ private:
     // cannot run.
     void takeHandedOver()
     {
-        takeFrom (audioQueue);
+        takeFromAudioQueue();
         takeFrom (sharedQueue);
+    }
+
+    // The audio side's messages in the order handed over; the first one handed over after a
+    // request to end the notes waits until they have ended.
+    void takeFromAudioQueue()
+    {
+        while (audioQueue.pop (header, bytes))
+        {
+            if (++audioTaken > endOfNotesCut.load() && endOfNotesRequested.exchange (false))
+                endNotes();
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket });  // after equal times
+        }
     }
 
     void takeFrom (MidiOutputQueue& queue)
@@ -236,11 +263,11 @@ private:
     // Between two messages, so that a device in the middle of one finishes it first.
     void followRequests()
     {
-        if (endOfNotesRequested.exchange (false))
+        if (endOfNotesRequested.load())
         {
             takeHandedOver();
-            giveUpWaitingNoteOns();
-            endNotesOnDevice();
+            if (endOfNotesRequested.exchange (false))
+                endNotes();
         }
         if (outputChanged.exchange (false))
             switchOutput();
@@ -262,6 +289,12 @@ private:
         endNotesOnDevice();
         device = std::move (next);
         wire.forget();  // a new device: nothing is known of what its instrument holds
+    }
+
+    void endNotes()
+    {
+        giveUpWaitingNoteOns();
+        endNotesOnDevice();
     }
 
     // A note-on that has not left never will: its note-off may be given up, or never come.
@@ -389,6 +422,7 @@ private:
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
+    juce::uint64 audioTaken = 0;  // messages taken from audioQueue
     MidiOutputQueue::Header header;
     std::vector<juce::uint8> bytes;
     std::shared_ptr<MidiOutputDevice> device;  // the one messages go to
@@ -467,9 +501,12 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         return false;
     }
 
+    if (from == From::audioThread && isProgramChange (data, size))
+        d.audioSelectionDueMs = juce::jmax (d.audioSelectionDueMs.load(), header.dueMs);
     if (from == From::audioThread && d.claimAudioQueue())
     {
         d.audioQueue.push (data, size, header);
+        ++d.audioPushed;
         d.releaseAudioQueue();
         handedOver (data, size, header.dueMs, from);
         return true;
@@ -480,6 +517,8 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         const std::lock_guard<std::mutex> sl (d.sharedLock);
         if (inOrder)
             shifted.dueMs += d.orderShift (header.dueMs, header.dueMs);
+        if (header.kind == MidiOutputQueue::Kind::nrpn)
+            shifted.dueMs = juce::jmax (shifted.dueMs, d.audioSelectionDueMs.load());
         d.sharedQueue.push (data, size, shifted);
     }
     handedOver (data, size, shifted.dueMs, From::anyThread);
@@ -505,6 +544,7 @@ bool MidiOutputSender::handBlock (From from, const juce::MidiBuffer& block, doub
     if (from == From::audioThread && d.claimAudioQueue())
     {
         pushAll (d.audioQueue, 0.0);
+        d.audioPushed += (juce::uint64) block.getNumEvents();
         d.releaseAudioQueue();
     }
     else

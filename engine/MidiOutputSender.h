@@ -16,6 +16,8 @@
 //   audioPollMs instead, which is shorter than one three-byte message takes on the wire.
 // - every other thread's, whose producers take turns under a lock the audio thread never takes,
 //   and wake the delivering thread when they hand over something due before it looks again.
+//   Their NRPNs are due no sooner than the latest program change the audio side handed over,
+//   which waits for its time: an edit made after the host chose a program lands on it.
 //
 // The output is bounded, so a device that stops taking messages (unplugged, a hung driver)
 // never makes a caller wait: when the messages held pass a limit, a hand-over is refused at once
@@ -71,9 +73,9 @@ public:
     // Setting the device in use again changes nothing. Never waits for a device.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
-    // Ends every note sounding through the current output: a note-on handed over and not yet
-    // left is given up, and the notes that sound get their note-offs and All Notes Off, from the
-    // delivering thread. Any thread; never waits for a device. From the audio thread
+    // Ends every note sounding through the current output: a note-on handed over before the call
+    // and not yet left is given up, and the notes that sound get their note-offs and All Notes
+    // Off, from the delivering thread; what the audio side hands over after the call is kept. Any thread; never waits for a device. From the audio thread
     // (From::audioThread) it makes no system call: the delivering thread then finds the request
     // within audioPollMs while the audio runs, within idleLookMs otherwise.
     void endSoundingNotes (From from = From::anyThread);

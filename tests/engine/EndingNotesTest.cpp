@@ -1,4 +1,6 @@
 #include "tests/common/EngineFixture.h"
+#include "tests/common/SoundingNotes.h"
+#include "tests/common/TwoInstruments.h"
 #include <set>
 #include <thread>
 
@@ -7,42 +9,6 @@
 // instruments on two port pairs, the engine's real output thread between them.
 namespace
 {
-// "Pro 2 A" and "Pro 2 B" as one system's devices.
-class TwoInstruments : public MidiDeviceBackend
-{
-public:
-    TwoInstruments()
-    {
-        a.setPortName ("Pro 2 A");
-        b.setPortName ("Pro 2 B");
-    }
-
-    juce::Array<juce::MidiDeviceInfo> getAvailableDevices (bool isInput) override
-    {
-        juce::Array<juce::MidiDeviceInfo> all;
-        for (auto* instrument : { &a, &b })
-            for (const auto& info : instrument->getAvailableDevices (isInput))
-                all.add (juce::MidiDeviceInfo (info.name, prefixOf (*instrument) + info.identifier));
-        return all;
-    }
-
-    std::unique_ptr<MidiInputDevice> openInput (const juce::String& identifier, juce::MidiInputCallback* callback) override
-    {
-        return owner (identifier).openInput (identifier.fromFirstOccurrenceOf (":", false, false), callback);
-    }
-
-    std::unique_ptr<MidiOutputDevice> openOutput (const juce::String& identifier) override
-    {
-        return owner (identifier).openOutput (identifier.fromFirstOccurrenceOf (":", false, false));
-    }
-
-    SimulatedInstrument a, b;
-
-private:
-    juce::String prefixOf (const SimulatedInstrument& instrument) const { return &instrument == &a ? "a:" : "b:"; }
-    SimulatedInstrument& owner (const juce::String& identifier) { return identifier.startsWith ("a:") ? a : b; }
-};
-
 // What an instrument received, one text per message: "on1.60 off1.60 allOff1 cc1.7=1".
 juce::String describe (const std::vector<SimulatedInstrument::Received>& received)
 {
@@ -63,24 +29,6 @@ juce::String describe (const std::vector<SimulatedInstrument::Received>& receive
             texts.add (juce::String::toHexString (m.getRawData(), juce::jmin (4, m.getRawDataSize())));
     }
     return texts.joinIntoString (" ");
-}
-
-// The notes an instrument sounds after what it received, as channel x 128 + key.
-std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Received>& received)
-{
-    std::set<int> sounding;
-    for (const auto& r : received)
-    {
-        const auto& m = r.message;
-        if (m.isNoteOn())
-            sounding.insert (m.getChannel() * 128 + m.getNoteNumber());
-        else if (m.isNoteOff())
-            sounding.erase (m.getChannel() * 128 + m.getNoteNumber());
-        else if (m.isAllNotesOff())
-            for (int key = 0; key < 128; ++key)
-                sounding.erase (m.getChannel() * 128 + key);
-    }
-    return sounding;
 }
 
 class EndingNotes : public ::testing::Test
