@@ -1,8 +1,6 @@
 #include "engine/HostBacklog.h"
 #include "engine/MidiBytes.h"
 
-using namespace MidiBytes;
-
 HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
 {
     // Every page is touched now, so that the audio thread meets no page fault on its first pass.
@@ -13,16 +11,16 @@ HostBacklog::HostBacklog() : storage ((size_t) capacityBytes)
 
 void HostBacklog::followPlayedNote (const juce::uint8* data, int size) noexcept
 {
-    if (isNoteOn (data, size) || isNoteOff (data, size))
-        sounding[noteIndex (data)] = isNoteOn (data, size);
+    if (MidiBytes::isNoteOn (data, size) || MidiBytes::isNoteOff (data, size))
+        sounding[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
 }
 
 bool HostBacklog::addMidi (const juce::uint8* data, int size, double dueMs) noexcept
 {
     const Entry entry { Kind::midi, 0, 0, dueMs, data, size };
-    if (isNoteOff (data, size))
+    if (MidiBytes::isNoteOff (data, size))
     {
-        const auto note = noteIndex (data);
+        const auto note = MidiBytes::noteIndex (data);
         if (std::exchange (onGivenUp[note], false))
         {
             ++givenUp;
@@ -33,10 +31,10 @@ bool HostBacklog::addMidi (const juce::uint8* data, int size, double dueMs) noex
         return kept;
     }
     const auto kept = add (entry, ordinaryLimit);
-    if (isNoteOn (data, size))
+    if (MidiBytes::isNoteOn (data, size))
     {
-        sounding[noteIndex (data)] = kept;
-        onGivenUp[noteIndex (data)] = ! kept;
+        sounding[MidiBytes::noteIndex (data)] = kept;
+        onGivenUp[MidiBytes::noteIndex (data)] = ! kept;
     }
     return kept;
 }

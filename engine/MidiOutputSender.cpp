@@ -9,8 +9,6 @@
 #include <mutex>
 #include <utility>
 
-using namespace MidiBytes;
-
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
 class MidiOutputSender::Delivery
@@ -303,7 +301,7 @@ private:
         for (auto it = waiting.begin(); it != waiting.end();)
         {
             const auto& bytes = it->second.bytes;
-            if (it->second.kind == MidiOutputQueue::Kind::plain && isNoteOn (bytes.data(), (int) bytes.size()))
+            if (it->second.kind == MidiOutputQueue::Kind::plain && MidiBytes::isNoteOn (bytes.data(), (int) bytes.size()))
             {
                 giveUp (it->second);
                 it = waiting.erase (it);
@@ -334,9 +332,9 @@ private:
     // What a message sent as it stands does to the notes that sound.
     void followNotesOnWire (const juce::uint8* data, int size) noexcept
     {
-        if (isNoteOn (data, size) || isNoteOff (data, size))
-            notesOnWire[noteIndex (data)] = isNoteOn (data, size);
-        else if (isController (data, size, 123))
+        if (MidiBytes::isNoteOn (data, size) || MidiBytes::isNoteOff (data, size))
+            notesOnWire[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
+        else if (MidiBytes::isController (data, size, 123))
             std::fill_n (notesOnWire.begin() + (data[0] & 0x0f) * 128, 128, false);
     }
 
@@ -501,7 +499,7 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         return false;
     }
 
-    if (from == From::audioThread && isProgramChange (data, size))
+    if (from == From::audioThread && MidiBytes::isProgramChange (data, size))
         d.audioSelectionDueMs = juce::jmax (d.audioSelectionDueMs.load(), header.dueMs);
     if (from == From::audioThread && d.claimAudioQueue())
     {
@@ -621,11 +619,11 @@ MidiOutputSender::Importance MidiOutputSender::importanceOf (const juce::uint8* 
 {
     if (size <= 0)
         return Importance::ordinary;
-    if (isNoteOff (data, size))
-        return sounding[noteIndex (data)].load() ? Importance::vital : Importance::ordinary;
-    if (isController (data, size, 123))
+    if (MidiBytes::isNoteOff (data, size))
+        return sounding[MidiBytes::noteIndex (data)].load() ? Importance::vital : Importance::ordinary;
+    if (MidiBytes::isController (data, size, 123))
         return soundsOn (data[0] & 0x0f) ? Importance::vital : Importance::ordinary;
-    if (data[0] == 0xf8 || isController (data, size, 6) || isController (data, size, 38))
+    if (data[0] == 0xf8 || MidiBytes::isController (data, size, 6) || MidiBytes::isController (data, size, 38))
         return Importance::expendable;
     return Importance::ordinary;
 }
@@ -640,9 +638,9 @@ bool MidiOutputSender::soundsOn (int channelIndex) const noexcept
 
 void MidiOutputSender::followNotes (const juce::uint8* data, int size) noexcept
 {
-    if (isNoteOn (data, size) || isNoteOff (data, size))
-        sounding[noteIndex (data)] = isNoteOn (data, size);
-    else if (isController (data, size, 123))
+    if (MidiBytes::isNoteOn (data, size) || MidiBytes::isNoteOff (data, size))
+        sounding[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
+    else if (MidiBytes::isController (data, size, 123))
         for (int key = 0; key < 128; ++key)
             sounding[(size_t) ((data[0] & 0x0f) * 128 + key)] = false;
 }
