@@ -79,21 +79,22 @@ sanitizer_suite() {
         headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
 }
 
-# The engine's, the processor's, the widgets', the editor's and the plug-in wrappers' tests and the
-# host's checks of both modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
+# The engine's, the processor's, the widgets', the editor's and the plug-in wrappers' tests, the
+# timeline's (the host's worker threads beside every other sender) and the host's checks of both
+# modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
 # animations, the host's editor photographs and its editor stress run are left to the other builds:
 # they add run time and no threads that the tests here do not already meet. So are the latency
 # block's tests, which time the pointer's auto-repeat and the output against the clock.
 thread_sanitizer_suite() {
     local flags="-fsanitize=thread"
-    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST tavrin_hung_output_VST" \
+    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_timeline_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST tavrin_hung_output_VST" \
         configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
         -DCMAKE_MODULE_LINKER_FLAGS="$flags"
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
+        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|timeline|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
 }
 
 fuzz_run() {
