@@ -45,6 +45,9 @@ public:
     double getMsPerSample() const noexcept { return msPerSample; }
     // Between blocks (host automation before the next block): due with the next block's zero.
     double dueBeforeNextBlock (double nowMs, int latencyMs) noexcept;
+    // The next block starts afresh at now plus the lead plus the latency, as after a pause, yet
+    // never before what was handed out already.
+    void startAfresh() noexcept { endMs = -1.0e300; }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited

@@ -44,6 +44,29 @@ public:
     void followPlayedNote (const juce::uint8* data, int size) noexcept;
     juce::uint64 getGivenUp() const noexcept { return givenUp; }
 
+    // Keeps only the entries keep (entry) holds true for, in their order.
+    template <typename Keep>
+    void keepOnly (Keep&& keep) noexcept
+    {
+        int kept = 0;
+        for (int position = 0; position < used;)
+        {
+            Header header;
+            std::memcpy (&header, storage + position, sizeof (Header));
+            const auto bytes = recordBytes (header.size);
+            if (keep (Entry { header.kind, header.first, header.second, header.dueMs, storage + position + (int) sizeof (Header), header.size }))
+            {
+                if (kept == 0)
+                    firstDueMs = header.dueMs;
+                std::memmove (storage + kept, storage + position, (size_t) bytes);
+                kept += bytes;
+            }
+            position += bytes;
+        }
+        used = kept;
+        lastEditParameter = -1;
+    }
+
     // Calls play (entry) for every entry in order, then empties the backlog. What play adds
     // meanwhile is refused.
     template <typename Play>

@@ -229,6 +229,10 @@ void MIDI_PORTS_Control::setRenderingOffline (bool offline)
 {
     if (offline && ! renderingOffline)
         endSoundingNotes();
+    // The render's blocks took no time: where they left the timeline says nothing of the calls
+    // to come, and real-time playing needs the whole latency ahead of it again.
+    if (! offline && renderingOffline)
+        audioTimeline.startAfresh();
     renderingOffline = offline;
 }
 

@@ -160,6 +160,11 @@ public:
     // replaces it, so both follow the order of the host's calls.
     void applyPendingEditBytes() { pendingEditBytes.applyTo (programBank); }
     void dropPendingEditBytes() { pendingEditBytes.drop(); }
+    // The host replaces the edit buffer itself (a state restore, its program chosen): every
+    // automated byte and program choice of the host's that still waits belonged to what it
+    // replaces, and is dropped; the notes that wait with them still play. Any thread but the
+    // audio side's, with `lock` held.
+    void dropWaitingHostChanges();
     void setSliderValue (int id, int value);
     void sendSliderController (int channel, int id, int value, bool toDevice, bool toCable);
     void sendNrpnToDevice (int nrpn, int value);
@@ -288,6 +293,8 @@ private:
     void noteRequestedHostSelection (int bank, int program);
     void keepHostSelectionPending (int bank, int program);
     void playHostBacklog();
+    void dropHostChangesReplaced();
+    bool hasHostBacklog();
     void fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes);
     void addToHostQueue (const juce::MidiMessage& message);
     void dropAgedHostMessages (juce::uint32 nowMs);
@@ -310,6 +317,10 @@ private:
     bool hasEditBytesAfterBacklog = false;
     static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
     std::atomic<int> requestedHostLocation { -1 };
+    // How often the host replaced the edit buffer, and how many of those the audio side has
+    // followed (dropHostChangesReplaced).
+    std::atomic<juce::uint32> hostReplaces { 0 };
+    juce::uint32 hostReplacesFollowed = 0;
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     PendingEditBytes pendingEditBytes;
     void countPanels();

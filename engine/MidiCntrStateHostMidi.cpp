@@ -55,6 +55,35 @@ void MidiCntrState::beforeAudioBlock()
     applyHostChanges();
 }
 
+void MidiCntrState::dropWaitingHostChanges()
+{
+    dropPendingEditBytes();
+    pendingHostBank = pendingHostProgram = -1;
+    ++hostReplaces;
+}
+
+// Whether something waits behind a host program selection; the audio side's.
+bool MidiCntrState::hasHostBacklog()
+{
+    dropHostChangesReplaced();
+    return ! hostBacklog.isEmpty();
+}
+
+// The audio side's part of dropWaitingHostChanges, before it next touches what waits: of the
+// backlog only the host's other MIDI stays. What the host sent after the replace comes after
+// this, so it is kept.
+void MidiCntrState::dropHostChangesReplaced()
+{
+    if (const auto replaces = hostReplaces.load(); replaces != std::exchange (hostReplacesFollowed, replaces))
+    {
+        hostBacklog.keepOnly ([] (const HostBacklog::Entry& entry)
+                              { return entry.kind == HostBacklog::Kind::midi && ! selectionOf (entry.data, entry.size).isSelection(); });
+        editBytesAfterBacklog.fill (-1);
+        hasEditBytesAfterBacklog = false;
+        requestedHostLocation = -1;
+    }
+}
+
 // Passed on to the instrument at its place in the block and interpreted, unless it must wait
 // behind a program selection that waits for `lock`; its due time is fixed now either way. What
 // the backlog has no room for is never played out of turn: a message is given up (HostBacklog).
@@ -69,7 +98,7 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         return;
     }
     const auto dueMs = ports->audioDueAt (samplePosition);
-    if (hostBacklog.isEmpty() && actOnHostEvent (data, size, dueMs))
+    if (! hasHostBacklog() && actOnHostEvent (data, size, dueMs))
     {
         hostBacklog.followPlayedNote (data, size);
         return;
@@ -189,7 +218,7 @@ void MidiCntrState::selectHostProgram (int bank, int program)
     if (ownsAudioSide())
     {
         const auto dueMs = ports->audioDueAt (0);
-        if (hostBacklog.isEmpty() && selectFromHost (bank, program, dueMs))
+        if (! hasHostBacklog() && selectFromHost (bank, program, dueMs))
             return;
         if (hostBacklog.addSelection (bank, program, dueMs))
         {
@@ -230,7 +259,7 @@ void MidiCntrState::applyHostChanges()
         return;
 
     applyPendingEditBytes();
-    if (ownsAudioSide() && ! hostBacklog.isEmpty())
+    if (ownsAudioSide() && hasHostBacklog())
         playHostBacklog();
 
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);

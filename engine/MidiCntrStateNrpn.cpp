@@ -78,7 +78,7 @@ void MidiCntrState::setParameter (int id, int value)
     {
         // Behind a host program selection that waits, the edit waits too, in its turn; with no
         // room to wait in, its byte still takes the value, after what waits.
-        if (ownsAudioSide() && ! hostBacklog.isEmpty())
+        if (ownsAudioSide() && hasHostBacklog())
         {
             if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
             {

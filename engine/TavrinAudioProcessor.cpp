@@ -78,7 +78,7 @@ void TavrinAudioProcessor::loadHostProgram (int index)
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.hostProgram = index;
-        midiState.dropPendingEditBytes();
+        midiState.dropWaitingHostChanges();
         midiState.programBank.setEditBuffer (midiState.programBank.getProgram (index));
     }
     midiState.postEvent (EventCodes::EVENT_PROGRAM);

@@ -56,7 +56,7 @@ void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
         setSlots (midiState.programBank, records);
         if (! block->hasCurrentProgram)
             return;
-        midiState.dropPendingEditBytes();
+        midiState.dropWaitingHostChanges();
         midiState.programBank.setEditBuffer (juce::Array<juce::uint8> (block->currentProgram));
         midiState.hostProgram = block->programNumber;
     }
@@ -100,7 +100,7 @@ void TavrinAudioProcessor::setCurrentProgramStateInformation (const void* data, 
         const EngineLock::ScopedLockType sl (midiState.lock);
         if (midiState.hostProgram < 0)
             midiState.hostProgram = 0;
-        midiState.dropPendingEditBytes();
+        midiState.dropWaitingHostChanges();
         midiState.programBank.setProgramAndEditBuffer (midiState.hostProgram, juce::MemoryBlock (program->begin(), (size_t) program->size()));
     }
     midiState.postEvent (EventCodes::EVENT_PROGRAM);

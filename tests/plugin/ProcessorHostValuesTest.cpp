@@ -144,4 +144,57 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferWinsOverAValueSetWhile
         }
 }
 
+// A program change in the host's MIDI that found the lock held waits, with the automation after
+// it; whatever replaces the edit buffer before the next block drops both, and the note that
+// waited with them still plays.
+TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChangeThatWaited)
+{
+    using Replacer = std::function<void (TavrinAudioProcessor&, const juce::MemoryBlock& bankState, const juce::MemoryBlock& programState)>;
+    const std::pair<const char*, Replacer> replacers[] = {
+        { "a bank state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock& bank, const juce::MemoryBlock&)
+          { p.setStateInformation (bank.getData(), (int) bank.getSize()); } },
+        { "a program state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock& program)
+          { p.setCurrentProgramStateInformation (program.getData(), (int) program.getSize()); } },
+        { "the host's program chosen again", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock&)
+          { p.setCurrentProgram (4); } },
+    };
+
+    connectInstrument();
+    for (const auto& [what, replace] : replacers)
+    {
+        auto& p = startWithAProgram();
+        instrument.clearReceived();
+        const auto before = engine().getProgramLocation();
+        const int saved = editByte (level3Id);
+        juce::MemoryBlock bankState, programState;
+        p.getStateInformation (bankState);
+        p.getCurrentProgramStateInformation (programState);
+
+        const auto automated = otherValue();
+        {
+            LockHolder held (engine().lock);
+            std::thread worker ([&]
+            {
+                juce::AudioBuffer<float> audio (2, blockSize);
+                juce::MidiBuffer midi;
+                midi.addEvent (juce::MidiMessage::programChange (1, (before.program + 5) % 99), 0);
+                midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1);
+                processor->processBlock (audio, midi);
+                processor->setParameter (level3, hostValueOf (automated));
+            });
+            worker.join();
+            ASSERT_TRUE (held.releaseInTime());
+        }
+        replace (p, bankState, programState);
+        for (int b = 0; b < 4; ++b)
+            playBlock();
+
+        EXPECT_EQ (engine().getProgramLocation().index(), before.index()) << what;
+        EXPECT_EQ (editByte (level3Id), saved) << what;
+        EXPECT_EQ (p.getParameter (level3), hostValueOf (saved)) << what;
+        EXPECT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }))
+            << what << ": the note that waited was lost";
+    }
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

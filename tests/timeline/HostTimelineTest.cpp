@@ -353,6 +353,30 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
     }
 }
 
+// An offline render's blocks take no time on the timeline, however long the render lasts: real-time
+// playing afterwards starts with the whole latency ahead of it, as after a pause, so that a host
+// that is late after the render moves nothing.
+TEST_F (HostTimeline, AfterAnOfflineRenderPlayingHasTheWholeLatencyAhead)
+{
+    auto& p = prepare (false);
+    constexpr int latencyMs = 250;
+    setLatency (latencyMs);
+    handOvers.clockMs += 1000.0;
+    play ({ juce::MidiBuffer() });
+    p.setNonRealtime (true);
+    play (std::vector<juce::MidiBuffer> (5));  // as long as the latency, on the clock
+    p.setNonRealtime (false);
+
+    handOvers.log.clear();
+    const auto calledMs = handOvers.clockMs;
+    juce::MidiBuffer block;
+    block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    play ({ block });
+    const auto notes = handOvers.inDueOrder (isNoteOrTick);
+    ASSERT_EQ (notes.size(), 1u);
+    EXPECT_GE (notes[0].dueMs - calledMs, (double) latencyMs);
+}
+
 // The latency lowered or raised while the host plays: no tick interval and no note length moves
 // by more than a millisecond, and nothing is bunched.
 TEST_F (HostTimeline, ALatencyChangeWhilePlayingKeepsIntervals)
