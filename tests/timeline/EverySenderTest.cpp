@@ -272,15 +272,15 @@ protected:
     }
 
     // A host program change that found the engine's lock taken is made with a later block: blocks,
-    // paced so that whoever holds the lock can let go of it, until it has been; false when thirty
-    // were not enough.
+    // paced ever more slowly so that whoever holds the lock can let go of it, until it has been;
+    // false when thirty (over four seconds) were not enough.
     bool playUntilChosen (ProgramLocation chosen)
     {
         for (int tries = 0; engine().getProgramLocation().index() != chosen.index(); ++tries)
         {
             if (tries == 30)
                 return false;
-            juce::Thread::sleep (tries == 0 ? 0 : 20);
+            juce::Thread::sleep (tries * 10);
             playBlock (Way::played);
         }
         return true;
