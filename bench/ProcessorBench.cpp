@@ -107,31 +107,37 @@ private:
 class BlockTimes
 {
 public:
+    // Blocks played before any is counted; the same-length work follows the median of each run of
+    // as many blocks.
     static constexpr size_t warmUpBlocks = 500;
 
     explicit BlockTimes (size_t maxCounted)
     {
-        warmUp.reserve (warmUpBlocks);
+        recent.reserve (warmUpBlocks);
         for (auto* v : { &seconds, &floorSeconds, &sameLengthSeconds })
             v->reserve (maxCounted);
     }
 
-    // After each block, on its thread: the block's time and its empty instrument's; runs the
-    // same-length work once the warm-up is over.
-    void add (double blockSeconds, double emptyBlockSeconds)
+    // Plays one block on its thread (timedBlock returns its seconds) and times its floors beside
+    // it (timedEmptyBlock returns the empty instrument's). What runs first after the thread
+    // wakes pays for the wake: caches and a processor that the machine gave to others while it
+    // slept. The block and the same-length work take turns at running first, so that each pays
+    // it as often.
+    template <typename TimedBlock, typename TimedEmptyBlock>
+    void play (TimedBlock&& timedBlock, TimedEmptyBlock&& timedEmptyBlock)
     {
-        if (work == nullptr)
+        const bool counting = work != nullptr && seconds.size() < seconds.capacity();
+        const bool sameLengthFirst = counting && seconds.size() % 2 == 1;
+        const auto sameLengthBefore = sameLengthFirst ? work->timedRun() : 0.0;
+        const auto blockSeconds = timedBlock();
+        const auto emptyBlockSeconds = timedEmptyBlock();
+        if (counting)
         {
-            warmUp.push_back (blockSeconds);
-            if (warmUp.size() == warmUpBlocks)
-                work = std::make_unique<SameLengthWork> (median (warmUp));
-            return;
+            seconds.push_back (blockSeconds);
+            floorSeconds.push_back (emptyBlockSeconds);
+            sameLengthSeconds.push_back (sameLengthFirst ? sameLengthBefore : work->timedRun());
         }
-        if (seconds.size() == seconds.capacity())
-            return;
-        seconds.push_back (blockSeconds);
-        floorSeconds.push_back (emptyBlockSeconds);
-        sameLengthSeconds.push_back (work->timedRun());
+        followLength (blockSeconds);
     }
 
     void report (benchmark::State& state, double budgetSeconds)
@@ -154,10 +160,21 @@ public:
     }
 
 private:
-    static double median (std::vector<double> v)
+    // The typical block's length changes as the run goes on (the first blocks meet cold caches,
+    // a panel still being built): the same-length work follows the median of the last
+    // warmUpBlocks blocks.
+    void followLength (double blockSeconds)
     {
-        std::sort (v.begin(), v.end());
-        return v[v.size() / 2];
+        recent.push_back (blockSeconds);
+        if (recent.size() < warmUpBlocks)
+            return;
+        const auto middle = recent.begin() + (std::ptrdiff_t) recent.size() / 2;
+        std::nth_element (recent.begin(), middle, recent.end());
+        if (work == nullptr)
+            work = std::make_unique<SameLengthWork> (*middle);
+        else
+            work->setLength (*middle);
+        recent.clear();
     }
 
     static double p999 (const std::vector<double>& sorted) { return sorted[(size_t) (0.999 * (double) (sorted.size() - 1))]; }
@@ -168,7 +185,7 @@ private:
             std::sort (v->begin(), v->end());
     }
 
-    std::vector<double> warmUp, seconds, floorSeconds, sameLengthSeconds;
+    std::vector<double> recent, seconds, floorSeconds, sameLengthSeconds;
     std::unique_ptr<SameLengthWork> work;
 };
 
@@ -214,12 +231,14 @@ void ProcessBlock (benchmark::State& state, Load load)
         realtime = priority.granted;
         for (auto _ : state)
         {
-            midi.clear();
-            midi.addEvents (hostEvents, 0, -1, 0);
-            const auto start = std::chrono::steady_clock::now();
-            processor.processBlock (audio, midi);
-            const auto blockSeconds = secondsSince (start);
-            times.add (blockSeconds, floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
+            times.play ([&]
+            {
+                midi.clear();
+                midi.addEvents (hostEvents, 0, -1, 0);
+                const auto start = std::chrono::steady_clock::now();
+                processor.processBlock (audio, midi);
+                return secondsSince (start);
+            }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
@@ -309,13 +328,15 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     bool realtime = false;
     const auto playBlock = [&] (int b)
     {
-        midi.clear();
-        midi.addEvents (hostEvents, 0, -1, 0);
-        const auto start = std::chrono::steady_clock::now();
-        automate16 (processor, b);
-        processor.processBlock (audio, midi);
-        const auto blockSeconds = secondsSince (start);
-        times.add (blockSeconds, floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
+        times.play ([&]
+        {
+            midi.clear();
+            midi.addEvents (hostEvents, 0, -1, 0);
+            const auto start = std::chrono::steady_clock::now();
+            automate16 (processor, b);
+            processor.processBlock (audio, midi);
+            return secondsSince (start);
+        }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
         head.samplesPlayed += blockSize;
         processor.midiState.ports->waitUntilSent (1000);
     };
