@@ -433,8 +433,12 @@ void SetState (benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE (ProcessBlock, NoMidi, Load::none)->Arg (64)->Arg (512)->Arg (2048);
-BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)->Arg (512)->Arg (2048)
+BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)
     ->Iterations ((benchmark::IterationCount) BlockTimes::warmUpBlocks + countedBlocks);
+// A longer block waits for the output to deliver its events over the block's length: 10000 of
+// them would take minutes, so these count the blocks Google Benchmark's own time allows.
+static const auto* const longerHostEventBlocks = benchmark::RegisterBenchmark ("ProcessBlock/HostEvents128", [] (benchmark::State& state) { ProcessBlock (state, Load::hostEvents); })
+    ->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
