@@ -6,11 +6,12 @@
 // Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
 // block, with the editor open while the message thread refreshes the whole panel over and over,
 // the same with the MIDI clock running, the same with the blocks alternating between two worker
-// threads, and the same run with no editor. Every block counted is timed with its two floors
-// (see BlockTimes): an empty JUCE instrument's block and work as long as the typical block,
-// both right after it on the same thread, which show what the machine itself adds;
-// "p999_over_same_length" is the block's p99.9 over the second's. The runs that compare a p99.9
-// count 10000 blocks each, so that it is not one chance hiccup of the machine.
+// threads, and the same run with no editor. Every block counted is timed with its two floors on
+// the same thread (see BlockTimes): an empty JUCE instrument's block right after it, and work as
+// long as the typical block, which shows what the machine itself adds to work of that length;
+// "p999_over_same_length" is the block's p99.9 over the latter's. The 64-sample host-event run
+// and the automation runs count 10000 blocks each, so that a p99.9 is not one chance hiccup of
+// the machine.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
 // ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
 // figures are the fastest of many runs, so a busy machine does not distort them.
