@@ -6,9 +6,12 @@
 // Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
 // block, with the editor open while the message thread refreshes the whole panel over and over,
 // the same with the MIDI clock running, the same with the blocks alternating between two worker
-// threads, and the same run with no editor. Every block is timed
-// with its floor ("floor_..."), an empty JUCE instrument's block timed right after it on the same
-// thread, which shows what the machine itself adds.
+// threads, and the same run with no editor. Every block counted is timed with its two floors on
+// the same thread (see BlockTimes): an empty JUCE instrument's block right after it, and work as
+// long as the typical block, which shows what the machine itself adds to work of that length;
+// "p999_over_same_length" is the block's p99.9 over the latter's. The 64-sample host-event run
+// and the automation runs count 10000 blocks each, so that a p99.9 is not one chance hiccup of
+// the machine.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
 // ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
 // figures are the fastest of many runs, so a busy machine does not distort them.
@@ -33,6 +36,8 @@
 namespace
 {
 constexpr double rate = 48000.0;
+// Blocks counted in the runs whose p99.9 is compared with its floors': ten above it.
+constexpr int countedBlocks = 10000;
 
 void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int bytes)
 {
@@ -94,50 +99,94 @@ private:
     MidiCntrState& engine;
 };
 
-void reportBlockTimes (benchmark::State& state, std::vector<double>& seconds, double budgetSeconds)
-{
-    std::sort (seconds.begin(), seconds.end());
-    const auto percentile = [&] (double p) { return seconds[(size_t) (p * (double) (seconds.size() - 1))]; };
-    state.counters["budget_pct"] = 100.0 * seconds.front() / budgetSeconds;
-    state.counters["p999_budget_pct"] = 100.0 * percentile (0.999) / budgetSeconds;
-    state.counters["worst_budget_pct"] = 100.0 * seconds.back() / budgetSeconds;
-    state.counters["seconds_fastest"] = seconds.front();
-}
-
-void reportFloorTimes (benchmark::State& state, std::vector<double>& floorSeconds, double budgetSeconds, const char* name = "floor")
-{
-    std::sort (floorSeconds.begin(), floorSeconds.end());
-    state.counters[std::string (name) + "_p999_budget_pct"] = 100.0 * floorSeconds[(size_t) (0.999 * (double) (floorSeconds.size() - 1))] / budgetSeconds;
-    state.counters[std::string (name) + "_worst_budget_pct"] = 100.0 * floorSeconds.back() / budgetSeconds;
-}
-
-// The second floor: work as long as the processor's typical block, once its first blocks have
-// shown how long that is ("same_length_..."; see SameLengthWork).
-class SameLengthFloor
+// The times of a run's blocks beside their floors, each block counted with both of its floors
+// so that every percentile compares equal numbers of runs: the empty instrument's block
+// ("floor_...") and work as long as the processor's typical block ("same_length_...", see
+// SameLengthWork). The first blocks only warm up and show how long a typical block is; they
+// are not counted. A p99.9 rests on its run's slowest tenth of a percent: the more blocks
+// counted, the less it is one chance hiccup of the machine.
+class BlockTimes
 {
 public:
-    void addAfter (const std::vector<double>& blockSeconds)
+    // Blocks played before any is counted; the same-length work follows the median of each run of
+    // as many blocks.
+    static constexpr size_t warmUpBlocks = 500;
+
+    explicit BlockTimes (size_t maxCounted)
     {
-        if (work == nullptr && blockSeconds.size() == calibrationBlocks)
+        recent.reserve (warmUpBlocks);
+        for (auto* v : { &seconds, &floorSeconds, &sameLengthSeconds })
+            v->reserve (maxCounted);
+    }
+
+    // Plays one block on its thread (timedBlock returns its seconds) and times its floors beside
+    // it (timedEmptyBlock returns the empty instrument's). What runs first after the thread
+    // wakes pays for the wake: caches and a processor that the machine gave to others while it
+    // slept. The block and the same-length work take turns at running first, so that each pays
+    // it as often.
+    template <typename TimedBlock, typename TimedEmptyBlock>
+    void play (TimedBlock&& timedBlock, TimedEmptyBlock&& timedEmptyBlock)
+    {
+        const bool counting = work != nullptr && seconds.size() < seconds.capacity();
+        const bool sameLengthFirst = counting && seconds.size() % 2 == 1;
+        const auto sameLengthBefore = sameLengthFirst ? work->timedRun() : 0.0;
+        const auto blockSeconds = timedBlock();
+        const auto emptyBlockSeconds = timedEmptyBlock();
+        if (counting)
         {
-            auto sorted = blockSeconds;
-            std::sort (sorted.begin(), sorted.end());
-            work = std::make_unique<SameLengthWork> (sorted[sorted.size() / 2]);
+            seconds.push_back (blockSeconds);
+            floorSeconds.push_back (emptyBlockSeconds);
+            sameLengthSeconds.push_back (sameLengthFirst ? sameLengthBefore : work->timedRun());
         }
-        if (work != nullptr && seconds.size() < seconds.capacity())
-            seconds.push_back (work->timedRun());
+        followLength (blockSeconds);
     }
 
     void report (benchmark::State& state, double budgetSeconds)
     {
-        if (! seconds.empty())
-            reportFloorTimes (state, seconds, budgetSeconds, "same_length");
+        state.counters["blocks_counted"] = (double) seconds.size();
+        if (seconds.empty())
+            return;
+        const auto pct = [&] (double s) { return 100.0 * s / budgetSeconds; };
+        sort();
+        state.counters["budget_pct"] = pct (seconds.front());
+        state.counters["p999_budget_pct"] = pct (p999 (seconds));
+        state.counters["worst_budget_pct"] = pct (seconds.back());
+        state.counters["seconds_fastest"] = seconds.front();
+        for (const auto& [name, floor] : { std::pair { "floor", &floorSeconds }, std::pair { "same_length", &sameLengthSeconds } })
+        {
+            state.counters[std::string (name) + "_p999_budget_pct"] = pct (p999 (*floor));
+            state.counters[std::string (name) + "_worst_budget_pct"] = pct (floor->back());
+        }
+        state.counters["p999_over_same_length"] = p999 (seconds) / p999 (sameLengthSeconds);
     }
 
-    std::vector<double> seconds = [] { std::vector<double> v; v.reserve (1 << 20); return v; }();
-
 private:
-    static constexpr size_t calibrationBlocks = 500;
+    // The typical block's length changes as the run goes on (the first blocks meet cold caches,
+    // a panel still being built): the same-length work follows the median of the last
+    // warmUpBlocks blocks.
+    void followLength (double blockSeconds)
+    {
+        recent.push_back (blockSeconds);
+        if (recent.size() < warmUpBlocks)
+            return;
+        const auto middle = recent.begin() + (std::ptrdiff_t) recent.size() / 2;
+        std::nth_element (recent.begin(), middle, recent.end());
+        if (work == nullptr)
+            work = std::make_unique<SameLengthWork> (*middle);
+        else
+            work->setLength (*middle);
+        recent.clear();
+    }
+
+    static double p999 (const std::vector<double>& sorted) { return sorted[(size_t) (0.999 * (double) (sorted.size() - 1))]; }
+
+    void sort()
+    {
+        for (auto* v : { &seconds, &floorSeconds, &sameLengthSeconds })
+            std::sort (v->begin(), v->end());
+    }
+
+    std::vector<double> recent, seconds, floorSeconds, sameLengthSeconds;
     std::unique_ptr<SameLengthWork> work;
 };
 
@@ -175,10 +224,7 @@ void ProcessBlock (benchmark::State& state, Load load)
                                             : juce::MidiMessage::controllerEvent (1, 7, i % 128),
                                  i * blockSize / 128);
 
-    std::vector<double> seconds, floorSeconds;
-    seconds.reserve (1 << 20);
-    floorSeconds.reserve (1 << 20);
-    SameLengthFloor sameLength;
+    BlockTimes times (1 << 20);
     bool realtime = false;
     {
         BankSaver saver (processor.midiState);
@@ -186,18 +232,14 @@ void ProcessBlock (benchmark::State& state, Load load)
         realtime = priority.granted;
         for (auto _ : state)
         {
-            midi.clear();
-            midi.addEvents (hostEvents, 0, -1, 0);
-            const auto start = std::chrono::steady_clock::now();
-            processor.processBlock (audio, midi);
-            const auto blockSeconds = secondsSince (start);
-            const auto floor = floorBlockSeconds (floorInstrument, audio, midi, hostEvents);
-            if (seconds.size() < seconds.capacity())
+            times.play ([&]
             {
-                seconds.push_back (blockSeconds);
-                floorSeconds.push_back (floor);
-            }
-            sameLength.addAfter (seconds);
+                midi.clear();
+                midi.addEvents (hostEvents, 0, -1, 0);
+                const auto start = std::chrono::steady_clock::now();
+                processor.processBlock (audio, midi);
+                return secondsSince (start);
+            }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
@@ -205,9 +247,7 @@ void ProcessBlock (benchmark::State& state, Load load)
         }
     }
     processor.setPlayHead (nullptr);
-    sameLength.report (state, blockSize / rate);
-    reportBlockTimes (state, seconds, blockSize / rate);
-    reportFloorTimes (state, floorSeconds, blockSize / rate);
+    times.report (state, blockSize / rate);
     state.counters["realtime"] = realtime ? 1.0 : 0.0;
 }
 
@@ -262,7 +302,7 @@ private:
 
 void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Load load, int numWorkers = 1)
 {
-    constexpr int blockSize = 64, blocks = 10000;
+    constexpr int blockSize = 64, blocks = (int) BlockTimes::warmUpBlocks + countedBlocks;
     SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;
@@ -284,22 +324,20 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
                                         : juce::MidiMessage::controllerEvent (1, 1 + i % 8, i % 128),
                              i * blockSize / 128);
 
-    std::vector<double> seconds, floorSeconds;
-    seconds.reserve (blocks);
-    floorSeconds.reserve (blocks);
-    SameLengthFloor sameLength;
+    BlockTimes times (countedBlocks);
     std::atomic<bool> finished { false };
     bool realtime = false;
     const auto playBlock = [&] (int b)
     {
-        midi.clear();
-        midi.addEvents (hostEvents, 0, -1, 0);
-        const auto start = std::chrono::steady_clock::now();
-        automate16 (processor, b);
-        processor.processBlock (audio, midi);
-        seconds.push_back (secondsSince (start));
-        floorSeconds.push_back (floorBlockSeconds (floorInstrument, audio, midi, hostEvents));
-        sameLength.addAfter (seconds);
+        times.play ([&]
+        {
+            midi.clear();
+            midi.addEvents (hostEvents, 0, -1, 0);
+            const auto start = std::chrono::steady_clock::now();
+            automate16 (processor, b);
+            processor.processBlock (audio, midi);
+            return secondsSince (start);
+        }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
         head.samplesPlayed += blockSize;
         processor.midiState.ports->waitUntilSent (1000);
     };
@@ -323,9 +361,7 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     processor.setPlayHead (nullptr);
 
     const double budget = blockSize / rate;
-    sameLength.report (state, budget);
-    reportBlockTimes (state, seconds, budget);
-    reportFloorTimes (state, floorSeconds, budget);
+    times.report (state, budget);
     state.counters["realtime"] = realtime ? 1.0 : 0.0;
 }
 
@@ -398,7 +434,12 @@ void SetState (benchmark::State& state)
 }
 
 BENCHMARK_CAPTURE (ProcessBlock, NoMidi, Load::none)->Arg (64)->Arg (512)->Arg (2048);
-BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)
+    ->Iterations ((benchmark::IterationCount) BlockTimes::warmUpBlocks + countedBlocks);
+// A longer block waits for the output to deliver its events over the block's length: 10000 of
+// them would take minutes, so these count the blocks Google Benchmark's own time allows.
+static const auto* const longerHostEventBlocks = benchmark::RegisterBenchmark ("ProcessBlock/HostEvents128", [] (benchmark::State& state) { ProcessBlock (state, Load::hostEvents); })
+    ->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -18,8 +18,10 @@ public:
             spin (calibrationSteps);
             fastest = std::min (fastest, secondsSince (start));
         }
-        steps = std::max (1.0, (double) calibrationSteps * seconds / fastest);
+        setLength (seconds);
     }
+
+    void setLength (double seconds) { steps = std::max (1.0, (double) calibrationSteps * seconds / fastest); }
 
     double timedRun()
     {
