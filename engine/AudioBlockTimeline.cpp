@@ -6,6 +6,7 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     blockMs = juce::jmax (0, numSamples) * msPerSample;
     zeroMs = zeroFor (nowMs, blockMs, latencyMs);
     endMs = zeroMs + blockMs;
+    nextCallMs = nowMs + blockMs;
     blockFloorMs = lastDueMs;
 }
 
@@ -18,8 +19,20 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
     if (endMs - targetMs > maxAheadMs)
         return targetMs;
     const auto stepMs = lengthMs * catchUpPerBlock;
-    const auto zero = endMs < earliestMs ? targetMs : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+    const auto zero = endMs < earliestMs || pausedFarBehind (nowMs, targetMs, latencyMs)
+                          ? targetMs
+                          : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
     return juce::jmax (zero, earliestMs, lastDueMs);
+}
+
+// The host stopped calling for more than half the latency, and continuing would leave less than
+// half of it ahead of the calls: the next late call would then find the timeline behind and
+// start it afresh, moving everything after it by the latency. Starting afresh now, while the
+// calls pause, moves nothing that plays.
+bool AudioBlockTimeline::pausedFarBehind (double nowMs, double targetMs, int latencyMs) const noexcept
+{
+    const auto halfLatencyMs = 0.5 * latencyMs;
+    return nowMs - nextCallMs > halfLatencyMs && targetMs - endMs > halfLatencyMs;
 }
 
 // A block's messages are handed over in any order of their positions; only what came before the

@@ -14,7 +14,9 @@
 // zero towards it by at most a small fraction of the block, which no note can hear: a latency
 // change moves the timeline gradually instead of bunching or stretching what plays. Only when the
 // timeline has fallen behind what can still be handed over in time (the host paused, or was late
-// by more than the latency) does a block start afresh at now plus the lead plus the latency.
+// by more than the latency) does a block start afresh at now plus the lead plus the latency; so
+// does the first block after a pause of more than half the latency that would otherwise leave
+// less than half of the latency ahead of the calls.
 // "The lead" is the time the output may take to find what was handed over, so that even a
 // block's first message is handed over before it is due.
 //
@@ -57,11 +59,13 @@ public:
 
 private:
     double zeroFor (double nowMs, double blockMs, int latencyMs) const noexcept;
+    bool pausedFarBehind (double nowMs, double targetMs, int latencyMs) const noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
 
     const double lead;
     double zeroMs = 0.0, msPerSample = 1000.0 / 44100.0, blockMs = 0.0;
     double endMs = -1.0e300;          // where the block before ended, latency included
+    double nextCallMs = -1.0e300;     // when a host calling in real time calls the next block
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double waitingShiftMs = 0.0;

@@ -241,16 +241,19 @@ private:
         selfWakeMs = awake;
     }
 
-    // Milliseconds until the next message is due; -1 when none waits.
+    // Milliseconds until the next message is due; -1 when none waits. The time is read before the
+    // requests are followed, so that a request made before a message is due is always followed
+    // before that message leaves, however long this thread is held up in between.
     double deliverDue()
     {
         for (;;)
         {
+            const auto nowMs = MidiOutputQueue::nowMs();
             followRequests();
             if (waiting.empty())
                 return -1.0;
             const auto first = waiting.begin();
-            const auto remainingMs = first->first - MidiOutputQueue::nowMs();
+            const auto remainingMs = first->first - nowMs;
             if (remainingMs > 0.0)
                 return remainingMs;
             deliver (first->second);

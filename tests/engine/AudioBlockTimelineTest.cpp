@@ -29,6 +29,7 @@ TEST (AudioBlockTimeline, ABlockStartsWhereThePreviousEndedUnlessTheHostIsLateOr
         { "called late: starts now", 1000.0, 1030.0, 0, 1030.0 },
         { "called late by less than the latency: no gap, drawn back towards it", 1000.0, 1013.0, 30, 1040.0 + stepMs },
         { "called late by more than the latency: starts now, with the latency", 1000.0, 1050.0, 30, 1080.0 },
+        { "paused for more than half the latency: starts now, with the latency ahead again", 1000.0, 1026.0, 30, 1056.0 },
         { "more than a second ahead of the calls (faster than real time): starts now", 2200.0, 1000.0, 0, 1000.0 },
     };
     for (const auto& c : cases)

@@ -124,9 +124,8 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     render (parameter, chosen);
     p.setNonRealtime (false);
     // On a machine too busy to begin the render before the note is due, the note sounds first and
-    // the render's start ends it. The output's thread looks at the render's request before it
-    // delivers anything; the margin is for that thread being held off between the two.
-    const bool renderBeganBeforeTheNote = renderBeganMs < secondNoteDueMs - 20.0;
+    // the render's start ends it. A request made before the note is due always keeps it back.
+    const bool renderBeganBeforeTheNote = renderBeganMs < secondNoteDueMs;
     // What waited behind the program change while another thread held the engine's lock leaves
     // with the first block that finds it free; the transport has stopped.
     head.playing = false;

@@ -353,28 +353,41 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
     }
 }
 
-// An offline render's blocks take no time on the timeline, however long the render lasts: real-time
-// playing afterwards starts with the whole latency ahead of it, as after a pause, so that a host
-// that is late after the render moves nothing.
-TEST_F (HostTimeline, AfterAnOfflineRenderPlayingHasTheWholeLatencyAhead)
+// After an offline render, whose blocks take no time on the timeline however long it lasts, or a
+// pause of the host's calls shorter than the latency, real-time playing has the whole latency
+// ahead of it again: a host that is then late by less than the latency moves nothing.
+TEST_F (HostTimeline, AfterAPauseOrAnOfflineRenderPlayingHasTheWholeLatencyAhead)
 {
     auto& p = prepare (false);
     constexpr int latencyMs = 250;
     setLatency (latencyMs);
-    handOvers.clockMs += 1000.0;
-    play ({ juce::MidiBuffer() });
-    p.setNonRealtime (true);
-    play (std::vector<juce::MidiBuffer> (5));  // as long as the latency, on the clock
-    p.setNonRealtime (false);
+    const std::pair<const char*, std::function<void()>> breaks[] = {
+        { "an offline render as long as the latency", [&]
+          {
+              p.setNonRealtime (true);
+              play (std::vector<juce::MidiBuffer> (5));
+              p.setNonRealtime (false);
+          } },
+        { "a pause of two thirds of the latency", [&] { handOvers.clockMs += latencyMs * 2.0 / 3.0; } },
+    };
+    for (const auto& [what, pause] : breaks)
+    {
+        handOvers.clockMs += 1000.0;
+        play ({ juce::MidiBuffer() });
+        pause();
 
-    handOvers.log.clear();
-    const auto calledMs = handOvers.clockMs;
-    juce::MidiBuffer block;
-    block.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
-    play ({ block });
-    const auto notes = handOvers.inDueOrder (isNoteOrTick);
-    ASSERT_EQ (notes.size(), 1u);
-    EXPECT_GE (notes[0].dueMs - calledMs, (double) latencyMs);
+        handOvers.log.clear();
+        const auto calledMs = handOvers.clockMs;
+        std::vector<juce::MidiBuffer> blocks (2);
+        blocks[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        blocks[1].addEvent (juce::MidiMessage::noteOff (1, 60), 0);
+        play (blocks, nullptr, nullptr, { 0.0, 100.0 });  // the second block 100 ms late
+        const auto notes = handOvers.inDueOrder (isNoteOrTick);
+        ASSERT_EQ (notes.size(), 2u) << what;
+        EXPECT_GE (notes[0].dueMs - calledMs, (double) latencyMs) << what;
+        // The late call draws the timeline by its small step at most.
+        EXPECT_NEAR (notes[1].dueMs - notes[0].dueMs, blockMs, blockMs * AudioBlockTimeline::catchUpPerBlock + exactMs) << what;
+    }
 }
 
 // The latency lowered or raised while the host plays: no tick interval and no note length moves
