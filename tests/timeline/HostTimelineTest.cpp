@@ -15,6 +15,7 @@ constexpr double audioRate = 44100.0;
 constexpr int blockSize = 2048;
 constexpr double blockMs = 1000.0 * blockSize / audioRate;
 constexpr double exactMs = 1.0e-6;
+constexpr double lateBoundMs = 100.0;
 
 struct Played
 {
@@ -194,8 +195,10 @@ TEST_F (HostTimeline, ClockAndNotesKeepTheirPlaces)
 }
 
 // On the real clock, with the blocks played in a burst as a host catching up plays them: the
-// instrument gets every message in the order of its due time and none before it is due, however
-// busy the machine.
+// instrument gets every message in the order of its due time, none before it is due, and none
+// long after it, however busy the machine. (The bound on lateness is far above what the output's
+// thread takes on an idle machine, about a millisecond: it catches a message left behind, not
+// the scheduler's jitter.)
 TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
 {
     auto& p = prepare (true);
@@ -225,6 +228,7 @@ TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
         {
             EXPECT_EQ (received[i].message.getDescription(), handed[i].message.getDescription()) << latencyMs << " ms, #" << i;
             EXPECT_GE (received[i].sentMs, handed[i].dueMs - exactMs) << latencyMs << " ms, #" << i;
+            EXPECT_LT (received[i].sentMs, handed[i].dueMs + lateBoundMs) << latencyMs << " ms, #" << i;
         }
     }
 }
