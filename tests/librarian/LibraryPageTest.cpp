@@ -1,7 +1,9 @@
 #include "librarian/LibClass.h"
+#include "model/ExclusiveFileLock.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/controls/PictureTestSupport.h"
+#include <thread>
 
 namespace juce { bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages); }
 
@@ -416,6 +418,38 @@ TEST_F (LibraryPageTest, EditsReachTheDefaultFileAMomentLaterWithThePageOpen)
     p.library.deleteRecord (0);
     EXPECT_TRUE (waitUntil ([&] { return onDisk() == juce::StringArray ({ "B", "Added" }); })) << onDisk().joinIntoString (",");
     EXPECT_TRUE (p.saveStatus.getText().isEmpty());
+}
+
+// The page closes while another instance holds the library's lock for its own write, with an edit
+// of this one not yet written. A short hold is waited for and both edits are in the file after; a
+// hold longer than the close waits leaves the other instance's file whole, as it wrote it.
+TEST_F (LibraryPageTest, ClosingWhileAnotherInstanceWritesKeepsItsFileWhole)
+{
+    struct Case { int holdMs; juce::StringArray expected; };  // in the order of the names
+    for (const auto& c : { Case { 100, { "A", "Ours", "Theirs" } }, Case { 1000, { "A", "Theirs" } } })
+    {
+        auto& p = openPage ({ makeRecord (1, "A") });
+        juce::WaitableEvent written;
+        std::thread otherInstance ([&]
+        {
+            ExclusiveFileLock lock (folder.file ("p2Lib.lock"));
+            if (lock.enter (5000))
+                folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "A"), makeRecord (2, "Theirs") }));
+            written.signal();
+            juce::Thread::sleep (c.holdMs);  // the other instance's write taking its time
+        });
+        ASSERT_TRUE (written.wait (10000));
+        p.addCurrentProgram ("Ours", 3);
+        page.reset();
+        otherInstance.join();
+
+        ProgramLibrary reread;
+        reread.loadDefault (folder.file ("p2Lib.p_2l"));
+        auto names = namesOf (reread);
+        names.sort (false);
+        EXPECT_EQ (names, c.expected) << "held " << c.holdMs << " ms: " << names.joinIntoString (",");
+        EXPECT_FALSE (folder.file ("p2Lib.unusable.p_2l").exists()) << c.holdMs;
+    }
 }
 
 // A write that fails is told on the page, naming the file, until a later write succeeds.
