@@ -20,6 +20,17 @@ enum class Caller { audioThread, otherThread };
 const char* nameOf (Caller caller) { return caller == Caller::audioThread ? "the audio thread" : "another thread"; }
 
 juce::uint8 byteAt (const juce::MemoryBlock& block, int offset) { return static_cast<const juce::uint8*> (block.getData())[offset]; }
+
+// What replaces the edit buffer as a host does, given the states saved before.
+using Replacer = std::function<void (TavrinAudioProcessor&, const juce::MemoryBlock& bankState, const juce::MemoryBlock& programState)>;
+const std::pair<const char*, Replacer> replacers[] = {
+    { "a bank state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock& bank, const juce::MemoryBlock&)
+      { p.setStateInformation (bank.getData(), (int) bank.getSize()); } },
+    { "a program state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock& program)
+      { p.setCurrentProgramStateInformation (program.getData(), (int) program.getSize()); } },
+    { "the host's program chosen again", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock&)
+      { p.setCurrentProgram (4); } },
+};
 }
 
 class ProcessorHostValuesTest : public ProcessorFixture
@@ -107,16 +118,6 @@ TEST_F (ProcessorHostValuesTest, WhatReadsTheWholeEditBufferFindsAValueSetWhileT
 // reads the restored value at once and after the blocks that follow. A value set after it applies.
 TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferWinsOverAValueSetWhileTheLockWasHeld)
 {
-    using Replacer = std::function<void (TavrinAudioProcessor&, const juce::MemoryBlock& bankState, const juce::MemoryBlock& programState)>;
-    const std::pair<const char*, Replacer> replacers[] = {
-        { "a bank state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock& bank, const juce::MemoryBlock&)
-          { p.setStateInformation (bank.getData(), (int) bank.getSize()); } },
-        { "a program state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock& program)
-          { p.setCurrentProgramStateInformation (program.getData(), (int) program.getSize()); } },
-        { "the host's program chosen again", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock&)
-          { p.setCurrentProgram (4); } },
-    };
-
     for (const auto caller : { Caller::audioThread, Caller::otherThread })
         for (const auto& [what, replace] : replacers)
         {
@@ -149,16 +150,6 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferWinsOverAValueSetWhile
 // waited with them still plays.
 TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChangeThatWaited)
 {
-    using Replacer = std::function<void (TavrinAudioProcessor&, const juce::MemoryBlock& bankState, const juce::MemoryBlock& programState)>;
-    const std::pair<const char*, Replacer> replacers[] = {
-        { "a bank state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock& bank, const juce::MemoryBlock&)
-          { p.setStateInformation (bank.getData(), (int) bank.getSize()); } },
-        { "a program state restored", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock& program)
-          { p.setCurrentProgramStateInformation (program.getData(), (int) program.getSize()); } },
-        { "the host's program chosen again", [] (TavrinAudioProcessor& p, const juce::MemoryBlock&, const juce::MemoryBlock&)
-          { p.setCurrentProgram (4); } },
-    };
-
     connectInstrument();
     for (const auto& [what, replace] : replacers)
     {
