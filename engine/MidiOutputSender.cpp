@@ -9,6 +9,22 @@
 #include <mutex>
 #include <utility>
 
+namespace
+{
+// A program change or an NRPN: what other threads' edits must not overtake (see audioEditsDueMs).
+bool isProgramOrNrpn (const MidiOutputQueue::Header& header, const juce::uint8* data, int size)
+{
+    return header.kind == MidiOutputQueue::Kind::nrpn || MidiBytes::isProgramChange (data, size);
+}
+
+void raiseTo (std::atomic<double>& value, double atLeast) noexcept
+{
+    for (auto current = value.load(); current < atLeast && ! value.compare_exchange_weak (current, atLeast);)
+    {
+    }
+}
+}
+
 // Everything the delivering thread touches. The thread holds it with the sender, so a thread
 // held up in a device past stop() still finds all of it alive.
 class MidiOutputSender::Delivery
@@ -171,11 +187,14 @@ public:
     // Messages pushed to audioQueue, and how many of them were handed over before the latest
     // request to end the notes.
     std::atomic<juce::uint64> audioPushed { 0 }, endOfNotesCut { 0 };
-    // When the latest program change the audio side handed over is due. The audio side's
+    // When the latest program change or NRPN the audio side handed over is due. The audio side's
     // messages wait for their time (the latency), while other threads' edits leave at once: an
-    // edit made after the host chose a program must not reach the instrument before the choice
-    // and be replaced by it.
-    std::atomic<double> audioSelectionDueMs { -std::numeric_limits<double>::infinity() };
+    // edit made after the host chose a program, or automated a value, must not reach the
+    // instrument before them and be replaced by them. Published after the message is pushed.
+    std::atomic<double> audioEditsDueMs { -std::numeric_limits<double>::infinity() };
+    // Another thread's NRPN is due this much after the audio side's edit, so that it leaves
+    // after it whichever queue the delivering thread takes first.
+    static constexpr double afterAudioEditMs = 0.001;
     WakeUp wakeUp;
     juce::WaitableEvent deliveredSignal, finished { true };
 
@@ -502,12 +521,12 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         return false;
     }
 
-    if (from == From::audioThread && MidiBytes::isProgramChange (data, size))
-        d.audioSelectionDueMs = juce::jmax (d.audioSelectionDueMs.load(), header.dueMs);
     if (from == From::audioThread && d.claimAudioQueue())
     {
         d.audioQueue.push (data, size, header);
         ++d.audioPushed;
+        if (isProgramOrNrpn (header, data, size))
+            raiseTo (d.audioEditsDueMs, header.dueMs);
         d.releaseAudioQueue();
         handedOver (data, size, header.dueMs, from);
         return true;
@@ -518,9 +537,12 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         const std::lock_guard<std::mutex> sl (d.sharedLock);
         if (inOrder)
             shifted.dueMs += d.orderShift (header.dueMs, header.dueMs);
-        if (header.kind == MidiOutputQueue::Kind::nrpn)
-            shifted.dueMs = juce::jmax (shifted.dueMs, d.audioSelectionDueMs.load());
+        const bool fromAudioSide = from == From::audioThread && isProgramOrNrpn (header, data, size);
+        if (header.kind == MidiOutputQueue::Kind::nrpn && ! fromAudioSide)
+            shifted.dueMs = juce::jmax (shifted.dueMs, d.audioEditsDueMs.load() + Delivery::afterAudioEditMs);
         d.sharedQueue.push (data, size, shifted);
+        if (fromAudioSide)
+            raiseTo (d.audioEditsDueMs, shifted.dueMs);
     }
     handedOver (data, size, shifted.dueMs, From::anyThread);
     return true;

@@ -16,8 +16,9 @@
 //   audioPollMs instead, which is shorter than one three-byte message takes on the wire.
 // - every other thread's, whose producers take turns under a lock the audio thread never takes,
 //   and wake the delivering thread when they hand over something due before it looks again.
-//   Their NRPNs are due no sooner than the latest program change the audio side handed over,
-//   which waits for its time: an edit made after the host chose a program lands on it.
+//   Their NRPNs are due after the latest program change and NRPN the audio side handed over,
+//   which wait for their time: an edit made after the host chose a program lands on it, and a
+//   value made after the host's automated one replaces it on the instrument as in the plug-in.
 //
 // The output is bounded, so a device that stops taking messages (unplugged, a hung driver)
 // never makes a caller wait: when the messages held pass a limit, a hand-over is refused at once

@@ -4,6 +4,7 @@
 // afterwards is as before.
 #include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
+#include "tests/timeline/HandOverLog.h"
 #include <thread>
 
 namespace
@@ -154,8 +155,12 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     EXPECT_EQ (instrument.getCurrentProgram(), chosen.program);
     EXPECT_EQ (instrument.getEditBuffer()[parameter], lastValue (renderBlocks - 1));
 
-    // Real time again: a note of 100 ms over nine blocks, due a latency after it was played.
+    // Real time again: a note of 100 ms over nine blocks, due a latency after it was played. Its
+    // length is checked in the due times handed to the output, which no busy machine moves.
     instrument.clearReceived();
+    HandOverLog handOvers;
+    handOvers.realClock = true;
+    engine().ports->setAudioSendProbe (&handOvers);
     std::vector<juce::MidiBuffer> blocks (10);
     blocks[0].addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
     blocks[8].addEvent (juce::MidiMessage::noteOff (1, 64), 300);
@@ -168,7 +173,12 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
         if (r.message.isNoteOnOrOff())
             notes.push_back (r);
     ASSERT_EQ (notes.size(), 2u);
-    EXPECT_NEAR (notes[1].sentMs - notes[0].sentMs, (8 * blockSize + 300) * 1000.0 / audioRate, 10.0);
     EXPECT_LT (notes[0].sentMs - playedMs, latencyMs + 100.0) << "real-time playing waits behind the render";
+    engine().ports->setAudioSendProbe (nullptr);
+    const auto handed = handOvers.inDueOrder ([] (const juce::MidiMessage& m) { return m.isNoteOnOrOff() && m.getNoteNumber() == 64; });
+    ASSERT_EQ (handed.size(), 2u);
+    // Late blocks draw the timeline by at most its small step each.
+    EXPECT_NEAR (handed[1].dueMs - handed[0].dueMs, (8 * blockSize + 300) * 1000.0 / audioRate,
+                 8 * blockMs * AudioBlockTimeline::catchUpPerBlock + 1.0e-6);
     p.setPlayHead (nullptr);
 }
