@@ -5,12 +5,12 @@ namespace
 {
 enum class Role : unsigned char { unknown, audio, messageThread };
 
-// Settled by the thread's first block: JUCE's test for the message thread takes a mutex, which
-// an audio thread must not meet at every block.
+// Settled by the thread's first block or host value: JUCE's test for the message thread takes a
+// mutex, which an audio thread must not meet at every block.
 thread_local Role role = Role::unknown;
 }
 
-void AudioThreads::notePlaying() noexcept
+void AudioThreads::noteHostCall() noexcept
 {
     if (role == Role::unknown)
         role = juce::MessageManager::existsAndIsCurrentThread() ? Role::messageThread : Role::audio;

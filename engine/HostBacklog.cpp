@@ -15,6 +15,13 @@ void HostBacklog::followPlayedNote (const juce::uint8* data, int size) noexcept
         sounding[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
 }
 
+void HostBacklog::endNotes() noexcept
+{
+    keepOnly ([] (const Entry& entry) { return entry.kind != Kind::midi || ! MidiBytes::shapesSound (entry.data, entry.size); });
+    sounding.fill (false);
+    onGivenUp.fill (false);
+}
+
 bool HostBacklog::addMidi (const juce::uint8* data, int size, double dueMs) noexcept
 {
     const Entry entry { Kind::midi, 0, 0, dueMs, data, size };

@@ -42,6 +42,10 @@ public:
     bool addSelection (int bank, int program, double dueMs) noexcept { return add ({ Kind::selection, bank, program, dueMs, nullptr, 0 }, ordinaryLimit); }
     // A host note played at once, not through the backlog: its note-off may come here.
     void followPlayedNote (const juce::uint8* data, int size) noexcept;
+    // The host's playing stopped reaching the instrument (bypass, an offline render): what would
+    // play it once the wait is over (MidiBytes::shapesSound) is dropped, and no note counts as
+    // sounding any longer. Selections, edits and the host's other MIDI keep waiting.
+    void endNotes() noexcept;
     juce::uint64 getGivenUp() const noexcept { return givenUp; }
 
     // Keeps only the entries keep (entry) holds true for, in their order.

@@ -1,17 +1,6 @@
 #include "engine/MIDI_PORTS_Control.h"
+#include "engine/MidiBytes.h"
 #include "engine/MidiStatusChannel.h"
-
-namespace
-{
-// What an offline render does not send: notes, and the clock with its transport messages.
-bool isNoteOrClock (const juce::uint8* data, int size)
-{
-    if (size <= 0)
-        return false;
-    const auto type = data[0] & 0xf0;
-    return type == 0x80 || type == 0x90 || data[0] == 0xf2 || data[0] == 0xf8 || (data[0] >= 0xfa && data[0] <= 0xfc);
-}
-}
 
 MIDI_PORTS_Control::MIDI_PORTS_Control (juce::MidiInputCallback& inputCallback)
     : backend (MidiDeviceBackend::current()), callback (inputCallback)
@@ -238,7 +227,7 @@ void MIDI_PORTS_Control::setRenderingOffline (bool offline)
 
 bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) const noexcept
 {
-    return renderingOffline && isNoteOrClock (data, size);
+    return renderingOffline && MidiBytes::shapesSound (data, size);
 }
 
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)

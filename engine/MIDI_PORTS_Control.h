@@ -50,8 +50,8 @@ public:
     // The device at this 0-based position of the available devices is the one open.
     bool isOpen (bool isInput, int position) const;
 
-    // Ends every note sounding on the instrument through the open output (note-offs, then All
-    // Notes Off), including those whose note-on has not left yet. Any thread; never waits.
+    // Leaves the instrument at rest through the open output (MidiOutputSender::endSoundingNotes):
+    // its notes ended, its pedals up and its wheels centred. Any thread; never waits.
     void endSoundingNotes();
     // The instrument changed its values itself: what the output knows it holds ends.
     void instrumentEdited() noexcept { sender.instrumentEdited(); }
@@ -87,8 +87,9 @@ public:
     bool sendAudioBlock (const juce::MidiBuffer& block);
     void endAudioBlock();
     // Before each block: whether the host renders it offline. The instrument cannot be recorded
-    // faster than real time, so while the host renders, the audio side sends it no note and no
-    // clock, the notes sounding are ended when the render starts, and an offline block takes no
+    // faster than real time, so while the host renders, the audio side sends it nothing that
+    // plays it (MidiBytes::shapesSound: notes, pedals, wheels, pressure, clock), the instrument is
+    // left at rest when the render starts (endSoundingNotes), and an offline block takes no
     // time on the timeline: what it sends (automation, program selections) is due as it is
     // handed over, and real-time playing afterwards waits behind none of it.
     void setRenderingOffline (bool offline);

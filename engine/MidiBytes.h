@@ -12,4 +12,29 @@ inline bool isProgramChange (const juce::uint8* data, int size) noexcept { retur
 inline bool isController (const juce::uint8* data, int size, int number) noexcept { return size >= 3 && (data[0] & 0xf0) == 0xb0 && data[1] == number; }
 // A note's place in tables of every key of every channel: channel x 128 + key.
 inline size_t noteIndex (const juce::uint8* data) noexcept { return (size_t) ((data[0] & 0x0f) * 128 + (data[1] & 0x7f)); }
+
+// The pedals an instrument holds down until told otherwise: sustain, sostenuto and soft.
+constexpr int pedalControllers[] = { 64, 66, 67 };
+constexpr int modWheelController = 1;
+inline bool isPedalOrModWheel (int controller) noexcept { return controller == 64 || controller == 66 || controller == 67 || controller == modWheelController; }
+
+// The clock and its transport messages: Song Position, Clock, Start, Continue, Stop.
+inline bool isClock (const juce::uint8* data, int size) noexcept
+{
+    return size > 0 && (data[0] == 0xf2 || data[0] == 0xf8 || (data[0] >= 0xfa && data[0] <= 0xfc));
+}
+
+// What plays the instrument rather than sets it: notes, pressure, pitch bend, the pedals, the
+// mod wheel and the clock. Program selections and parameter values are not of it.
+inline bool shapesSound (const juce::uint8* data, int size) noexcept
+{
+    if (size <= 0)
+        return false;
+    switch (data[0] & 0xf0)
+    {
+        case 0x80: case 0x90: case 0xa0: case 0xd0: case 0xe0: return true;
+        case 0xb0: return size >= 3 && isPedalOrModWheel (data[1]);
+        default: return isClock (data, size);
+    }
+}
 }

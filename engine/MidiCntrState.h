@@ -152,8 +152,9 @@ public:
 
     // NRPN, controllers, notes and program selection.
     void sendParameterNrpn (int id, int value, int latencyMs);
-    // Host automation. A program byte is in the edit buffer when the call returns: another thread
-    // waits for `lock`, and only the audio thread, which never waits, leaves it to the next block.
+    // Host automation. A program byte is in the edit buffer when the call returns: the message
+    // thread waits for `lock`; every other host thread is an audio thread (AudioThreads), which
+    // never waits and leaves the byte to the next block while `lock` is held.
     void setParameter (int id, int value);
     // The host's automated bytes that wait for the next block, with `lock` held: applied by
     // whatever reads the edit buffer whole (saves, writes, comparisons) and dropped by whatever
@@ -181,6 +182,12 @@ public:
     // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
     // milliseconds.
     void beforeAudioBlock();
+    // Where the host's playing stops reaching the instrument (the first bypassed block, the start
+    // of an offline render), the instrument is left at rest, after everything the audio side
+    // handed over before, and nothing that waited behind a program selection plays it afterwards.
+    // Audio side.
+    void endHostPlaying();
+    void setRenderingOffline (bool offline);
     void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);

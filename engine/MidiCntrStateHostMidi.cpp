@@ -55,6 +55,19 @@ void MidiCntrState::beforeAudioBlock()
     applyHostChanges();
 }
 
+void MidiCntrState::endHostPlaying()
+{
+    hostBacklog.endNotes();
+    ports->endSoundingNotes();
+}
+
+void MidiCntrState::setRenderingOffline (bool offline)
+{
+    if (offline)
+        hostBacklog.endNotes();
+    ports->setRenderingOffline (offline);
+}
+
 void MidiCntrState::dropWaitingHostChanges()
 {
     dropPendingEditBytes();
@@ -204,8 +217,9 @@ void MidiCntrState::handleHostMessage (const juce::uint8* data, int size)
 
 // The host's choice of bank (or -1: the current one) and slot (or -1: the current one), from
 // automation of the program parameter. On the audio side it takes its place among the host's
-// events; the message thread waits for `lock`, so the choice is made when the call returns; any
-// other thread keeps it for the next block, or makes it now when `lock` is free.
+// events; the message thread waits for `lock`, so the choice is made when the call returns. An
+// audio thread while a block plays on another keeps it for the next block, which makes it on
+// the timeline: sent now, it would overtake the notes that block hands over.
 void MidiCntrState::selectHostProgram (int bank, int program)
 {
     if (AudioThreads::isMessageThread())
@@ -226,8 +240,10 @@ void MidiCntrState::selectHostProgram (int bank, int program)
             return;
         }
     }
+    // Made after what waits: now, when `lock` is free, on the audio side; else by the next block.
     keepHostSelectionPending (bank, program);
-    applyHostChanges();
+    if (ownsAudioSide())
+        applyHostChanges();
 }
 
 void MidiCntrState::keepHostSelectionPending (int bank, int program)

@@ -73,6 +73,7 @@ void MidiCntrState::sendNrpnToDevice (int nrpn, int value)
 void MidiCntrState::setParameter (int id, int value)
 {
     // An audio thread takes the audio side's way unless a block on another thread holds it now.
+    AudioThreads::noteHostCall();
     const EngineLock::ScopedTryLockType audioSide (ports->audioSide, isAudioThread());
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
     {
@@ -119,23 +120,11 @@ void MidiCntrState::setParameter (int id, int value)
 }
 
 // The message thread waits for `lock`, so the byte is in the edit buffer when the call returns.
-// Another host thread may be an audio worker before its first block: it takes `lock` only when
-// free, and otherwise leaves the byte waiting as the audio thread does.
 void MidiCntrState::storeEditByteFromHost (int id, int value)
 {
-    const auto byte = (juce::uint8) (value & 0xFF);
-    if (AudioThreads::isMessageThread())
-    {
-        const EngineLock::ScopedLockType sl (lock);
-        applyPendingEditBytes();  // what the audio thread automated before comes first
-        programBank.setEditBufferByte (id, byte);
-        return;
-    }
-    const EngineLock::ScopedTryLockType sl (lock);
-    if (! sl.isLocked())
-        return pendingEditBytes.store (id, byte);
-    applyPendingEditBytes();
-    programBank.setEditBufferByte (id, byte);
+    const EngineLock::ScopedLockType sl (lock);
+    applyPendingEditBytes();  // what the audio thread automated before comes first
+    programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
 }
 
 // An automated edit that waited behind a host program selection; `lock` is held.

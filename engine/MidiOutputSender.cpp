@@ -3,6 +3,8 @@
 #include "engine/ModulePin.h"
 #include "engine/NrpnWireState.h"
 #include "engine/OutputThreadPriority.h"
+#include "model/InstrumentSysex.h"
+#include "model/ProgramFormat.h"
 #include <condition_variable>
 #include <limits>
 #include <map>
@@ -11,11 +13,18 @@
 
 namespace
 {
-// A program change or an NRPN: what other threads' edits must not overtake (see audioEditsDueMs).
-bool isProgramOrNrpn (const MidiOutputQueue::Header& header, const juce::uint8* data, int size)
+// What makes the instrument take another edit buffer, or tell the one it holds: a bank select or
+// program change, an edit-buffer dump or request.
+bool selectsEditBuffer (const juce::uint8* data, int size)
 {
-    return header.kind == MidiOutputQueue::Kind::nrpn || MidiBytes::isProgramChange (data, size);
+    using namespace ProgramFormat;
+    if (MidiBytes::isProgramChange (data, size) || MidiBytes::isController (data, size, 32))
+        return true;
+    return size > 4 && data[0] == sysexStart && data[1] == manufacturerId && data[2] == deviceId
+        && (data[3] == editBufferDumpType || data[3] == InstrumentSysex::editBufferRequestType);
 }
+
+int nrpnNumberOf (const juce::uint8* controllers) { return ((controllers[2] & 0x7f) << 7) | (controllers[5] & 0x7f); }
 
 void raiseTo (std::atomic<double>& value, double atLeast) noexcept
 {
@@ -30,6 +39,12 @@ void raiseTo (std::atomic<double>& value, double atLeast) noexcept
 class MidiOutputSender::Delivery
 {
 public:
+    Delivery()
+    {
+        for (auto& dueMs : audioNrpnDueMs)
+            dueMs.store (never, std::memory_order_relaxed);
+    }
+
     // A wake-up whose caller never waits for the sleeper: the sleeper is notified once the lock
     // is released, so it does not wake only to block on a lock its caller still holds, and the
     // lock is only ever held to set or read the flag.
@@ -187,14 +202,42 @@ public:
     // Messages pushed to audioQueue, and how many of them were handed over before the latest
     // request to end the notes.
     std::atomic<juce::uint64> audioPushed { 0 }, endOfNotesCut { 0 };
-    // When the latest program change or NRPN the audio side handed over is due. The audio side's
-    // messages wait for their time (the latency), while other threads' edits leave at once: an
-    // edit made after the host chose a program, or automated a value, must not reach the
-    // instrument before them and be replaced by them. Published after the message is pushed.
-    std::atomic<double> audioEditsDueMs { -std::numeric_limits<double>::infinity() };
-    // Another thread's NRPN is due this much after the audio side's edit, so that it leaves
-    // after it whichever queue the delivering thread takes first.
-    static constexpr double afterAudioEditMs = 0.001;
+    // The audio side's messages wait for their time (the latency), while other threads' edits
+    // leave at once. An edit must not reach the instrument before what the instrument's edit
+    // buffer took from the host before it, nor be replaced by it: another thread's NRPN is due
+    // after the host's latest value of the same parameter and the latest selection of a program
+    // in flight; another thread's selection (a program change, an edit-buffer dump or request)
+    // after every edit and selection in flight. Automation of another parameter never delays an
+    // edit. Under sharedLock, but for the audio side's, which are published after the push.
+    double earliestForNrpn (int number) const noexcept
+    {
+        return juce::jmax (audioNrpnDueMs[(size_t) number].load(), audioSelectionDueMs.load(), otherSelectionDueMs) + afterEditMs;
+    }
+    double earliestForSelection() const noexcept { return juce::jmax (audioEditsDueMs.load(), otherEditsDueMs) + afterEditMs; }
+
+    void noteAudioEdit (const MidiOutputQueue::Header& header, const juce::uint8* data, int size, double dueMs) noexcept
+    {
+        if (header.kind == MidiOutputQueue::Kind::nrpn)
+            raiseTo (audioNrpnDueMs[(size_t) nrpnNumberOf (data)], dueMs);
+        else if (selectsEditBuffer (data, size))
+            raiseTo (audioSelectionDueMs, dueMs);
+        else
+            return;
+        raiseTo (audioEditsDueMs, dueMs);
+    }
+
+    // Another thread's edit or selection handed over, due at dueMs; under sharedLock.
+    double placeOtherEdit (const MidiOutputQueue::Header& header, const juce::uint8* data, int size, double dueMs) noexcept
+    {
+        if (header.kind == MidiOutputQueue::Kind::nrpn)
+            dueMs = juce::jmax (dueMs, earliestForNrpn (nrpnNumberOf (data)));
+        else if (selectsEditBuffer (data, size))
+            otherSelectionDueMs = dueMs = juce::jmax (dueMs, earliestForSelection());
+        else
+            return dueMs;
+        otherEditsDueMs = juce::jmax (otherEditsDueMs, dueMs);
+        return dueMs;
+    }
     WakeUp wakeUp;
     juce::WaitableEvent deliveredSignal, finished { true };
 
@@ -205,6 +248,15 @@ private:
         int chunkSize;
         MidiOutputQueue::Kind kind;
         Ticket ticket;
+        juce::uint64 audioOrder;  // its place among the audio side's hand-overs; 0: another thread's
+    };
+
+    // What a channel of the instrument holds apart from its notes: the pedals down and the wheels
+    // where the messages that left put them.
+    struct ChannelControls
+    {
+        std::array<int, std::size (MidiBytes::pedalControllers)> pedals {};
+        int modWheel = 0, pitchBend = 8192;
     };
 
     // The queues are emptied at every turn, whatever is due, so they only fill when this thread
@@ -223,14 +275,14 @@ private:
         {
             if (++audioTaken > endOfNotesCut.load() && endOfNotesRequested.exchange (false))
                 endNotes();
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, audioTaken });  // after equal times
         }
     }
 
     void takeFrom (MidiOutputQueue& queue)
     {
         while (queue.pop (header, bytes))
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, 0 });  // after equal times
     }
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
@@ -311,19 +363,37 @@ private:
         wire.forget();  // a new device: nothing is known of what its instrument holds
     }
 
+    // What the audio side handed over before the request and still waits would play the
+    // instrument after its notes have ended: a pedal put down, a wheel moved, a note begun. It
+    // never leaves; the program selections and values among it still do, in their turn.
     void endNotes()
     {
-        giveUpWaitingNoteOns();
+        const auto cut = endOfNotesCut.load();
+        giveUpWaitingWhere ([cut] (const Waiting& message)
+        {
+            const auto* data = message.bytes.data();
+            const auto size = (int) message.bytes.size();
+            if (message.kind != MidiOutputQueue::Kind::plain)
+                return false;
+            return MidiBytes::isNoteOn (data, size)
+                || (message.audioOrder != 0 && message.audioOrder <= cut && data[0] < 0xf0 && MidiBytes::shapesSound (data, size));
+        });
         endNotesOnDevice();
     }
 
     // A note-on that has not left never will: its note-off may be given up, or never come.
     void giveUpWaitingNoteOns()
     {
+        giveUpWaitingWhere ([] (const Waiting& message)
+                            { return message.kind == MidiOutputQueue::Kind::plain && MidiBytes::isNoteOn (message.bytes.data(), (int) message.bytes.size()); });
+    }
+
+    template <typename Predicate>
+    void giveUpWaitingWhere (Predicate&& shouldGiveUp)
+    {
         for (auto it = waiting.begin(); it != waiting.end();)
         {
-            const auto& bytes = it->second.bytes;
-            if (it->second.kind == MidiOutputQueue::Kind::plain && MidiBytes::isNoteOn (bytes.data(), (int) bytes.size()))
+            if (shouldGiveUp (it->second))
             {
                 giveUp (it->second);
                 it = waiting.erase (it);
@@ -333,8 +403,9 @@ private:
         }
     }
 
-    // Each note that sounds through the device gets its note-off, then each channel that had one
-    // All Notes Off.
+    // The instrument is left at rest on every channel the device played: each sounding note gets
+    // its note-off, the pedals come up and the wheels go back, then All Notes Off on each channel
+    // where a note sounded.
     void endNotesOnDevice()
     {
         std::array<bool, 16> channelsSounding {};
@@ -343,21 +414,58 @@ private:
             if (! std::exchange (notesOnWire[(size_t) index], false))
                 continue;
             channelsSounding[(size_t) (index / 128)] = true;
-            if (device != nullptr)
-                device->sendMessageNow (juce::MidiMessage::noteOff (index / 128 + 1, index % 128, (juce::uint8) 0));
+            sendNow (juce::MidiMessage::noteOff (index / 128 + 1, index % 128, (juce::uint8) 0));
         }
+        for (int channel = 0; channel < (int) controlsOnWire.size(); ++channel)
+            restControls (channel);
         for (int channel = 0; channel < (int) channelsSounding.size(); ++channel)
-            if (channelsSounding[(size_t) channel] && device != nullptr)
-                device->sendMessageNow (juce::MidiMessage::allNotesOff (channel + 1));
+            if (channelsSounding[(size_t) channel])
+                sendNow (juce::MidiMessage::allNotesOff (channel + 1));
     }
 
-    // What a message sent as it stands does to the notes that sound.
+    void restControls (int channel)
+    {
+        auto& controls = controlsOnWire[(size_t) channel];
+        for (size_t p = 0; p < controls.pedals.size(); ++p)
+            if (std::exchange (controls.pedals[p], 0) != 0)
+                sendNow (juce::MidiMessage::controllerEvent (channel + 1, MidiBytes::pedalControllers[p], 0));
+        if (std::exchange (controls.modWheel, 0) != 0)
+            sendNow (juce::MidiMessage::controllerEvent (channel + 1, MidiBytes::modWheelController, 0));
+        if (std::exchange (controls.pitchBend, 8192) != 8192)
+            sendNow (juce::MidiMessage::pitchWheel (channel + 1, 8192));
+    }
+
+    void sendNow (const juce::MidiMessage& message)
+    {
+        if (device != nullptr)
+            device->sendMessageNow (message);
+    }
+
+    // What a message sent as it stands does to the notes that sound and to the channel's pedals
+    // and wheels.
     void followNotesOnWire (const juce::uint8* data, int size) noexcept
     {
         if (MidiBytes::isNoteOn (data, size) || MidiBytes::isNoteOff (data, size))
             notesOnWire[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
         else if (MidiBytes::isController (data, size, 123))
             std::fill_n (notesOnWire.begin() + (data[0] & 0x0f) * 128, 128, false);
+        if (size >= 3 && data[0] < 0xf0)
+            followControlsOnWire (controlsOnWire[(size_t) (data[0] & 0x0f)], data);
+    }
+
+    static void followControlsOnWire (ChannelControls& controls, const juce::uint8* data) noexcept
+    {
+        if ((data[0] & 0xf0) == 0xe0)
+            controls.pitchBend = data[1] | (data[2] << 7);
+        if ((data[0] & 0xf0) != 0xb0)
+            return;
+        if (data[1] == 121)  // Reset All Controllers
+            controls = {};
+        else if (data[1] == MidiBytes::modWheelController)
+            controls.modWheel = data[2];
+        for (size_t p = 0; p < controls.pedals.size(); ++p)
+            if (data[1] == MidiBytes::pedalControllers[p])
+                controls.pedals[p] = data[2];
     }
 
     // At the stop, what waits leaves at once while the time stop() allows lasts, note-ons aside;
@@ -438,6 +546,12 @@ private:
     static constexpr double awake = -std::numeric_limits<double>::infinity();
     std::atomic<double> selfWakeMs { awake };
     double lastInOrderDueMs = 0.0;  // under sharedLock
+    // When the latest edit (NRPN) or selection each side handed over is due (see earliestForNrpn).
+    static constexpr double afterEditMs = 0.001;
+    static constexpr double never = -std::numeric_limits<double>::infinity();
+    std::array<std::atomic<double>, 1 << 14> audioNrpnDueMs;  // by NRPN number
+    std::atomic<double> audioSelectionDueMs { never }, audioEditsDueMs { never };
+    double otherSelectionDueMs = never, otherEditsDueMs = never;  // under sharedLock
     std::array<std::atomic<juce::uint64>, ticketsKept> fates {};
 
     // Delivering thread only.
@@ -447,6 +561,7 @@ private:
     std::vector<juce::uint8> bytes;
     std::shared_ptr<MidiOutputDevice> device;  // the one messages go to
     std::array<bool, 16 * 128> notesOnWire {};  // sounding through it, by channel x 128 + key
+    std::array<ChannelControls, 16> controlsOnWire {};
     NrpnWireState wire;
 };
 
@@ -525,8 +640,7 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
     {
         d.audioQueue.push (data, size, header);
         ++d.audioPushed;
-        if (isProgramOrNrpn (header, data, size))
-            raiseTo (d.audioEditsDueMs, header.dueMs);
+        d.noteAudioEdit (header, data, size, header.dueMs);
         d.releaseAudioQueue();
         handedOver (data, size, header.dueMs, from);
         return true;
@@ -537,12 +651,11 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         const std::lock_guard<std::mutex> sl (d.sharedLock);
         if (inOrder)
             shifted.dueMs += d.orderShift (header.dueMs, header.dueMs);
-        const bool fromAudioSide = from == From::audioThread && isProgramOrNrpn (header, data, size);
-        if (header.kind == MidiOutputQueue::Kind::nrpn && ! fromAudioSide)
-            shifted.dueMs = juce::jmax (shifted.dueMs, d.audioEditsDueMs.load() + Delivery::afterAudioEditMs);
+        if (from != From::audioThread)
+            shifted.dueMs = d.placeOtherEdit (header, data, size, shifted.dueMs);
         d.sharedQueue.push (data, size, shifted);
-        if (fromAudioSide)
-            raiseTo (d.audioEditsDueMs, shifted.dueMs);
+        if (from == From::audioThread)
+            d.noteAudioEdit (header, data, size, shifted.dueMs);
     }
     handedOver (data, size, shifted.dueMs, From::anyThread);
     return true;

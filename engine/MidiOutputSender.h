@@ -37,10 +37,12 @@
 // it on the wire, and the whole NRPN when it repeats that one's value, so that producers on
 // different threads never need to agree on what the instrument last received (NrpnWireState).
 //
-// The delivering thread knows which notes sound through the device it sends to. Where that way
-// changes or ends (another device, none, the sender stopping, endSoundingNotes), it ends them
-// there: each its note-off, then All Notes Off on each channel that had one, at once, between
-// two messages, whatever else is in flight.
+// The delivering thread knows which notes sound through the device it sends to, and where the
+// messages that left put each channel's pedals (sustain, sostenuto, soft) and wheels (pitch bend,
+// mod wheel). Where that way changes or ends (another device, none, the sender stopping,
+// endSoundingNotes), it leaves the instrument at rest there: each sounding note its note-off,
+// each pedal down lifted, each wheel off rest put back, then All Notes Off on each channel that
+// had a note, at once, between two messages, whatever else is in flight.
 class MidiOutputSender
 {
 public:
@@ -74,9 +76,11 @@ public:
     // Setting the device in use again changes nothing. Never waits for a device.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 
-    // Ends every note sounding through the current output: a note-on handed over before the call
-    // and not yet left is given up, and the notes that sound get their note-offs and All Notes
-    // Off, from the delivering thread; what the audio side hands over after the call is kept. Any thread; never waits for a device. From the audio thread
+    // Leaves the instrument at rest through the current output, from the delivering thread: a
+    // note-on not yet left is given up, and so is whatever of the audio side's, handed over before
+    // the call, would play the instrument (notes, pedals, wheels, pressure); then the instrument
+    // is put at rest as above. What the audio side hands over after the call is kept. Any thread;
+    // never waits for a device. From the audio thread
     // (From::audioThread) it makes no system call: the delivering thread then finds the request
     // within audioPollMs while the audio runs, within idleLookMs otherwise.
     void endSoundingNotes (From from = From::anyThread);

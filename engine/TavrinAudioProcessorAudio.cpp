@@ -65,11 +65,11 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     if (midiState.sampleRate != (double) rate)
         updateSampleRate (rate);
 
-    AudioThreads::notePlaying();
+    AudioThreads::noteHostCall();
     auto& ports = *midiState.ports;
     bypassed = false;
     const EngineLock::ScopedLockType audioSide (ports.audioSide);
-    ports.setRenderingOffline (isNonRealtime());
+    midiState.setRenderingOffline (isNonRealtime());
     midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     readPlayPosition();
@@ -80,12 +80,13 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     clearOutputOnlyChannels (buffer);
 }
 
-// Where the host's playing stops reaching the instrument, what it left sounding ends there: the
-// first bypassed block ends the notes, and a running clock stops as when the host stops. When
-// the bypass ends the clock starts again as after any stop (Song Position, then Continue).
+// Where the host's playing stops reaching the instrument, the instrument is left at rest: the
+// first bypassed block ends the notes, lifts the pedals, centres the wheels, and a running clock
+// stops as when the host stops. When the bypass ends the clock starts again as after any stop
+// (Song Position, then Continue).
 void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
-    AudioThreads::notePlaying();
+    AudioThreads::noteHostCall();
     if (! std::exchange (bypassed, true))
         endPlayingForBypass (buffer.getNumSamples());
     clearOutputOnlyChannels (buffer);
@@ -99,7 +100,7 @@ void TavrinAudioProcessor::endPlayingForBypass (int numSamples)
     readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
-    ports.endSoundingNotes();
+    midiState.endHostPlaying();
     ports.endAudioBlock();
 }
 

@@ -61,7 +61,7 @@ public:
 private:
     void serve (int self)
     {
-        AudioThreads::notePlaying();
+        AudioThreads::noteHostCall();
         std::unique_lock<std::mutex> guard (mutex);
         for (;;)
         {

@@ -70,7 +70,7 @@ protected:
     {
         std::thread worker ([&]
         {
-            AudioThreads::notePlaying();
+            AudioThreads::noteHostCall();
             juce::AudioBuffer<float> audio (2, blockSize);
             for (size_t b = 0; b < blocks.size(); ++b)
             {

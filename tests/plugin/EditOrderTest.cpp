@@ -1,0 +1,157 @@
+// The host's values wait for the latency on their way to the instrument; the panel's edits and
+// selections leave at once. A panel edit waits only for what it must: the host's value of the
+// same parameter still in flight, and a program selection in flight. A selection from the panel
+// (a program change, an edit-buffer dump) waits for every value in flight, which would otherwise
+// land on the program it selects on the instrument but not in the plug-in. Checked by the order in which the simulated
+// instrument receives them, which no busy machine changes.
+#include "model/DSI_Program.h"
+#include "tests/plugin/ProcessorTestSupport.h"
+#include <thread>
+
+// The index-based parameter API is what hosts call through JUCE's clients.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+class EditOrder : public ProcessorFixture
+{
+protected:
+    static constexpr double audioRate = 44100.0;
+    static constexpr int blockSize = 512;
+    static constexpr int latencyMs = 1000;
+
+    void SetUp() override
+    {
+        connectInstrument();
+        auto& p = start();
+        juce::Array<int> delays;
+        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
+        engine().storeSyncSettings (0, delays);
+        p.setRateAndBufferSizeDetails (audioRate, blockSize);
+        p.prepareToPlay (audioRate, blockSize);
+        hostParameter = engine().nrpnMap.parameterOfNrpn (19);
+        otherParameter = engine().nrpnMap.parameterOfNrpn (20);
+    }
+
+    // On a worker of the host's audio pool: a block, the value automated, another block.
+    void automateOnWorker (int parameterId, int value, juce::MidiBuffer midi = {})
+    {
+        std::thread worker ([&]
+        {
+            juce::AudioBuffer<float> audio (2, blockSize);
+            processor->processBlock (audio, midi);
+            const auto row = engine().parameterTable.rowOfParameter (parameterId);
+            processor->setParameter (engine().hostParameterMap.hostIndexOfRow (row),
+                                     (float) value / (float) engine().parameterTable.getMaximum (row));
+            juce::MidiBuffer none;
+            processor->processBlock (audio, none);
+        });
+        worker.join();
+    }
+
+    void editOnPanel (int parameterId, int value) { processor->cableValueChanged (parameterId, value, true, true, true); }
+
+    // What the instrument received since the last call, one text per NRPN value, program change,
+    // dump or note: "nrpn19=5 pc7 dump on60 off60". The output leaves out the selection the
+    // instrument already holds, so each value is read against the selection before it.
+    std::string received()
+    {
+        juce::StringArray texts;
+        for (const auto& r : sentUpToMarker())
+        {
+            const auto& m = r.message;
+            if (m.isController() && m.getControllerNumber() == 99)
+                selectionMsb = m.getControllerValue();
+            else if (m.isController() && m.getControllerNumber() == 98)
+                selectionLsb = m.getControllerValue();
+            else if (m.isController() && m.getControllerNumber() == 38)
+                texts.add ("nrpn" + juce::String (selectionMsb * 128 + selectionLsb) + "=" + juce::String (m.getControllerValue()));
+            else if (m.isProgramChange())
+                texts.add ("pc" + juce::String (m.getProgramChangeNumber()));
+            else if (m.isNoteOnOrOff())
+                texts.add ((m.isNoteOn() ? "on" : "off") + juce::String (m.getNoteNumber()));
+            else if (m.isSysEx() && m.getSysExDataSize() > 3 && m.getSysExData()[2] == 0x03)
+                texts.add ("dump");
+        }
+        instrument.clearReceived();
+        return texts.joinIntoString (" ").toStdString();
+    }
+
+    int hostParameter = 0, otherParameter = 0;
+    int selectionMsb = -1, selectionLsb = -1;  // the NRPN the instrument has selected
+};
+
+TEST_F (EditOrder, APanelEditWaitsOnlyForItsOwnParameterAndAProgramSelection)
+{
+    // Another parameter automated: the panel's edit overtakes it.
+    automateOnWorker (hostParameter, 5);
+    editOnPanel (otherParameter, 6);
+    EXPECT_EQ (received(), "nrpn20=6 nrpn19=5");
+
+    // The same parameter: the host's value first, then the panel's, which the instrument keeps.
+    automateOnWorker (hostParameter, 7);
+    editOnPanel (hostParameter, 8);
+    EXPECT_EQ (received(), "nrpn19=7 nrpn19=8");
+    EXPECT_EQ (instrument.getEditBuffer()[hostParameter], 8);
+    EXPECT_EQ (editByte (hostParameter), 8);
+
+    // A program the host chose: the panel's edit lands on it, on the instrument as in the plug-in,
+    // and still overtakes the automation of another parameter after it.
+    juce::MidiBuffer programChange;
+    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+    automateOnWorker (hostParameter, 9, programChange);
+    editOnPanel (otherParameter, 10);
+    EXPECT_EQ (received(), "pc12 nrpn20=10 nrpn19=9");
+    EXPECT_EQ (instrument.getEditBuffer()[otherParameter], 10);
+    EXPECT_EQ (editByte (otherParameter), 10);
+}
+
+TEST_F (EditOrder, APanelSelectionWaitsForTheHostsValuesInFlight)
+{
+    const struct { const char* name; std::function<void (MidiCntrState&)> select; const char* expected; } cases[] {
+        { "program chosen on the panel", [] (MidiCntrState& e) { e.selectProgram (ProgramLocation { 0, 21 }.index(), true, false); }, "nrpn19=11 pc21" },
+        { "edit buffer sent from the panel", [] (MidiCntrState& e)
+          {
+              juce::Array<juce::uint8> dump;
+              {
+                  const EngineLock::ScopedLockType sl (e.lock);
+                  e.applyPendingEditBytes();
+                  dump = DSI_Program::toEditBufferDump (e.programBank.getEditBuffer());
+              }
+              e.ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+          }, "nrpn19=11 dump" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        automateOnWorker (hostParameter, 11);
+        c.select (engine());
+        EXPECT_EQ (received(), c.expected);
+    }
+}
+
+// A worker of the host's pool that has never played a block of the plug-in sets the program
+// between two blocks another worker plays: the program change keeps its place between their notes.
+TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
+{
+    engine().programChangeAutomation = true;
+    const ProgramLocation chosen { 2, 33 };
+    const auto onWorker = [] (std::function<void()> job) { std::thread worker (job); worker.join(); };
+    const auto playNote = [&] (int key)
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 100);
+        midi.addEvent (juce::MidiMessage::noteOff (1, key), 400);
+        processor->processBlock (audio, midi);
+    };
+    onWorker ([&] { playNote (60); });
+    onWorker ([&]
+    {
+        const auto h = engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (PARAM_PROGRAM_NUMBER));
+        processor->setParameter (h, (float) chosen.index() / (float) engine().parameterTable.getMaximum (engine().parameterTable.rowOfParameter (PARAM_PROGRAM_NUMBER)));
+    });
+    onWorker ([&] { playNote (62); });
+    EXPECT_EQ (received(), "on60 off60 pc33 on62 off62");
+    EXPECT_EQ (engine().getProgramLocation().index(), chosen.index());
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
