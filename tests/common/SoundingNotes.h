@@ -32,15 +32,21 @@ inline std::vector<std::string> controlsOffRest (const std::vector<SimulatedInst
     {
         const auto& m = r.message;
         if (m.isPitchWheel())
+        {
             last[{ m.getChannel(), "bend" }] = m.getPitchWheelValue();
+        }
         else if (m.isResetAllControllers())
+        {
             for (auto& [key, value] : last)
                 if (key.first == m.getChannel())
                     value = key.second == "bend" ? 8192 : 0;
+        }
         else if (m.isController())
+        {
             for (int controller : { 1, 64, 66, 67 })
                 if (m.getControllerNumber() == controller)
                     last[{ m.getChannel(), "cc" + std::to_string (controller) }] = m.getControllerValue();
+        }
     }
     std::vector<std::string> offRest;
     for (const auto& [key, value] : last)
