@@ -22,9 +22,7 @@ protected:
     {
         connectInstrument();
         auto& p = start();
-        juce::Array<int> delays;
-        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
-        engine().storeSyncSettings (0, delays);
+        setLatency (latencyMs);
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
         hostParameter = engine().nrpnMap.parameterOfNrpn (19);

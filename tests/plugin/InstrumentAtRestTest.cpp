@@ -39,9 +39,7 @@ protected:
         folder.writePortChoice ("Pro 2 A", "Pro 2 A");
         auto& p = start();
         engine().programChangeAutomation = true;
-        juce::Array<int> delays;
-        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
-        engine().storeSyncSettings (0, delays);
+        setLatency (latencyMs);
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
         engine().ports->refreshOutputNames();

@@ -24,9 +24,7 @@ protected:
         auto& p = start();
         engine().clockEnabled = true;
         engine().programChangeAutomation = true;
-        juce::Array<int> delays;
-        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
-        engine().storeSyncSettings (0, delays);
+        setLatency (latencyMs);
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
         p.setPlayHead (&head);

@@ -58,6 +58,14 @@ protected:
 
     MidiCntrState& engine() { return processor->midiState; }
 
+    // The MIDI latency setting, the same at every sample rate.
+    void setLatency (int latencyMs)
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
+        engine().storeSyncSettings (0, delays);
+    }
+
     // What the instrument received before a marker due after everything sent so far.
     std::vector<SimulatedInstrument::Received> sentUpToMarker()
     {
