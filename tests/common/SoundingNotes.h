@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tests/common/SimulatedInstrument.h"
+#include <array>
 #include <set>
 
 // The notes an instrument sounds after what it received, as channel x 128 + key.
@@ -20,3 +21,100 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
     }
     return sounding;
 }
+
+// What a stream of channel messages leaves playing on an instrument that follows the MIDI
+// specification, channel by channel: the keys held down, the notes the sustain and sostenuto
+// pedals hold after their keys were let go, the pedals and the wheels. All Notes Off lets go of
+// the keys as their note-offs would, so under a held pedal their notes sound on; All Sound Off
+// silences everything, and Reset All Controllers lifts the pedals and centres the wheels.
+class PerformanceState
+{
+public:
+    static constexpr int modWheel = 1, sustain = 64, sostenuto = 66, soft = 67, bendCentre = 8192;
+
+    struct Channel
+    {
+        std::set<int> keys, sustained, sostenutoHeld;
+        std::array<int, 128> controllers {};
+        int bend = bendCentre, pressure = 0;
+
+        bool atRest() const
+        {
+            return controllers[sustain] == 0 && controllers[sostenuto] == 0 && controllers[soft] == 0
+                && controllers[modWheel] == 0 && bend == bendCentre;
+        }
+    };
+
+    void apply (const juce::MidiMessage& m)
+    {
+        if (m.getRawDataSize() < 2 || m.getRawData()[0] < 0x80 || m.getRawData()[0] >= 0xf0)
+            return;
+        auto& c = channels[(size_t) m.getChannel()];
+        if (m.isNoteOn())
+            c.keys.insert (m.getNoteNumber());
+        else if (m.isNoteOff())
+            release (c, m.getNoteNumber());
+        else if (m.isPitchWheel())
+            c.bend = m.getPitchWheelValue();
+        else if (m.isChannelPressure())
+            c.pressure = m.getChannelPressureValue();
+        else if (m.isController())
+            control (c, m.getControllerNumber(), m.getControllerValue());
+    }
+
+    // Channel x 128 + key of every note that sounds.
+    std::set<int> sounding() const
+    {
+        std::set<int> notes;
+        for (int channel = 1; channel <= 16; ++channel)
+            for (const auto* held : { &channels[(size_t) channel].keys, &channels[(size_t) channel].sustained, &channels[(size_t) channel].sostenutoHeld })
+                for (auto key : *held)
+                    notes.insert (channel * 128 + key);
+        return notes;
+    }
+
+    const Channel& channel (int number) const { return channels[(size_t) number]; }
+
+private:
+    static void release (Channel& c, int key)
+    {
+        c.keys.erase (key);
+        if (c.controllers[sustain] >= 64)
+            c.sustained.insert (key);
+    }
+
+    static void control (Channel& c, int controller, int value)
+    {
+        const auto before = c.controllers[(size_t) controller];
+        c.controllers[(size_t) controller] = value;
+        if (controller == sustain && value < 64)
+            c.sustained.clear();
+        else if (controller == sostenuto && value >= 64 && before < 64)
+            c.sostenutoHeld = c.keys;
+        else if (controller == sostenuto && value < 64)
+            c.sostenutoHeld.clear();
+        else if (controller == 123)
+        {
+            const auto keys = c.keys;
+            for (auto key : keys)
+                release (c, key);
+        }
+        else if (controller == 120)
+        {
+            c.keys.clear();
+            c.sustained.clear();
+            c.sostenutoHeld.clear();
+        }
+        else if (controller == 121)
+        {
+            for (auto pedal : { sustain, sostenuto, soft, modWheel })
+                c.controllers[(size_t) pedal] = 0;
+            c.bend = bendCentre;
+            c.pressure = 0;
+            c.sustained.clear();
+            c.sostenutoHeld.clear();
+        }
+    }
+
+    std::array<Channel, 17> channels;  // by channel number 1-16
+};
