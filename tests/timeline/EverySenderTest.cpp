@@ -7,7 +7,6 @@
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/HandOverLog.h"
 #include "tests/timeline/WorkerPair.h"
-#include <condition_variable>
 #include <map>
 #include <thread>
 

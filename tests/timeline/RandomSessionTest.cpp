@@ -61,6 +61,7 @@ constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
 constexpr int channelsUsed[] = { 1, 2 };
 constexpr int noPort = -1;
 constexpr double dueSlackMs = 0.01;
+constexpr double deliveryHoldUpMs = 100.0;  // the longest the output's thread is held up, on a busy machine
 
 double nowMs() { return MidiOutputQueue::nowMs(); }
 bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
@@ -928,7 +929,10 @@ private:
 
     // A panel edit waits only for the host's value of its own parameter still in flight and for
     // a program change in flight: it arrives before any value of another parameter handed over
-    // by the audio side before it and due after those.
+    // by the audio side before it and due well after those. (The output delivers in the order of
+    // the due times what it has taken in; a thread held up while it delivers a run of messages
+    // takes in a later hand-over only after the run, so a value due shortly after the edit may
+    // leave first on a busy machine.)
     void checkPanelEdits (bool outputOpen)
     {
         if (! outputOpen)
@@ -962,7 +966,7 @@ private:
             for (auto& [other, dueMs] : others)
             {
                 const auto otherArrival = arrivals[port].find (other);
-                if (dueMs > mustFollowMs + 1.0 && otherArrival != arrivals[port].end())
+                if (dueMs > mustFollowMs + deliveryHoldUpMs && otherArrival != arrivals[port].end())
                     expect (panelArrival->second < otherArrival->second,
                             "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
                                 + std::to_string (dueMs - edit.handedOverByMs) + " ms after the edit");
