@@ -41,14 +41,9 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
+// The sanitizers' builds run the test too, more slowly: fewer seeds there.
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 constexpr int defaultSeeds = 2;
-#elif defined (__has_feature)
- #if __has_feature (thread_sanitizer) || __has_feature (address_sanitizer)
-constexpr int defaultSeeds = 2;
- #else
-constexpr int defaultSeeds = 6;
- #endif
 #else
 constexpr int defaultSeeds = 6;
 #endif
@@ -120,7 +115,7 @@ struct HostNote
 {
     int channel, key, velocity;
     bool reachable;  // played through an open way, and its notes not ended since
-    int epoch;       // of the way it was played on (see Session::epoch)
+    int epoch;       // the way's, when it was played (see Session::epoch)
     int port;
 };
 
@@ -219,44 +214,44 @@ private:
     //==============================================================================
     void takeStep()
     {
+        // While another thread holds the engine's lock, a host program change waits with what
+        // follows it; bypass and offline renders are then more likely, to end what waits.
         struct Action
         {
             const char* name;
-            int weight;
-            bool whileLockHeld;
+            int weight, weightWhileLockHeld;
             std::function<void()> run;
         };
         const Action actions[] = {
-            { "play", 30, true, [this] { playBlocks (1 + pick (6)); } },
-            { "host program change", 6, true, [this] { hostProgramChange(); } },
-            { "worker program automation", 4, true, [this] { playBlock (Automation::program); } },
-            { "fresh worker automation", 4, true, [this] { freshWorkerAutomation(); } },
-            { "message thread automation", 4, false, [this] { messageThreadAutomation(); } },
-            { "panel edit", 8, false, [this] { panelEdit(); } },
-            { "panel program change", 3, false, [this] { panelProgramChange(); } },
-            { "panel dump", 2, false, [this] { panelDump(); } },
-            { "bank send", 1, false, [this] { bankSend(); } },
-            { "port change", 4, true, [this] { changePort(); } },
-            { "bypass", 4, true, [this] { toggleBypass(); } },
-            { "offline render", 3, true, [this] { toggleOffline(); } },
-            { "stop and start", 4, false, [this] { stopAndStart(); } },
-            { "latency change", 3, false, [this] { setLatency ("latency changed"); } },
-            { "sample rate change", 2, false, [this] { changeSampleRate(); } },
-            { "state save or restore", 2, false, [this] { saveOrRestore(); } },
-            { "editor", 1, false, [this] { toggleEditor(); } },
-            { "lock held", 4, true, [this] { toggleLockHolder(); } },
+            { "play", 30, 30, [this] { playBlocks (1 + pick (6)); } },
+            { "host program change", 6, 8, [this] { hostProgramChange(); } },
+            { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
+            { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
+            { "message thread automation", 4, 0, [this] { messageThreadAutomation(); } },
+            { "panel edit", 8, 0, [this] { panelEdit(); } },
+            { "panel program change", 3, 0, [this] { panelProgramChange(); } },
+            { "panel dump", 2, 0, [this] { panelDump(); } },
+            { "bank send", 1, 0, [this] { bankSend(); } },
+            { "port change", 4, 4, [this] { changePort(); } },
+            { "bypass", 4, 8, [this] { toggleBypass(); } },
+            { "offline render", 3, 8, [this] { toggleOffline(); } },
+            { "stop and start", 4, 0, [this] { stopAndStart(); } },
+            { "latency change", 3, 0, [this] { setLatency ("latency changed"); } },
+            { "sample rate change", 2, 0, [this] { changeSampleRate(); } },
+            { "state save or restore", 2, 0, [this] { saveOrRestore(); } },
+            { "editor", 1, 0, [this] { toggleEditor(); } },
+            { "lock held", 4, 4, [this] { toggleLockHolder(); } },
         };
+        const auto weightOf = [&] (const Action& a) { return lockHolder == nullptr ? a.weight : a.weightWhileLockHeld; };
         int total = 0;
         for (auto& a : actions)
-            total += (lockHolder == nullptr || a.whileLockHeld) ? a.weight : 0;
+            total += weightOf (a);
         auto choice = pick (total);
         for (auto& a : actions)
         {
-            if (lockHolder != nullptr && ! a.whileLockHeld)
-                continue;
-            if (choice < a.weight)
+            if (choice < weightOf (a))
                 return a.run();
-            choice -= a.weight;
+            choice -= weightOf (a);
         }
     }
 
@@ -470,8 +465,10 @@ private:
     //==============================================================================
     // The panel
 
+    // The user turns a knob while the host automates: a block with automation, then the edit.
     void panelEdit()
     {
+        playBlock (Automation::parameter);
         const auto parameter = engine().nrpnMap.parameterOfNrpn (automatedNrpns[pick ((int) std::size (automatedNrpns))]);
         const auto value = newValue (parameter);
         if (value < 0)
@@ -1042,7 +1039,8 @@ private:
     juce::MemoryBlock saved;
 
     // The way, and the senders' names for what arrives.
-    int portNumbers[2] {}, port = 0, portChanges = 0, epoch = 0;
+    int portNumbers[2] {}, port = 0, portChanges = 0;
+    int epoch = 0;  // counts the changes of the way: port, bypass and offline render, on or off
     bool inStep[2] { false, false };
     std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
     std::map<int, std::set<int>> valuesUsed;
