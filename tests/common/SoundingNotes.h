@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tests/common/SimulatedInstrument.h"
-#include <map>
+#include <array>
 #include <set>
 
 // The notes an instrument sounds after what it received, as channel x 128 + key.
@@ -22,35 +22,99 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
     return sounding;
 }
 
-// Where what an instrument received leaves its pedals (sustain 64, sostenuto 66, soft 67) and
-// wheels (mod wheel 1, pitch bend) off rest, one text each: "ch1 cc64=127", "ch1 bend=16383".
-// Empty when every channel is at rest.
-inline std::vector<std::string> controlsOffRest (const std::vector<SimulatedInstrument::Received>& received)
+// What a stream of channel messages leaves playing on an instrument that follows the MIDI
+// specification, channel by channel: the keys held down, the notes the sustain and sostenuto
+// pedals hold after their keys were let go, the pedals and the wheels. All Notes Off lets go of
+// the keys as their note-offs would, so under a held pedal their notes sound on; All Sound Off
+// silences everything, and Reset All Controllers lifts the pedals and centres the wheels.
+class PerformanceState
 {
-    std::map<std::pair<int, std::string>, int> last;  // (channel, control) -> value
-    for (const auto& r : received)
+public:
+    static constexpr int modWheel = 1, sustain = 64, sostenuto = 66, soft = 67, bendCentre = 8192;
+
+    struct Channel
     {
-        const auto& m = r.message;
-        if (m.isPitchWheel())
+        std::set<int> keys, sustained, sostenutoHeld;
+        std::array<int, 128> controllers {};
+        int bend = bendCentre, pressure = 0;
+
+        bool atRest() const
         {
-            last[{ m.getChannel(), "bend" }] = m.getPitchWheelValue();
+            return controllers[sustain] == 0 && controllers[sostenuto] == 0 && controllers[soft] == 0
+                && controllers[modWheel] == 0 && bend == bendCentre;
         }
-        else if (m.isResetAllControllers())
-        {
-            for (auto& [key, value] : last)
-                if (key.first == m.getChannel())
-                    value = key.second == "bend" ? 8192 : 0;
-        }
+    };
+
+    void apply (const juce::MidiMessage& m)
+    {
+        if (m.getRawDataSize() < 2 || m.getRawData()[0] < 0x80 || m.getRawData()[0] >= 0xf0)
+            return;
+        auto& c = channels[(size_t) m.getChannel()];
+        if (m.isNoteOn())
+            c.keys.insert (m.getNoteNumber());
+        else if (m.isNoteOff())
+            release (c, m.getNoteNumber());
+        else if (m.isPitchWheel())
+            c.bend = m.getPitchWheelValue();
+        else if (m.isChannelPressure())
+            c.pressure = m.getChannelPressureValue();
         else if (m.isController())
+            control (c, m.getControllerNumber(), m.getControllerValue());
+    }
+
+    // Channel x 128 + key of every note that sounds.
+    std::set<int> sounding() const
+    {
+        std::set<int> notes;
+        for (int channel = 1; channel <= 16; ++channel)
+            for (const auto* held : { &channels[(size_t) channel].keys, &channels[(size_t) channel].sustained, &channels[(size_t) channel].sostenutoHeld })
+                for (auto key : *held)
+                    notes.insert (channel * 128 + key);
+        return notes;
+    }
+
+    const Channel& channel (int number) const { return channels[(size_t) number]; }
+
+private:
+    static void release (Channel& c, int key)
+    {
+        c.keys.erase (key);
+        if (c.controllers[sustain] >= 64)
+            c.sustained.insert (key);
+    }
+
+    static void control (Channel& c, int controller, int value)
+    {
+        const auto before = c.controllers[(size_t) controller];
+        c.controllers[(size_t) controller] = value;
+        if (controller == sustain && value < 64)
+            c.sustained.clear();
+        else if (controller == sostenuto && value >= 64 && before < 64)
+            c.sostenutoHeld = c.keys;
+        else if (controller == sostenuto && value < 64)
+            c.sostenutoHeld.clear();
+        else if (controller == 123)
         {
-            for (int controller : { 1, 64, 66, 67 })
-                if (m.getControllerNumber() == controller)
-                    last[{ m.getChannel(), "cc" + std::to_string (controller) }] = m.getControllerValue();
+            const auto keys = c.keys;
+            for (auto key : keys)
+                release (c, key);
+        }
+        else if (controller == 120)
+        {
+            c.keys.clear();
+            c.sustained.clear();
+            c.sostenutoHeld.clear();
+        }
+        else if (controller == 121)
+        {
+            for (auto pedal : { sustain, sostenuto, soft, modWheel })
+                c.controllers[(size_t) pedal] = 0;
+            c.bend = bendCentre;
+            c.pressure = 0;
+            c.sustained.clear();
+            c.sostenutoHeld.clear();
         }
     }
-    std::vector<std::string> offRest;
-    for (const auto& [key, value] : last)
-        if (value != (key.second == "bend" ? 8192 : 0))
-            offRest.push_back ("ch" + std::to_string (key.first) + " " + key.second + "=" + std::to_string (value));
-    return offRest;
-}
+
+    std::array<Channel, 17> channels;  // by channel number 1-16
+};

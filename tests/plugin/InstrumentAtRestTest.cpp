@@ -24,6 +24,28 @@ const char* nameOf (Ending ending)
     }
     return "";
 }
+
+// What the instrument still plays after what it received, one text each: "note 1.60",
+// "ch1 cc64=127", "ch1 bend=16383". Empty when it is at rest.
+std::string leftPlaying (const std::vector<SimulatedInstrument::Received>& received)
+{
+    PerformanceState state;
+    for (const auto& r : received)
+        state.apply (r.message);
+    juce::StringArray texts;
+    for (const auto note : state.sounding())
+        texts.add ("note " + juce::String (note / 128) + "." + juce::String (note % 128));
+    for (int channel = 1; channel <= 16; ++channel)
+    {
+        const auto& c = state.channel (channel);
+        for (const int controller : { PerformanceState::modWheel, PerformanceState::sustain, PerformanceState::sostenuto, PerformanceState::soft })
+            if (c.controllers[(size_t) controller] != 0)
+                texts.add ("ch" + juce::String (channel) + " cc" + juce::String (controller) + "=" + juce::String (c.controllers[(size_t) controller]));
+        if (c.bend != PerformanceState::bendCentre)
+            texts.add ("ch" + juce::String (channel) + " bend=" + juce::String (c.bend));
+    }
+    return texts.joinIntoString (", ").toStdString();
+}
 }
 
 using atRest::Ending;
@@ -104,12 +126,8 @@ TEST_F (InstrumentAtRest, WhereverTheWayEndsNoNoteSoundsNoPedalIsDownAndTheWheel
             end (ending);
 
             // The output's thread leaves the instrument at rest on its own time.
-            const auto atRest = [&] { const auto onA = instruments.a.getReceived();
-                                      return soundingNotes (onA).empty() && controlsOffRest (onA).empty(); };
-            EXPECT_TRUE (eventually (atRest, 10000));
-            const auto onA = instruments.a.getReceived();
-            EXPECT_TRUE (soundingNotes (onA).empty()) << soundingNotes (onA).size() << " notes left sounding";
-            EXPECT_EQ (testing::PrintToString (controlsOffRest (onA)), "{}");
+            eventually ([&] { return atRest::leftPlaying (instruments.a.getReceived()).empty(); }, 10000);
+            EXPECT_EQ (atRest::leftPlaying (instruments.a.getReceived()), "");
             processor.reset();
         }
 }
@@ -152,7 +170,7 @@ TEST_F (InstrumentAtRest, ANoteThatWaitedBehindAProgramChangeDoesNotSoundAfterTh
             const auto onA = instruments.a.getReceived();
             for (const auto& r : onA)
                 EXPECT_FALSE (r.message.isNoteOn()) << "the note that waited sounded: " << r.message.getDescription();
-            EXPECT_TRUE (soundingNotes (onA).empty());
+            EXPECT_EQ (atRest::leftPlaying (onA), "");
             EXPECT_EQ (instruments.a.getCurrentBank(), chosen.bank);
             EXPECT_EQ (instruments.a.getCurrentProgram(), chosen.program);
             processor.reset();

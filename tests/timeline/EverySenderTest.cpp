@@ -1,11 +1,12 @@
 #include "engine/AudioThreads.h"
 #include "model/HostStateBlock.h"
+#include "tests/common/MidiBytes.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SoundingNotes.h"
 #include "tests/common/TwoInstruments.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/HandOverLog.h"
-#include <condition_variable>
+#include "tests/timeline/WorkerPair.h"
 #include <map>
 #include <thread>
 
@@ -22,70 +23,6 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace everySender
 {
-// Two workers of a host's audio pool, each of which has played blocks of this plug-in before,
-// taking turns as a pool does: run hands a job to the worker named and returns once it has run.
-class WorkerPair
-{
-public:
-    WorkerPair()
-    {
-        for (int i = 0; i < 2; ++i)
-            workers[i] = std::thread ([this, i] { serve (i); });
-    }
-
-    ~WorkerPair()
-    {
-        {
-            const std::lock_guard<std::mutex> guard (mutex);
-            quitting = true;
-        }
-        changed.notify_all();
-        for (auto& worker : workers)
-            worker.join();
-    }
-
-    void run (int worker, std::function<void()> job)
-    {
-        std::unique_lock<std::mutex> guard (mutex);
-        pending = std::move (job);
-        turn = worker;
-        done = false;
-        changed.notify_all();
-        if (! changed.wait_for (guard, std::chrono::seconds (10), [this] { return done; }))
-        {
-            ADD_FAILURE() << "a block did not return within ten seconds";
-            changed.wait (guard, [this] { return done; });  // the job uses the caller's locals
-        }
-    }
-
-private:
-    void serve (int self)
-    {
-        AudioThreads::noteHostCall();
-        std::unique_lock<std::mutex> guard (mutex);
-        for (;;)
-        {
-            changed.wait (guard, [&] { return quitting || (turn == self && pending != nullptr); });
-            if (quitting)
-                return;
-            auto job = std::exchange (pending, nullptr);
-            guard.unlock();
-            job();
-            guard.lock();
-            done = true;
-            turn = -1;
-            changed.notify_all();
-        }
-    }
-
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::function<void()> pending;
-    int turn = -1;
-    bool done = true, quitting = false;
-    std::thread workers[2];
-};
-
 // The panel's knob turned over and over, as fast as a hand turns it, until told to stop.
 class PanelEdits
 {
@@ -152,14 +89,6 @@ std::vector<int> turnedRound (const std::vector<SimulatedInstrument::Received>& 
     return keys;
 }
 
-juce::String differingBytes (const juce::Array<juce::uint8>& a, const juce::Array<juce::uint8>& b)
-{
-    juce::StringArray texts;
-    for (int i = 0; i < juce::jmax (a.size(), b.size()); ++i)
-        if (a[i] != b[i])
-            texts.add (juce::String (i) + ": " + juce::String (a[i]) + " vs " + juce::String (b[i]));
-    return texts.joinIntoString (", ");
-}
 }
 
 using everySender::Way;
@@ -321,7 +250,7 @@ protected:
         }
     }
 
-    everySender::WorkerPair workers;
+    WorkerPair workers;
     HandOverLog handOvers;
     std::unique_ptr<everySender::PanelEdits> panel;
     TwoInstruments instruments;
@@ -404,7 +333,7 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         playBlock (Way::played, nullptr, false);
         playBlock (Way::played, nullptr, false);
         EXPECT_EQ (withoutPanel (editBuffer (engine())), withoutPanel (savedEdits))
-            << everySender::differingBytes (withoutPanel (editBuffer (engine())), withoutPanel (savedEdits));
+            << differingBytes (withoutPanel (editBuffer (engine())), withoutPanel (savedEdits));
 
         // The host's last choice of program, in the bank just sent, then the last values.
         const ProgramLocation last { 1, 40 + round.latencyMs % 7 };
@@ -449,7 +378,7 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         EXPECT_EQ (edits[hostParameter], lastHostValue);
         EXPECT_EQ (edits[messageThreadParameter], lastMessageThreadValue);
         EXPECT_EQ (edits[panelParameter], panel->lastValue.load());
-        EXPECT_EQ (instruments.a.getEditBuffer(), edits) << everySender::differingBytes (instruments.a.getEditBuffer(), edits);
+        EXPECT_EQ (instruments.a.getEditBuffer(), edits) << differingBytes (instruments.a.getEditBuffer(), edits);
         panel.reset();
         head = nullptr;
     }

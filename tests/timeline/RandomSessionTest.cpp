@@ -1,0 +1,1097 @@
+#include "engine/AudioThreads.h"
+#include "model/DSI_Program.h"
+#include "tests/common/LockHolder.h"
+#include "tests/common/MidiBytes.h"
+#include "tests/common/RollingPlayHead.h"
+#include "tests/common/SoundingNotes.h"
+#include "tests/common/TwoInstruments.h"
+#include "tests/plugin/ProcessorTestSupport.h"
+#include "tests/timeline/HandOverLog.h"
+#include "tests/timeline/WorkerPair.h"
+#include <map>
+#include <random>
+#include <sstream>
+
+// Random sessions of everything a host and a user do on the way to the instrument, through the
+// real processor and the engine's output thread to two simulated instruments: the host's notes
+// with pedals, wheels and pressure, its program changes as MIDI and as the program parameter,
+// automation on two workers of the host's pool in turn, on a worker that has never played a
+// block and on the message thread, the panel's edits, program changes and edit-buffer dumps, a
+// bank send, the output port changed to the other instrument, to none and back, bypass, offline
+// renders, the transport stopped and started, latency and sample-rate changes, a state save and
+// restore, the editor opened and closed, and another thread holding the engine's lock meanwhile.
+// Whenever the output has delivered everything, the rules hold:
+// - no note sounds on an instrument unless the host holds it there through an open way: the
+//   instrument of the current port, not bypassed, not rendering offline, and no note whose
+//   notes were ended since the host played it;
+// - where the notes were ended, the pedals are up and the wheels at rest on every channel used;
+// - what the host's threads other than the message thread sent arrives in the host's order (a
+//   note-off never before its note-on), and no note played on an open way is lost;
+// - while the host renders offline nothing that shapes a sound is handed over;
+// - the latency in effect is exact from a transport start after it changed;
+// - the instrument's edit buffer equals the plug-in's;
+// - no panel edit waits for the host's automation of another parameter.
+// A seed replays a session exactly as far as the host's and the user's actions go. The set of
+// seeds run by default is fixed; TAVRIN_SESSION_SEEDS=N runs seeds 1 to N (from
+// TAVRIN_SESSION_FIRST_SEED when set), TAVRIN_SESSION_SECONDS=T runs seeds for about T seconds,
+// and TAVRIN_SESSION_SEED=S replays seed S; a failure prints the line that replays it.
+
+// The index-based parameter API is what hosts call through JUCE's clients.
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
+
+namespace randomSession
+{
+// The sanitizers' builds run the test too, more slowly: fewer seeds there.
+#if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+constexpr int defaultSeeds = 2;
+#else
+constexpr int defaultSeeds = 6;
+#endif
+constexpr int stepsPerSession = 70;
+
+constexpr int blockSize = 512;
+constexpr double rates[] = { 44100.0, 48000.0 };  // sample-rate indices 0 and 1
+constexpr int latenciesMs[] = { 0, 20, 80, 150, 250 };
+constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
+constexpr int channelsUsed[] = { 1, 2 };
+constexpr int noPort = -1;
+constexpr double dueSlackMs = 0.01;
+constexpr double deliveryHoldUpMs = 100.0;  // the longest the output's thread is held up, on a busy machine
+
+double nowMs() { return MidiOutputQueue::nowMs(); }
+bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
+
+// What arrives is named by what it carries, so that it can be matched with what the host sent:
+// a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
+// a program change by its number, an NRPN by its parameter and value. The host's notes never
+// repeat a name within a session; program numbers and NRPN values are not repeated by any
+// sender between two checks.
+using ArrivalId = juce::int64;
+ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (channel << 16) | (key << 8) | velocity; }
+ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
+ArrivalId programId (int program) { return (3LL << 40) | program; }
+ArrivalId nrpnId (int parameter, int value) { return (4LL << 40) | ((juce::int64) parameter << 16) | value; }
+
+// Reads what an instrument received as the instrument does, and names each message it can.
+class ArrivalReader
+{
+public:
+    // The name of the message, or 0.
+    ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
+    {
+        const auto* data = m.getRawData();
+        if (m.getRawDataSize() < 2 || data[0] < 0x80 || data[0] >= 0xf0)
+            return 0;
+        if (m.isNoteOn())
+            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        if (m.isNoteOff() && ! isMarker (m) && m.getVelocity() > 0)
+            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        if (m.getChannel() != SimulatedInstrument::receiveChannel)
+            return 0;
+        if (m.isProgramChange())
+            return programId (m.getProgramChangeNumber());
+        if (! m.isController())
+            return 0;
+        switch (m.getControllerNumber())
+        {
+            case 99: nrpnMsb = m.getControllerValue(); break;
+            case 98: nrpnLsb = m.getControllerValue(); break;
+            case 6: dataMsb = m.getControllerValue(); break;
+            case 101: case 100: case 121: nrpnMsb = nrpnLsb = 0x7f; break;
+            case 38:
+                if (const auto parameter = nrpnMap.parameterOfNrpn (nrpnMsb * 128 + nrpnLsb); parameter != PARAM_NONE)
+                    return nrpnId (parameter, dataMsb * 128 + m.getControllerValue());
+                break;
+            default: break;
+        }
+        return 0;
+    }
+
+private:
+    int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+};
+
+struct HostNote
+{
+    int channel, key, velocity;
+    bool reachable;  // played through an open way, and its notes not ended since
+    int epoch;       // the way's, when it was played (see Session::epoch)
+    int port;
+};
+
+// A panel edit, for the check that it waited for no automation of another parameter.
+struct PanelEdit
+{
+    int parameter, value;
+    double handedOverByMs;  // the call had returned
+    size_t handOversBefore;
+    int portChanges;
+};
+
+class Session
+{
+public:
+    Session (unsigned seed, WorkerPair& pool) : random (seed), workers (pool) {}
+
+    // The failure, with the steps that led to it; empty when every check held.
+    std::string run (int steps)
+    {
+        open();
+        for (int step = 0; step < steps && failure.empty(); ++step)
+        {
+            stepNumber = step;
+            takeStep();
+            if (lockHolder == nullptr)  // else the message thread is the one that holds it
+                drainMessages();
+            if (failure.empty() && (step % 12 == 11 || step + 1 == steps))
+                settleAndCheck();
+        }
+        if (failure.empty())
+            close();
+        if (failure.empty())
+            failure = failuresSeen;
+        if (failure.empty())
+            return {};
+        std::ostringstream text;
+        text << failure << "\nsteps:\n";
+        for (auto& line : log)
+            text << "  " << line << "\n";
+        return text.str();
+    }
+
+private:
+    //==============================================================================
+    // The plug-in opened on instrument A, with both instruments holding its banks, and the
+    // panel's edit buffer sent to A.
+    void open()
+    {
+        folder.writePortChoice ("Pro 2 A", "Pro 2 A");
+        processor = std::make_unique<TavrinAudioProcessor>();
+        rate = rates[0];
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        engine().programChangeAutomation = true;
+        engine().bankTransmitter.setPacing (0.0, 2);
+        engine().ports->refreshOutputNames();
+        portNumbers[0] = engine().ports->outputNames.indexOf ("Pro 2 A") + 1;
+        portNumbers[1] = engine().ports->outputNames.indexOf ("Pro 2 B") + 1;
+        port = 0;
+        handOvers.realClock = true;
+        engine().ports->setAudioSendProbe (&handOvers);
+        engine().clockEnabled = chance (0.5);
+        setLatency ("opened");
+        processor->prepareToPlay (rate, blockSize);
+        head = std::make_unique<RollingPlayHead> (120.0, rate);
+        processor->setPlayHead (head.get());
+        for (int bank = 0; bank < SimulatedInstrument::numBanks; ++bank)
+            for (int slot = 0; slot < SimulatedInstrument::programsPerBank; ++slot)
+            {
+                const auto record = [&] { const EngineLock::ScopedLockType sl (engine().lock); return engine().banks[bank].getProgram (slot); }();
+                for (auto* instrument : { &instruments.a, &instruments.b })
+                    instrument->setProgram (bank, slot, record);
+            }
+        for (auto& p : programsUsed)
+            p = false;
+        panelDump();
+        settleAndCheck();
+        latencyAtExactPoint = latencyInEffect();
+    }
+
+    // The plug-in closed: every note ends on both instruments, and they are left at rest.
+    void close()
+    {
+        note ("plug-in closed");
+        editor.reset();
+        lockHolder.reset();
+        if (engine().transferBusy)
+            engine().endTransfer();
+        processor->setPlayHead (nullptr);
+        engine().ports->setAudioSendProbe (nullptr);
+        processor.reset();
+        for (int i = 0; i < 2; ++i)
+            expectSilentAndAtRest (i, true, "after the plug-in closed");
+    }
+
+    //==============================================================================
+    void takeStep()
+    {
+        // While another thread holds the engine's lock, a host program change waits with what
+        // follows it; bypass and offline renders are then more likely, to end what waits.
+        struct Action
+        {
+            const char* name;
+            int weight, weightWhileLockHeld;
+            std::function<void()> run;
+        };
+        const Action actions[] = {
+            { "play", 30, 30, [this] { playBlocks (1 + pick (6)); } },
+            { "host program change", 6, 8, [this] { hostProgramChange(); } },
+            { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
+            { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
+            { "message thread automation", 4, 0, [this] { messageThreadAutomation(); } },
+            { "panel edit", 8, 0, [this] { panelEdit(); } },
+            { "panel program change", 3, 0, [this] { panelProgramChange(); } },
+            { "panel dump", 2, 0, [this] { panelDump(); } },
+            { "bank send", 1, 0, [this] { bankSend(); } },
+            { "port change", 4, 4, [this] { changePort(); } },
+            { "bypass", 4, 8, [this] { toggleBypass(); } },
+            { "offline render", 3, 8, [this] { toggleOffline(); } },
+            { "stop and start", 4, 0, [this] { stopAndStart(); } },
+            { "latency change", 3, 0, [this] { setLatency ("latency changed"); } },
+            { "sample rate change", 2, 0, [this] { changeSampleRate(); } },
+            { "state save or restore", 2, 0, [this] { saveOrRestore(); } },
+            { "editor", 1, 0, [this] { toggleEditor(); } },
+            { "lock held", 4, 4, [this] { toggleLockHolder(); } },
+        };
+        const auto weightOf = [&] (const Action& a) { return lockHolder == nullptr ? a.weight : a.weightWhileLockHeld; };
+        int total = 0;
+        for (auto& a : actions)
+            total += weightOf (a);
+        auto choice = pick (total);
+        for (auto& a : actions)
+        {
+            if (choice < weightOf (a))
+                return a.run();
+            choice -= weightOf (a);
+        }
+    }
+
+    //==============================================================================
+    // The host's blocks
+
+    enum class Automation { none, parameter, program };
+
+    void playBlocks (int count)
+    {
+        note ("play " + std::to_string (count));
+        for (int b = 0; b < count && failure.empty(); ++b)
+            playBlock (chance (0.3) ? Automation::parameter : Automation::none);
+    }
+
+    using TimedEvents = std::vector<std::pair<int, juce::MidiMessage>>;
+
+    // One block on the worker whose turn it is, paced as a host's calls in real time (an offline
+    // render as fast as it goes), with the worker's automation before it, and the host's events
+    // (when asked for and the transport rolls) and those given.
+    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {})
+    {
+        const bool offlineBlock = offline, bypassedBlock = bypassed;
+        const auto automated = chooseAutomation (automation);
+        if (automated.has_value())
+            noteAutomation (automated->first, automated->second, true, "worker");
+        auto events = withHostEvents && head->playing ? hostEvents (! offlineBlock && ! bypassedBlock) : TimedEvents();
+        events.insert (events.end(), given.begin(), given.end());
+        std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
+        juce::MidiBuffer midi;
+        for (auto& [position, message] : events)
+            addHostEvent (midi, message, position);
+        if (! offlineBlock)
+            pace();
+
+        const auto handOversBefore = handOvers.log.size();
+        const auto latency = latencyInEffect();
+        double calledMs = 0.0, returnedMs = 0.0;
+        workers.run (blocksPlayed++ % 2, [&]
+        {
+            if (automated.has_value())
+                automate (automated->first, automated->second);
+            juce::AudioBuffer<float> audio (2, blockSize);
+            calledMs = nowMs();
+            if (bypassedBlock)
+                processor->processBlockBypassed (audio, midi);
+            else
+                processor->processBlock (audio, midi);
+            returnedMs = nowMs();
+        });
+        if (head->playing)
+            head->samplesPlayed += blockSize;
+        checkHandOvers (handOversBefore, offlineBlock, bypassedBlock);
+        if (std::exchange (checkLatencyAtStart, false))
+            checkLatencyAtTransportStart (handOversBefore, latency, calledMs, returnedMs);
+    }
+
+    // A host calling in real time: each block a block's length after the one before, unless late.
+    void pace()
+    {
+        nextCallMs = std::max (nextCallMs, nowMs());
+        while (nowMs() < nextCallMs)
+            juce::Thread::sleep (juce::jmax (0, (int) (nextCallMs - nowMs())));
+        nextCallMs += 1000.0 * blockSize / rate;
+    }
+
+    // Notes, pedals, wheels and pressure, on the channels used, at random places in the block.
+    TimedEvents hostEvents (bool passes)
+    {
+        TimedEvents events;
+        const auto at = [&] { return pick (blockSize); };
+        for (auto& [index, held] : heldNotes)
+            if (chance (0.3))
+                events.push_back ({ at(), juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
+        if (chance (0.6) || checkLatencyAtStart)
+            if (auto n = newNote (passes))
+            {
+                events.push_back ({ checkLatencyAtStart ? 0 : at(), juce::MidiMessage::noteOn (n->channel, n->key, (juce::uint8) n->velocity) });
+                startNote = noteOnId (n->channel, n->key, n->velocity);
+            }
+        const auto channel = [&] { return channelsUsed[pick (2)]; };
+        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sustain, chance (0.5) ? 127 : 0) });
+        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sostenuto, chance (0.5) ? 127 : 0) });
+        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::soft, chance (0.5) ? 127 : 0) });
+        if (chance (0.15)) events.push_back ({ at(), juce::MidiMessage::pitchWheel (channel(), chance (0.3) ? PerformanceState::bendCentre : pick (16384)) });
+        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::modWheel, pick (128)) });
+        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::channelPressureChange (channel(), pick (128)) });
+        return events;
+    }
+
+    // A new note on a key the host does not sound on that channel, or none.
+    std::optional<HostNote> newNote (bool passes)
+    {
+        for (int tries = 0; tries < 8; ++tries)
+        {
+            const int id = nextNoteId++;
+            const HostNote n { channelsUsed[pick (4) == 0 ? 1 : 0], 36 + id % 48, 1 + (id / 48) % 127, passes, epoch, port };
+            if (hostState.sounding().count (n.channel * 128 + n.key) == 0 && notesByKey.count (noteOnId (n.channel, n.key, n.velocity)) == 0)
+            {
+                notesByKey[noteOnId (n.channel, n.key, n.velocity)] = n;
+                return n;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Every event is put in the host's order and followed on the host's side.
+    void addHostEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int position)
+    {
+        midi.addEvent (m, position);
+        if (m.isNoteOn())
+        {
+            const auto id = noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+            hostOrder[id] = ++hostSequence;
+            heldNotes[m.getChannel() * 128 + m.getNoteNumber()] = notesByKey[id];
+            noteAtKey[m.getChannel() * 128 + m.getNoteNumber()] = id;
+        }
+        else if (m.isNoteOff())
+        {
+            hostOrder[noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity())] = ++hostSequence;
+            heldNotes.erase (m.getChannel() * 128 + m.getNoteNumber());
+        }
+        else if (m.isProgramChange())
+        {
+            segmentOrder[programId (m.getProgramChangeNumber())] = ++hostSequence;
+        }
+        hostState.apply (m);
+    }
+
+    void hostProgramChange()
+    {
+        const auto to = newProgramLocation();
+        if (! to.has_value())
+            return;
+        note ("host program change to " + std::to_string (to->bank) + ":" + std::to_string (to->program));
+        const auto position = pick (blockSize);
+        programSent (to->program, ! bypassed);
+        playBlock (Automation::none, true, { { position, juce::MidiMessage::controllerEvent (1, 32, to->bank) },
+                                             { position, juce::MidiMessage::programChange (1, to->program) } });
+    }
+
+    //==============================================================================
+    // Automation
+
+    // A parameter and a value no sender has sent it since the last check, or the program
+    // parameter and a program location.
+    std::optional<std::pair<int, int>> chooseAutomation (Automation kind)
+    {
+        if (kind == Automation::none)
+            return std::nullopt;
+        if (kind == Automation::program)
+        {
+            const auto to = newProgramLocation();
+            if (! to.has_value())
+                return std::nullopt;
+            return std::pair { (int) PARAM_PROGRAM_NUMBER, to->index() };
+        }
+        const auto parameter = engine().nrpnMap.parameterOfNrpn (automatedNrpns[pick ((int) std::size (automatedNrpns))]);
+        const auto value = newValue (parameter);
+        if (value < 0)
+            return std::nullopt;
+        return std::pair { parameter, value };
+    }
+
+    // As a host sets a value: through the processor's host index, as a fraction of the maximum.
+    // On a worker: in the host's order with the blocks.
+    void automate (int parameter, int value)
+    {
+        processor->setParameter (engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter)),
+                                 (float) value / (float) maximumOf (parameter));
+    }
+
+    void noteAutomation (int parameter, int value, bool inHostOrder, const char* where)
+    {
+        note (std::string (where) + (parameter == PARAM_PROGRAM_NUMBER ? " program " + std::to_string (value)
+                                                                     : " parameter " + std::to_string (parameter) + " = " + std::to_string (value)));
+        if (parameter == PARAM_PROGRAM_NUMBER)
+        {
+            programSent (value % ProgramFormat::programsPerBank, true);
+            if (inHostOrder)
+                segmentOrder[programId (value % ProgramFormat::programsPerBank)] = ++hostSequence;
+        }
+        else if (inHostOrder)
+            segmentOrder[nrpnId (parameter, value)] = ++hostSequence;
+    }
+
+    // A worker of the host's pool that has never played a block of the plug-in automates
+    // before the next block, as a host applies a block's automation on the worker that plays it.
+    void freshWorkerAutomation()
+    {
+        const auto automated = chooseAutomation (chance (0.5) ? Automation::program : Automation::parameter);
+        if (! automated.has_value())
+            return;
+        noteAutomation (automated->first, automated->second, true, "fresh worker");
+        otherWayParameters.insert (automated->first);
+        std::thread fresh ([&] { automate (automated->first, automated->second); });
+        fresh.join();
+        playBlock (Automation::none);
+    }
+
+    void messageThreadAutomation()
+    {
+        const auto automated = chooseAutomation (chance (0.3) ? Automation::program : Automation::parameter);
+        if (! automated.has_value())
+            return;
+        noteAutomation (automated->first, automated->second, false, "message thread");
+        otherWayParameters.insert (automated->first);
+        automate (automated->first, automated->second);
+    }
+
+    //==============================================================================
+    // The panel
+
+    // The user turns a knob while the host automates: a block with automation, then the edit.
+    void panelEdit()
+    {
+        playBlock (Automation::parameter);
+        const auto parameter = engine().nrpnMap.parameterOfNrpn (automatedNrpns[pick ((int) std::size (automatedNrpns))]);
+        const auto value = newValue (parameter);
+        if (value < 0)
+            return;
+        note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
+        const auto before = handOvers.log.size();
+        processor->cableValueChanged (parameter, value, true, true, true);
+        panelEdits.push_back ({ parameter, value, nowMs(), before, portChanges });
+    }
+
+    void panelProgramChange()
+    {
+        const auto to = newProgramLocation();
+        if (! to.has_value())
+            return;
+        note ("panel program change to " + std::to_string (to->bank) + ":" + std::to_string (to->program));
+        programSent (to->program, true);
+        engine().selectProgram (to->index(), true, true);
+    }
+
+    // As the panel's "send the edit buffer": the host's automated bytes first.
+    void panelDump()
+    {
+        note ("panel edit-buffer dump");
+        juce::Array<juce::uint8> dump;
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            engine().applyPendingEditBytes();
+            dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
+        }
+        engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        if (port != noPort)
+            inStep[port] = true;
+    }
+
+    void bankSend()
+    {
+        if (engine().transferBusy)
+            return;
+        const int bank = pick (SynthBankSet::numUserBanks);
+        note ("bank send " + std::to_string (bank));
+        transferPortChanges = portChanges;
+        transferBank = bank;
+        engine().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, bank);
+    }
+
+    void toggleEditor()
+    {
+        note (editor == nullptr ? "editor opened" : "editor closed");
+        if (editor == nullptr)
+            editor.reset (processor->createEditor());
+        else
+            editor.reset();
+    }
+
+    // Timers and change messages of the editor, as the message thread runs them between the steps.
+    void drainMessages()
+    {
+        for (int i = 0; i < 200 && juce::dispatchNextMessageOnSystemQueue (true); ++i)
+        {
+        }
+    }
+
+    //==============================================================================
+    // The way to the instrument
+
+    void changePort()
+    {
+        const auto next = port == noPort ? pick (2) : chance (0.3) ? noPort : 1 - port;
+        note ("port " + std::string (next == noPort ? "none" : next == 0 ? "A" : "B"));
+        if (port != noPort)
+            inStep[port] = false;
+        port = next;
+        ++portChanges;
+        ++epoch;
+        engine().selectOutputPort (next == noPort ? 0 : portNumbers[next]);
+    }
+
+    void toggleBypass()
+    {
+        bypassed = ! bypassed;
+        note (bypassed ? "bypass on" : "bypass off");
+        notesEnded (bypassed);
+        playBlocks (1 + pick (3));
+    }
+
+    void toggleOffline()
+    {
+        offline = ! offline;
+        note (offline ? "offline render on" : "offline render off");
+        notesEnded (offline);
+        processor->setNonRealtime (offline);
+        if (! offline)
+            nextCallMs = nowMs();
+        playBlocks (1 + pick (4));
+    }
+
+    // Where the way closes, the notes the host played are ended: none of them may sound again.
+    void notesEnded (bool wayCloses)
+    {
+        ++epoch;
+        if (wayCloses)
+            for (auto& [id, n] : notesByKey)
+                n.reachable = false;
+    }
+
+    // The transport stops (the host ends its notes, and maybe its pedals), stays stopped for a
+    // while in which the latency may change, and starts again.
+    void stopAndStart()
+    {
+        const int stoppedBlocks = 3 + pick (28);
+        note ("stop for " + std::to_string (stoppedBlocks) + " blocks");
+        TimedEvents stop;
+        for (auto& [index, held] : heldNotes)
+            stop.push_back ({ 0, juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
+        if (chance (0.5))
+            for (auto channel : channelsUsed)
+                stop.push_back ({ 0, juce::MidiMessage::controllerEvent (channel, PerformanceState::sustain, 0) });
+        playBlock (Automation::none, false, stop);
+        head->playing = false;
+        for (int b = 0; b < stoppedBlocks && failure.empty(); ++b)
+        {
+            if (b == 1 && chance (0.5))
+                setLatency ("latency changed while stopped");
+            // Automation only early in the stop, so that its due time, on the timeline as it
+            // stood, has passed when the transport starts.
+            playBlock (b < stoppedBlocks / 2 && chance (0.2) ? Automation::parameter : Automation::none);
+        }
+        note ("start");
+        head->playing = true;
+        startNote = 0;
+        checkLatencyAtStart = true;
+        playBlock (Automation::none);
+    }
+
+    // Each sample rate its own latency, or one for all.
+    void setLatency (const char* why)
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, latenciesMs[pick ((int) std::size (latenciesMs))], 7);
+        if (chance (0.3))
+            delays.set (1, latenciesMs[pick ((int) std::size (latenciesMs))]);
+        note (std::string (why) + ": " + std::to_string (delays[0]) + " ms, " + std::to_string (delays[1]) + " ms at 48 kHz");
+        engine().storeSyncSettings (0, delays);
+    }
+
+    int latencyInEffect() { return engine().getLatencyMs (engine().sampleRateIndex); }
+
+    void changeSampleRate()
+    {
+        rate = rate == rates[0] ? rates[1] : rates[0];
+        note ("prepared at " + std::to_string ((int) rate));
+        processor->releaseResources();
+        processor->setRateAndBufferSizeDetails (rate, blockSize);
+        processor->prepareToPlay (rate, blockSize);
+        auto next = std::make_unique<RollingPlayHead> (120.0, rate);
+        next->playing = head->playing;
+        next->samplesPlayed = (juce::int64) ((double) head->samplesPlayed * rate / head->rate);
+        processor->setPlayHead (next.get());
+        head = std::move (next);
+    }
+
+    void saveOrRestore()
+    {
+        if (saved.isEmpty() || chance (0.4))
+        {
+            note ("state saved");
+            processor->getStateInformation (saved);
+            return;
+        }
+        note ("state restored");
+        processor->setStateInformation (saved.getData(), (int) saved.getSize());
+        // The edit buffer is replaced and nothing is sent: neither instrument has it.
+        inStep[0] = inStep[1] = false;
+    }
+
+    void toggleLockHolder()
+    {
+        note (lockHolder == nullptr ? "another thread holds the engine's lock" : "the lock let go");
+        if (lockHolder == nullptr)
+            lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock);
+        else
+            releaseLock();
+    }
+
+    void releaseLock()
+    {
+        if (lockHolder != nullptr)
+            expect (lockHolder->releaseInTime(), "the session let the engine's lock go within ten seconds");
+        lockHolder.reset();
+    }
+
+    //==============================================================================
+    // Program locations and values that name what arrives
+
+    std::optional<ProgramLocation> newProgramLocation()
+    {
+        std::vector<int> free;
+        for (int p = 0; p < ProgramFormat::programsPerBank; ++p)
+            if (! programsUsed[(size_t) p])
+                free.push_back (p);
+        if (free.empty())
+            return std::nullopt;
+        return ProgramLocation { pick (SynthBankSet::numBanks), free[(size_t) pick ((int) free.size())] };
+    }
+
+    // The program numbers of this check's time: none is sent twice. A host's Bank Select alone
+    // sends the current program again, so the current program is taken too. A program change
+    // that reaches the instrument brings it in step with the plug-in (see expectEditBuffersEqual).
+    void programSent (int program, bool reaches)
+    {
+        programsUsed[(size_t) program] = true;
+        if (reaches && port != noPort)
+            inStep[port] = true;
+    }
+
+    int newValue (int parameter)
+    {
+        auto& used = valuesUsed[parameter];
+        const int maximum = maximumOf (parameter);
+        for (int tries = 0; tries < 20; ++tries)
+            if (const int value = 1 + pick (maximum); used.insert (value).second)
+                return value;
+        return -1;
+    }
+
+    int maximumOf (int parameter) { return engine().parameterTable.getMaximum (engine().parameterTable.rowOfParameter (parameter)); }
+
+    //==============================================================================
+    // Checks as the blocks are played, on what the audio side hands over and its due times
+
+    // While the host renders offline, nothing that shapes a sound; in a bypassed block no tick;
+    // and no note-on but of a note the host played through an open way and whose notes were not
+    // ended since.
+    void checkHandOvers (size_t from, bool offlineBlock, bool bypassedBlock)
+    {
+        for (auto h = from; h < handOvers.log.size(); ++h)
+        {
+            const auto& m = handOvers.log[h].message;
+            if (m.isNoteOn())
+            {
+                const auto found = notesByKey.find (noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity()));
+                expect (found != notesByKey.end() && found->second.reachable,
+                        "a note-on was handed over that the host did not play through an open way, or whose notes were ended since: " + describe (m));
+            }
+            if (offlineBlock)
+                expect (! shapesSound (m), "an offline block handed over: " + describe (m));
+            if (bypassedBlock || offlineBlock)
+                expect (! m.isMidiClock(), "a tick in a bypassed or offline block");
+        }
+    }
+
+    static bool shapesSound (const juce::MidiMessage& m)
+    {
+        if (m.isNoteOn() || m.isChannelPressure() || m.isAftertouch() || m.isMidiClock() || m.isMidiStart() || m.isMidiContinue() || m.isSongPositionPointer())
+            return true;
+        if (m.isPitchWheel())
+            return m.getPitchWheelValue() != PerformanceState::bendCentre;
+        if (m.isController())
+            for (auto c : { PerformanceState::sustain, PerformanceState::sostenuto, PerformanceState::soft, PerformanceState::modWheel })
+                if (m.getControllerNumber() == c)
+                    return m.getControllerValue() != 0;
+        return false;
+    }
+
+    // At a transport start after the latency in effect changed, the block's first note is due
+    // where the call and the latency put it, unless what was handed over before is due later.
+    void checkLatencyAtTransportStart (size_t from, int latency, double calledMs, double returnedMs)
+    {
+        if (latency == latencyAtExactPoint || offline || bypassed)
+            return;
+        double dueBefore = -1.0e300;
+        for (size_t h = 0; h < from; ++h)
+            dueBefore = std::max (dueBefore, handOvers.log[h].dueMs);
+        for (auto h = from; h < handOvers.log.size(); ++h)
+        {
+            const auto& m = handOvers.log[h];
+            if (! m.message.isNoteOn() || noteOnId (m.message.getChannel(), m.message.getNoteNumber(), m.message.getVelocity()) != startNote
+                || dueBefore >= calledMs + latency)
+                continue;
+            const auto earliest = calledMs + latency - dueSlackMs;
+            const auto latest = returnedMs + latency + MidiOutputSender::audioPollMs + dueSlackMs;
+            expect (m.dueMs >= earliest && m.dueMs <= latest,
+                    "at a transport start after the latency changed the first note is off its time: due " + std::to_string (m.dueMs - calledMs) + " ms after the call, at a latency of "
+                        + std::to_string (latency) + " ms (" + std::to_string (latencyAtExactPoint) + " ms at the last exact start)");
+            latencyAtExactPoint = latency;
+            return;
+        }
+    }
+
+    //==============================================================================
+    // Checks once the output has delivered everything
+
+    void settleAndCheck()
+    {
+        note ("check");
+        releaseLock();
+        finishBankSend();
+        // What waits behind a host program change plays with the first block that finds the
+        // engine's lock free (a bypassed block plays nothing).
+        const auto drained = [&] { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) == engine().getProgramLocation().index(); };
+        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! drained() && nowMs() < endMs && failure.empty();)
+            playBlock (Automation::none, false);
+        const bool nothingWaits = drained();
+        expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
+        const bool outputOpen = port != noPort;
+        if (outputOpen)
+        {
+            const auto marker = SimulatedInstrument::marker();
+            engine().ports->sendSysex (juce::MemoryBlock (marker.getRawData(), (size_t) marker.getRawDataSize()));
+            expect (instrument (port).receivedBeforeMarker (10000).has_value(), "the marker never arrived");
+        }
+        if (! failure.empty())
+            return;
+
+        for (int i = 0; i < 2; ++i)
+            readArrivals (i);
+        for (int i = 0; i < 2; ++i)
+        {
+            const bool wayOpen = i == port && ! bypassed && ! offline;
+            if (wayOpen)
+                expectOnlyHeldNotes (i);
+            else
+                expectSilentAndAtRest (i, ! outputOpen, bypassed ? "bypassed" : offline ? "rendering offline" : "not the output");
+        }
+        if (outputOpen && nothingWaits && ! bypassed && ! offline)
+            expectNoNoteLost();
+        if (outputOpen && nothingWaits)
+            expectEditBuffersEqual();
+        checkPanelEdits (outputOpen);
+
+        // A new time: program numbers and values may be sent again, unless something still
+        // waits behind a program change.
+        panelEdits.clear();
+        otherWayParameters.clear();
+        if (nothingWaits)
+        {
+            for (auto& p : programsUsed)
+                p = false;
+            valuesUsed.clear();
+            segmentOrder.clear();
+            arrivals[0].clear();
+            arrivals[1].clear();
+            programsUsed[(size_t) engine().getProgramLocation().program] = true;
+        }
+        latencyAtExactPoint = latencyInEffect();  // the pause starts the timeline afresh
+        nextCallMs = nowMs();
+    }
+
+    void finishBankSend()
+    {
+        if (! engine().transferBusy)
+            return;
+        expect (eventually ([&] { return engine().transferFinished.load() || engine().transferFailure.load() != 0; }, 30000),
+                "the bank send did not end within 30 s");
+        const bool failed = engine().transferFailure.load() != 0;
+        engine().endTransfer();
+        if (port == noPort || portChanges != transferPortChanges)
+            return;
+        expect (! failed, "the bank send failed while the port stayed as it was");
+        for (int slot = 0; slot < SimulatedInstrument::programsPerBank && failure.empty(); ++slot)
+        {
+            const auto record = [&] { const EngineLock::ScopedLockType sl (engine().lock); return engine().banks[transferBank].getProgram (slot); }();
+            expect (instrument (port).getProgram (transferBank, slot) == record, "the bank sent differs: slot " + std::to_string (slot));
+        }
+    }
+
+    // The names of what arrived since the last check, in the order of arrival: what the host's
+    // threads other than the message thread sent keeps the host's order.
+    void readArrivals (int i)
+    {
+        const auto received = instrument (i).getReceived();
+        for (auto r = readUpTo[i]; r < received.size() && failure.empty(); ++r)
+        {
+            const auto id = readers[i].read (received[r].message, engine().nrpnMap);
+            if (id == 0 || ! arrivals[i].emplace (id, r).second)
+                continue;
+            if (received[r].message.isNoteOn())
+                notesArrived[i].insert (id);
+            auto order = hostOrder.find (id);
+            if (order == hostOrder.end() && (order = segmentOrder.find (id)) == segmentOrder.end())
+                continue;
+            expect (order->second > lastArrived[i], "out of the host's order on " + name (i) + ": " + describe (received[r].message)
+                                                        + " arrived after " + lastArrivedText[i]);
+            lastArrived[i] = order->second;
+            lastArrivedText[i] = describe (received[r].message);
+        }
+        readUpTo[i] = received.size();
+    }
+
+    PerformanceState stateOf (int i)
+    {
+        PerformanceState state;
+        for (auto& r : instrument (i).getReceived())
+            state.apply (r.message);
+        return state;
+    }
+
+    void expectOnlyHeldNotes (int i)
+    {
+        std::set<int> allowed;
+        for (auto key : hostState.sounding())
+            if (const auto at = noteAtKey.find (key); at != noteAtKey.end() && notesByKey[at->second].reachable)
+                allowed.insert (key);
+        for (auto key : stateOf (i).sounding())
+            expect (allowed.count (key) != 0, "a note sounds on " + name (i) + " that the host does not hold there: channel "
+                                                  + std::to_string (key / 128) + " key " + std::to_string (key % 128));
+    }
+
+    // Where the way is closed, nothing sounds and the pedals and wheels are at rest. With no
+    // output open no marker can follow the change of way, so the condition is waited for.
+    void expectSilentAndAtRest (int i, bool waitForIt, const std::string& why)
+    {
+        std::string trouble;
+        const auto holds = [&]
+        {
+            const auto state = stateOf (i);
+            trouble.clear();
+            for (auto key : state.sounding())
+                trouble += " note " + std::to_string (key / 128) + "/" + std::to_string (key % 128) + " sounds;";
+            for (auto channel : channelsUsed)
+                if (const auto& c = state.channel (channel); ! c.atRest())
+                    trouble += " channel " + std::to_string (channel) + ": sustain " + std::to_string (c.controllers[PerformanceState::sustain])
+                             + ", sostenuto " + std::to_string (c.controllers[PerformanceState::sostenuto]) + ", soft "
+                             + std::to_string (c.controllers[PerformanceState::soft]) + ", mod wheel "
+                             + std::to_string (c.controllers[PerformanceState::modWheel]) + ", bend " + std::to_string (c.bend) + ";";
+            return trouble.empty();
+        };
+        const bool atRest = waitForIt ? eventually (holds, 3000) : holds();
+        expect (atRest, name (i) + " is not silent and at rest (" + why + "):" + trouble);
+    }
+
+    void expectNoNoteLost()
+    {
+        for (auto& [id, n] : notesByKey)
+            if (n.reachable && n.epoch == epoch && n.port == port)
+                expect (notesArrived[port].count (id) != 0, "a note played through an open way never arrived on " + name (port) + ": channel "
+                                                            + std::to_string (n.channel) + " key " + std::to_string (n.key) + " velocity " + std::to_string (n.velocity));
+    }
+
+    // The instrument has the plug-in's edit buffer once everything in flight has landed, when
+    // it has had every change since it was last brought in step: by the panel's dump or a
+    // program change sent to it while it was the output. Edits made while another port (or
+    // none) was chosen never reach it, and a state restore replaces the plug-in's edit buffer
+    // without sending it, so after either it is in step again only from its next dump or
+    // program change.
+    void expectEditBuffersEqual()
+    {
+        if (! inStep[port])
+            return;
+        const auto plugIn = [&] { const EngineLock::ScopedLockType sl (engine().lock); engine().applyPendingEditBytes(); return engine().programBank.getEditBuffer(); }();
+        const auto onInstrument = instrument (port).getEditBuffer();
+        expect (onInstrument == plugIn, "the edit buffer of " + name (port) + " differs from the plug-in's: " + differingBytes (onInstrument, plugIn).toStdString());
+    }
+
+    // A panel edit waits only for the host's value of its own parameter still in flight and for
+    // a program change in flight: it arrives before any value of another parameter handed over
+    // by the audio side before it and due well after those. (The output delivers in the order of
+    // the due times what it has taken in; a thread held up while it delivers a run of messages
+    // takes in a later hand-over only after the run, so a value due shortly after the edit may
+    // leave first on a busy machine.)
+    void checkPanelEdits (bool outputOpen)
+    {
+        if (! outputOpen)
+            return;
+        for (auto& edit : panelEdits)
+        {
+            if (edit.portChanges != portChanges || otherWayParameters.count (edit.parameter) != 0)
+                continue;
+            const auto panelArrival = arrivals[port].find (nrpnId (edit.parameter, edit.value));
+            if (panelArrival == arrivals[port].end())
+                continue;
+            double mustFollowMs = edit.handedOverByMs;
+            std::vector<std::pair<ArrivalId, double>> others;
+            for (size_t h = 0; h + 3 < edit.handOversBefore; ++h)
+            {
+                const auto& m = handOvers.log[h];
+                if (m.dueMs <= edit.handedOverByMs)
+                    continue;
+                if (m.message.isProgramChange())
+                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
+                if (! m.message.isController() || m.message.getControllerNumber() != 99)
+                    continue;
+                const auto nrpn = m.message.getControllerValue() * 128 + handOvers.log[h + 1].message.getControllerValue();
+                const auto value = handOvers.log[h + 2].message.getControllerValue() * 128 + handOvers.log[h + 3].message.getControllerValue();
+                const auto parameter = engine().nrpnMap.parameterOfNrpn (nrpn);
+                if (parameter == edit.parameter)
+                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
+                else
+                    others.push_back ({ nrpnId (parameter, value), m.dueMs });
+            }
+            for (auto& [other, dueMs] : others)
+            {
+                const auto otherArrival = arrivals[port].find (other);
+                if (dueMs > mustFollowMs + deliveryHoldUpMs && otherArrival != arrivals[port].end())
+                    expect (panelArrival->second < otherArrival->second,
+                            "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
+                                + std::to_string (dueMs - edit.handedOverByMs) + " ms after the edit");
+            }
+        }
+    }
+
+    //==============================================================================
+    MidiCntrState& engine() { return processor->midiState; }
+    SimulatedInstrument& instrument (int i) { return i == 0 ? instruments.a : instruments.b; }
+    static std::string name (int i) { return i == 0 ? "A" : "B"; }
+    static std::string describe (const juce::MidiMessage& m) { return m.getDescription().toStdString(); }
+
+    int pick (int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int> (0, n - 1) (random); }
+    bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
+
+    void note (const std::string& what)
+    {
+        log.push_back (std::to_string (stepNumber) + ": " + what + (bypassed ? " [bypassed]" : "") + (offline ? " [offline]" : "")
+                       + (lockHolder != nullptr ? " [lock held]" : "") + " [port " + (port == noPort ? "none" : name (port)) + ", "
+                       + std::to_string (latencyInEffectIfOpen()) + " ms]");
+    }
+
+    int latencyInEffectIfOpen() { return processor != nullptr ? latencyInEffect() : 0; }
+
+    // The first failure ends the session; with TAVRIN_SESSION_KEEP_GOING set it goes on, and
+    // the first failure of each check (named by its text up to a colon) is reported.
+    void expect (bool condition, const std::string& what)
+    {
+        if (condition)
+            return;
+        const auto text = "step " + std::to_string (stepNumber) + ": " + what;
+        if (std::getenv ("TAVRIN_SESSION_KEEP_GOING") == nullptr)
+        {
+            if (failure.empty())
+                failure = text;
+            return;
+        }
+        if (checksFailed.insert (what.substr (0, what.find (':'))).second)
+            failuresSeen += text + "\n";
+    }
+
+    std::mt19937 random;
+    WorkerPair& workers;
+    TemporarySettingsFolder folder;
+    TwoInstruments instruments;
+    ScopedMidiDeviceBackend backend { instruments };
+    HandOverLog handOvers;
+    std::unique_ptr<RollingPlayHead> head;
+    std::unique_ptr<TavrinAudioProcessor> processor;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<LockHolder<EngineLock>> lockHolder;
+
+    std::string failure, failuresSeen;
+    std::set<std::string> checksFailed;
+    std::vector<std::string> log;
+    int stepNumber = -1;
+
+    // The host.
+    double rate = rates[0], nextCallMs = 0.0;
+    int blocksPlayed = 0, nextNoteId = 0;
+    bool bypassed = false, offline = false, checkLatencyAtStart = false;
+    ArrivalId startNote = 0;  // the first note after the transport starts
+    int latencyAtExactPoint = 0;
+    PerformanceState hostState;                   // what the host sent, followed as an instrument would
+    std::map<int, HostNote> heldNotes;            // keys held, by channel x 128 + key
+    std::map<ArrivalId, HostNote> notesByKey;     // every note played, by its note-on's name
+    std::map<int, ArrivalId> noteAtKey;           // the note played last on each channel x 128 + key
+    // What keeps the host's order, and its place in it: the notes of the session, and the
+    // program changes and values of this check's time.
+    std::map<ArrivalId, juce::int64> hostOrder, segmentOrder;
+    juce::int64 hostSequence = 0;
+    juce::MemoryBlock saved;
+
+    // The way, and the senders' names for what arrives.
+    int portNumbers[2] {}, port = 0, portChanges = 0;
+    int epoch = 0;  // counts the changes of the way: port, bypass and offline render, on or off
+    bool inStep[2] { false, false };
+    std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
+    std::map<int, std::set<int>> valuesUsed;
+    std::vector<PanelEdit> panelEdits;
+    std::set<int> otherWayParameters;  // automated on the message thread or a fresh worker
+    int transferPortChanges = 0, transferBank = 0;
+
+    // What arrived, read so far.
+    ArrivalReader readers[2];
+    size_t readUpTo[2] {};
+    std::map<ArrivalId, size_t> arrivals[2];      // the first arrival of each name this check's time, by position
+    std::set<ArrivalId> notesArrived[2];
+    juce::int64 lastArrived[2] {};
+    std::string lastArrivedText[2] { "nothing", "nothing" };
+};
+
+std::vector<unsigned> seedsToRun (double& secondsToRun)
+{
+    secondsToRun = 0.0;
+    const auto env = [] (const char* name) { const char* value = std::getenv (name); return value != nullptr ? std::atol (value) : 0L; };
+    if (const auto one = env ("TAVRIN_SESSION_SEED"); one > 0)
+        return { (unsigned) one };
+    const auto first = (unsigned) juce::jmax (1L, env ("TAVRIN_SESSION_FIRST_SEED"));
+    secondsToRun = (double) env ("TAVRIN_SESSION_SECONDS");
+    const auto count = secondsToRun > 0.0 ? 1000000L : env ("TAVRIN_SESSION_SEEDS") > 0 ? env ("TAVRIN_SESSION_SEEDS") : (long) defaultSeeds;
+    std::vector<unsigned> seeds;
+    for (long s = 0; s < count; ++s)
+        seeds.push_back (first + (unsigned) s);
+    return seeds;
+}
+}
+
+TEST (RandomSession, EveryRuleHoldsWhateverTheHostAndTheUserDo)
+{
+    WorkerPair workers;
+    double seconds = 0.0;
+    const auto seeds = randomSession::seedsToRun (seconds);
+    const auto endMs = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    int run = 0;
+    for (auto seed : seeds)
+    {
+        if (seconds > 0.0 && juce::Time::getMillisecondCounterHiRes() > endMs)
+            break;
+        ++run;
+        randomSession::Session session (seed, workers);
+        if (const auto failure = session.run (randomSession::stepsPerSession); ! failure.empty())
+            ADD_FAILURE() << "seed " << seed << ", " << failure << "replay: TAVRIN_SESSION_SEED=" << seed << " " << program
+                          << " --gtest_filter=RandomSession.*";
+    }
+    std::cout << "[ sessions ] " << run << " seeds from " << (seeds.empty() ? 0 : seeds.front()) << std::endl;
+}
+
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
