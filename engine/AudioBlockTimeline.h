@@ -50,6 +50,13 @@ public:
     // The next block starts afresh at now plus the lead plus the latency, as after a pause, yet
     // never before what was handed out already.
     void startAfresh() noexcept { endMs = -1.0e300; }
+    // Nothing handed out from now on is due before floorMs (what another thread placed after
+    // the audio side's messages in flight).
+    void noEarlierThan (double floorMs) noexcept
+    {
+        lastDueMs = juce::jmax (lastDueMs, floorMs);
+        blockFloorMs = juce::jmax (blockFloorMs, floorMs);
+    }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited

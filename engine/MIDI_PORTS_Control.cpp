@@ -232,6 +232,7 @@ bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) c
 
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
+    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
     audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
@@ -239,6 +240,7 @@ void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
+    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
                         : audioTimeline.dueBeforeNextBlock (audioNowMs(), audioLatencyMs);
 }
@@ -264,6 +266,7 @@ bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
 {
     if (! outputOpen || block.isEmpty())
         return outputOpen;
+    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
     const auto zeroMs = audioTimeline.placeRun (block.getFirstEventTime(), block.getLastEventTime());
     if (audioProbe != nullptr)
         for (const auto event : block)

@@ -209,11 +209,14 @@ public:
     // in flight; another thread's selection (a program change, an edit-buffer dump or request)
     // after every edit and selection in flight. Automation of another parameter never delays an
     // edit. Under sharedLock, but for the audio side's, which are published after the push.
+    static constexpr double afterEditMs = 0.001;
+    std::atomic<double> otherEditsDueMs { -std::numeric_limits<double>::infinity() };  // written under sharedLock
+
     double earliestForNrpn (int number) const noexcept
     {
         return juce::jmax (audioNrpnDueMs[(size_t) number].load(), audioSelectionDueMs.load(), otherSelectionDueMs) + afterEditMs;
     }
-    double earliestForSelection() const noexcept { return juce::jmax (audioEditsDueMs.load(), otherEditsDueMs) + afterEditMs; }
+    double earliestForSelection() const noexcept { return juce::jmax (audioEditsDueMs.load(), otherEditsDueMs.load()) + afterEditMs; }
 
     void noteAudioEdit (const MidiOutputQueue::Header& header, const juce::uint8* data, int size, double dueMs) noexcept
     {
@@ -235,7 +238,7 @@ public:
             otherSelectionDueMs = dueMs = juce::jmax (dueMs, earliestForSelection());
         else
             return dueMs;
-        otherEditsDueMs = juce::jmax (otherEditsDueMs, dueMs);
+        raiseTo (otherEditsDueMs, dueMs);
         return dueMs;
     }
     WakeUp wakeUp;
@@ -547,11 +550,10 @@ private:
     std::atomic<double> selfWakeMs { awake };
     double lastInOrderDueMs = 0.0;  // under sharedLock
     // When the latest edit (NRPN) or selection each side handed over is due (see earliestForNrpn).
-    static constexpr double afterEditMs = 0.001;
     static constexpr double never = -std::numeric_limits<double>::infinity();
     std::array<std::atomic<double>, 1 << 14> audioNrpnDueMs;  // by NRPN number
     std::atomic<double> audioSelectionDueMs { never }, audioEditsDueMs { never };
-    double otherSelectionDueMs = never, otherEditsDueMs = never;  // under sharedLock
+    double otherSelectionDueMs = never;  // under sharedLock
     std::array<std::atomic<juce::uint64>, ticketsKept> fates {};
 
     // Delivering thread only.
@@ -597,6 +599,11 @@ void MidiOutputSender::endSoundingNotes (From from)
 }
 
 void MidiOutputSender::instrumentEdited() noexcept { delivery->noteInstrumentEdited(); }
+
+double MidiOutputSender::earliestForAudioSide() const noexcept
+{
+    return delivery->otherEditsDueMs.load() + Delivery::afterEditMs;
+}
 
 void MidiOutputSender::audioBlockPlayed() noexcept { delivery->audioBlockPlayed(); }
 void MidiOutputSender::audioStarting() { delivery->audioStarting(); }

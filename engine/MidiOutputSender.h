@@ -16,9 +16,13 @@
 //   audioPollMs instead, which is shorter than one three-byte message takes on the wire.
 // - every other thread's, whose producers take turns under a lock the audio thread never takes,
 //   and wake the delivering thread when they hand over something due before it looks again.
-//   Their NRPNs are due after the latest program change and NRPN the audio side handed over,
-//   which wait for their time: an edit made after the host chose a program lands on it, and a
-//   value made after the host's automated one replaces it on the instrument as in the plug-in.
+//   Their NRPNs are due after the latest program selection and the latest NRPN of the same
+//   parameter that the audio side handed over, which wait for their time, and their selections
+//   (program changes, edit-buffer dumps and requests) after every edit in flight: an edit made
+//   after the host chose a program lands on it, a value made after the host's automated one
+//   replaces it, and a program chosen after the host's automation replaces what it set, on the
+//   instrument as in the plug-in. Automation of another parameter never delays an edit. What the
+//   audio side hands over afterwards is due after them (earliestForAudioSide).
 //
 // The output is bounded, so a device that stops taking messages (unplugged, a hung driver)
 // never makes a caller wait: when the messages held pass a limit, a hand-over is refused at once
@@ -88,6 +92,11 @@ public:
     // The instrument's values changed at the instrument itself (an edit or a program chosen
     // there): the next NRPN goes out whole. Any thread.
     void instrumentEdited() noexcept;
+
+    // The audio side hands nothing over due before this: another thread's edit or selection,
+    // placed after what the audio side had in flight, is not overtaken by what the audio side
+    // hands over after it, in the instrument as in the plug-in. Audio thread; no lock.
+    double earliestForAudioSide() const noexcept;
 
     // Ends the delivering thread, which first delivers what waits for as long as stopTimeoutMs
     // allows (note-ons aside), then ends the notes that sound through its device, however slow.
