@@ -37,7 +37,13 @@ void DefaultLibraryWriter::timerCallback()
         nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
-    if (nowMs() < nextWriteMs || ! library.differsFromDefaultFile())
+    if (nowMs() >= nextWriteMs)
+        writeNow();
+}
+
+void DefaultLibraryWriter::writeNow()
+{
+    if (! library.differsFromDefaultFile())
         return;
 
     // Never waits for another instance's write: a held lock is tried again at the next check.

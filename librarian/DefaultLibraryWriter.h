@@ -20,6 +20,9 @@ public:
 
     // After the library was read from the file.
     void start();
+    // The write the timer makes once the library has stayed unchanged for writeDelayMs; tests call
+    // it to put a background write at a chosen moment.
+    void writeNow();
 
 private:
     void timerCallback() override;
