@@ -41,9 +41,11 @@ void DefaultLibraryWriter::timerCallback()
         writeNow();
 }
 
+// Also when nothing changed here: a damaged file, or another instance's write over one, may lack
+// what this library holds.
 void DefaultLibraryWriter::writeNow()
 {
-    if (! library.differsFromDefaultFile())
+    if (! library.defaultFileNeedsWrite (file))
         return;
 
     // Never waits for another instance's write: a held lock is tried again at the next check.

@@ -75,11 +75,23 @@ bool sameContent (const juce::File& a, const juce::File& b)
 
 juce::File keepUnusableCopy (const juce::File& file)
 {
-    auto copies = unusableCopiesOf (file);
-    for (const auto& [number, copy] : copies)
+    for (const auto& [number, copy] : unusableCopiesOf (file))
         if (sameContent (copy, file))
             return copy;
+    return keepNewUnusableCopy (file);
+}
 
+juce::Array<juce::File> findUnusableCopies (const juce::File& file)
+{
+    juce::Array<juce::File> copies;
+    for (const auto& [number, copy] : unusableCopiesOf (file))
+        copies.add (copy);
+    return copies;
+}
+
+juce::File keepNewUnusableCopy (const juce::File& file)
+{
+    auto copies = unusableCopiesOf (file);
     const auto copy = unusableCopy (file, copies.empty() ? 1 : copies.rbegin()->first + 1);
     if (! file.copyFileTo (copy))
         return {};
