@@ -59,10 +59,13 @@ protected:
             saved = kind.save();
         }
         EXPECT_FALSE (saved);
-        EXPECT_EQ (loadFileData (kind.file), original);
+        const auto left = loadFileData (kind.file);
+        EXPECT_TRUE (left == original) << left.getSize() << " bytes where " << original.getSize() << " were";
         EXPECT_TRUE (leavesNoTemporaryFile (kind.file.getParentDirectory()));
         if (kind.notice != nullptr)
+        {
             EXPECT_TRUE (kind.notice().contains (kind.file.getFileName())) << kind.notice();
+        }
 
         // A limit with room for the file (the bank store, the largest, holds 811034 bytes).
         {
@@ -73,7 +76,9 @@ protected:
         EXPECT_TRUE (kind.holdsChange (loadFileData (kind.file)));
         EXPECT_TRUE (leavesNoTemporaryFile (kind.file.getParentDirectory()));
         if (kind.notice != nullptr)
+        {
             EXPECT_EQ (kind.notice(), "");
+        }
     }
 };
 
@@ -134,7 +139,8 @@ TEST_F (FullDisk, ADamagedLibraryIsKeptAsideWholeOrNotReplaced)
         ASSERT_TRUE (limit.isApplied());
         EXPECT_FALSE (library.saveDefault (file));
     }
-    EXPECT_EQ (loadFileData (file), damaged);
+    const auto left = loadFileData (file);
+    EXPECT_TRUE (left == damaged) << left.getSize() << " bytes where " << damaged.getSize() << " were";
     EXPECT_TRUE (leavesNoTemporaryFile (file.getParentDirectory()));
     EXPECT_TRUE (getSettingsFolder().findChildFiles (juce::File::findFiles, false, "library.unusable*").isEmpty());
     EXPECT_FALSE (library.defaultFileNotice.isEmpty());
