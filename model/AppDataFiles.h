@@ -37,8 +37,10 @@ juce::File keepNewUnusableCopy (const juce::File& file);
 juce::Array<juce::File> findUnusableCopies (const juce::File& file);
 
 // Replaces the file's content with the block, creating missing folders. The bytes go to a
-// temporary file beside it first, which then takes the file's place, so a failed or interrupted
-// write leaves the old file whole. Returns false when the file could not be written.
+// temporary file beside it first, which takes the file's place only once the disk holds all of
+// them (writeFileChecked), so a failed or interrupted write leaves the old file whole and the
+// temporary file removed. Returns false when the file could not be written: a short write, a
+// full disk, a failed flush or close.
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data);
 
 // One byte per character: the low eight bits of each character code.
