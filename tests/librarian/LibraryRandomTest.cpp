@@ -30,7 +30,7 @@
 
 namespace
 {
-constexpr int fixedSeeds = 24;
+constexpr int fixedSeeds = 40;
 constexpr int stepsPerSeed = 70;
 
 int tagOf (const juce::MemoryBlock& block, int n)
@@ -45,6 +45,16 @@ std::set<int> tagsIn (const juce::MemoryBlock& records)
     for (int i = 0; i < RecordBlock::countRecords (records); ++i)
         tags.insert (tagOf (records, i));
     return tags;
+}
+
+std::string bytesText (const juce::MemoryBlock& block) { return { static_cast<const char*> (block.getData()), block.getSize() }; }
+
+std::multiset<std::string> recordSet (const juce::MemoryBlock& records)
+{
+    std::multiset<std::string> set;
+    for (int i = 0; i < RecordBlock::countRecords (records); ++i)
+        set.insert (bytesText (RecordBlock::getRecord (records, i)));
+    return set;
 }
 
 juce::String describe (const std::set<int>& tags)
@@ -380,10 +390,11 @@ private:
         }
         else if (kind == Question::remove)
         {
-            auto expected = before;
-            if (const auto at = RecordBlock::findRecord (before, static_cast<const juce::uint8*> (in.asked.getData())); at >= 0)
-                RecordBlock::removeRecord (expected, at);
-            if (! RecordBlock::sameBlocks (library.records, expected) && ! RecordBlock::sameBlocks (library.records, before))
+            // Which of two equal records went does not matter.
+            auto expected = recordSet (before);
+            if (const auto at = expected.find (bytesText (in.asked)); at != expected.end())
+                expected.erase (at);
+            if (recordSet (library.records) != expected && recordSet (library.records) != recordSet (before))
                 fail (who (in) + "'s delete of " + juce::String (tag) + " removed something else than the record it asked about");
             for (auto t : beforeTags)
                 if (tagsIn (library.records).count (t) == 0)
