@@ -37,7 +37,15 @@ void DefaultLibraryWriter::timerCallback()
         nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
-    if (nowMs() < nextWriteMs || ! library.differsFromDefaultFile())
+    if (nowMs() >= nextWriteMs)
+        writeNow();
+}
+
+// Also when nothing changed here: a damaged file, or another instance's write over one, may lack
+// what this library holds.
+void DefaultLibraryWriter::writeNow()
+{
+    if (! library.defaultFileNeedsWrite (file))
         return;
 
     // Never waits for another instance's write: a held lock is tried again at the next check.

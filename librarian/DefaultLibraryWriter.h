@@ -7,7 +7,9 @@
     bank store does for the banks, so that an edit never waits for the librarian to close: a host
     that crashes or is killed keeps it. A failed write is tried again after retryDelayMs, and
     every write's result goes to onResult; a write that finds the file's lock held by another
-    instance does not wait for it, and is tried again at the next check. Message thread only. */
+    instance does not wait for it, and is tried again at the next check. Each check also writes
+    when the file is damaged or was written over a damaged file (ProgramLibrary::saveDefault).
+    Message thread only. */
 class DefaultLibraryWriter : private juce::Timer
 {
 public:
@@ -20,6 +22,9 @@ public:
 
     // After the library was read from the file.
     void start();
+    // The write the timer makes once the library has stayed unchanged for writeDelayMs; tests call
+    // it to put a background write at a chosen moment.
+    void writeNow();
 
 private:
     void timerCallback() override;

@@ -88,10 +88,12 @@ juce::File LibClass::getDefaultLibraryFile()
     return getSettingsFolder().getChildFile ("p2Lib.p_2l");
 }
 
+// A damaged file is kept aside and written over at once, so the page tells of it as it opens.
 void LibClass::loadDefaultLibrary()
 {
     library.loadDefault (getDefaultLibraryFile());
     defaultFileWriter.start();
+    defaultFileWriter.writeNow();
 }
 
 // The library's own notice (a damaged file kept aside) tells more than a failure alone.
@@ -217,6 +219,7 @@ void LibClass::requestApply()
         const EngineLock::ScopedLockType sl (engine.lock);
         name = engine.programBank.getEditBufferName().trimEnd();
     }
+    askAbout (library.selectedRecord);
     askQuestion ("Replace the edited program " + name + "?", "CANCEL", "YES", {}, LIBDLG_DISCARD_EDITS, library.selectedRecord);
 }
 
@@ -228,7 +231,11 @@ void LibClass::applySelected()
 
 void LibClass::applyRecord (int index)
 {
-    const auto record = RecordBlock::getRecord (library.records, index);
+    applyProgram (RecordBlock::getRecord (library.records, index));
+}
+
+void LibClass::applyProgram (const juce::MemoryBlock& record)
+{
     juce::MemoryBlock block;
     TavrinAudioProcessor::makeProgramStateBlock ({ static_cast<const juce::uint8*> (record.getData()), (int) record.getSize() }, block);
     processor->setCurrentProgramStateInformation (block.getData(), (int) block.getSize());

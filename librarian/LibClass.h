@@ -38,6 +38,7 @@ public:
     void applySelected();
     // Record `index` becomes the current slot's program and the edit buffer.
     void applyRecord (int index);
+    void applyProgram (const juce::MemoryBlock& record);
 
     void mouseDown (const juce::MouseEvent& e) override;
     void paint (juce::Graphics& g) override;
@@ -67,7 +68,7 @@ public:
     void askRename();
     void applyRename();
     void askDelete();
-    void deleteSelected();
+    void deleteAsked();
     void addCurrent();
     void addCurrentProgram (const juce::String& name, int category);
     void saveLibraryAs();
@@ -85,8 +86,14 @@ public:
     CatContainer categoryFilter;
     SimpleLabel categoryLabel { 16.0f, juce::Colour (0xff373535), juce::Font::bold, juce::Justification::centredLeft };
     DefaultLibraryWriter defaultFileWriter;
+    // The record the open RENAME, DELETE or "replace the edited program?" question is about, as it
+    // was when asked: the background write may merge the other instance's changes meanwhile, and
+    // the answer acts on this program, not on whatever the selection became.
+    juce::MemoryBlock askedRecord;
 
 private:
+    void askAbout (int record);
+    int findAskedRecord() const;
     void requestApply();
     void showSaveResult (bool saved);
     void saveThen (std::function<void()> afterSave);

@@ -147,18 +147,27 @@ void LibClass::askRename()
 {
     if (! hasValidSelection())
         return;
+    askAbout (library.selectedRecord);
     const auto name = RecordBlock::getRecordName (library.records, library.selectedRecord);
     askText ("Rename " + name + ":", name, RecordBlock::getRecordCategory (library.records, library.selectedRecord),
              "CANCEL", "OK", LIBDLG_RENAME);
 }
 
+// A rename keeps its program: one that the other instance deleted or changed meanwhile is added
+// again under the new name, beside the other's version, as a merge keeps both changes.
 void LibClass::applyRename()
 {
     const auto text = dialog->getName();
-    if (text.isNotEmpty() && hasValidSelection())
+    if (text.isNotEmpty() && askedRecord.getSize() > 0)
     {
-        RecordBlock::setRecordName (library.records, library.selectedRecord, text);
-        RecordBlock::setRecordCategory (library.records, library.selectedRecord, dialog->category);
+        auto index = findAskedRecord();
+        if (index < 0)
+        {
+            index = library.numRecords();
+            library.records.append (askedRecord.getData(), askedRecord.getSize());
+        }
+        RecordBlock::setRecordName (library.records, index, text);
+        RecordBlock::setRecordCategory (library.records, index, dialog->category);
         categoryChosen (library.filterCategory);
         library.repaint();
         library.modified = true;
@@ -170,17 +179,37 @@ void LibClass::askDelete()
 {
     if (! hasValidSelection())
         return;
+    askAbout (library.selectedRecord);
     askQuestion ("Delete " + RecordBlock::getRecordName (library.records, library.selectedRecord) + " ?",
                  "CANCEL", "OK", {}, LIBDLG_DELETE, 0);
     updateButtons();
 }
 
-void LibClass::deleteSelected()
+// Only the record asked about is deleted. One that the other instance changed meanwhile is asked
+// about again as it is now; one it deleted is gone already.
+void LibClass::deleteAsked()
 {
-    if (! hasValidSelection())
-        return;
-    library.deleteRecord (library.selectedRecord);
+    if (const auto index = findAskedRecord(); index >= 0)
+        library.deleteRecord (index);
+    else
+        askDelete();
     updateButtons();
+}
+
+void LibClass::askAbout (int record)
+{
+    askedRecord = RecordBlock::getRecord (library.records, record);
+}
+
+// The selected record when it still is the one asked about, else the first equal one; -1 when the
+// library holds it no more.
+int LibClass::findAskedRecord() const
+{
+    if (askedRecord.getSize() == 0)
+        return -1;
+    if (hasValidSelection() && RecordBlock::getRecord (library.records, library.selectedRecord) == askedRecord)
+        return library.selectedRecord;
+    return RecordBlock::findRecord (library.records, static_cast<const juce::uint8*> (askedRecord.getData()));
 }
 
 void LibClass::addCurrent()
@@ -241,11 +270,11 @@ void LibClass::textMsgYes (int dialogId, int kind)
     else if (dialogId == LIBDLG_CLEAR && kind == 6)
         saveThen ([this] { library.clearLibrary(); });
     else if (dialogId == LIBDLG_DELETE)
-        deleteSelected();
+        deleteAsked();
     else if (dialogId == LIBDLG_RENAME)
         applyRename();
     else if (dialogId == LIBDLG_DISCARD_EDITS)
-        applySelected();   // the selection the question was about: a merge keeps it on its record
+        applyProgram (askedRecord);   // also when a merge took it from the library meanwhile
 }
 
 void LibClass::textMsgNo (int dialogId, int kind)

@@ -1,4 +1,5 @@
 #include "model/AppDataFiles.h"
+#include "model/CheckedFileWrite.h"
 #include <map>
 
 namespace
@@ -71,17 +72,36 @@ bool sameContent (const juce::File& a, const juce::File& b)
     // An empty block is compared by size: JUCE compares contents with memcmp, null for empty.
     return a.getSize() == b.getSize() && (a.getSize() == 0 || loadFileData (a) == loadFileData (b));
 }
+
+// File::copyFileTo writes through a buffered stream that can take a cut copy for a whole one.
+bool copyWhole (const juce::File& from, const juce::File& to)
+{
+    const auto content = readFileContent (from);
+    return content.state == FileContent::State::read && replaceFileWithData (to, content.data);
+}
 }
 
 juce::File keepUnusableCopy (const juce::File& file)
 {
-    auto copies = unusableCopiesOf (file);
-    for (const auto& [number, copy] : copies)
+    for (const auto& [number, copy] : unusableCopiesOf (file))
         if (sameContent (copy, file))
             return copy;
+    return keepNewUnusableCopy (file);
+}
 
+juce::Array<juce::File> findUnusableCopies (const juce::File& file)
+{
+    juce::Array<juce::File> copies;
+    for (const auto& [number, copy] : unusableCopiesOf (file))
+        copies.add (copy);
+    return copies;
+}
+
+juce::File keepNewUnusableCopy (const juce::File& file)
+{
+    auto copies = unusableCopiesOf (file);
     const auto copy = unusableCopy (file, copies.empty() ? 1 : copies.rbegin()->first + 1);
-    if (! file.copyFileTo (copy))
+    if (! copyWhole (file, copy))
         return {};
     for (auto oldest = copies.begin(); copies.size() >= (size_t) maxUnusableCopies; oldest = copies.erase (oldest))
         oldest->second.deleteFile();
@@ -93,16 +113,12 @@ bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data)
     if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().createDirectory())
         return false;
 
+    // The temporary file is removed when it goes out of scope without having taken the file's place.
     juce::TemporaryFile temporary (file);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.write (data.getData(), data.getSize()))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    const auto& written = temporary.getFile();
+    return writeFileChecked (written, data.getData(), data.getSize())
+           && written.getSize() == (juce::int64) data.getSize()
+           && temporary.overwriteTargetFileWithTemporary();
 }
 
 juce::MemoryBlock stringToByteBlock (const juce::String& text)

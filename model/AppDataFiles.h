@@ -30,10 +30,17 @@ FileContent readFileContent (const juce::File& file);
 // holds the content, or File() on failure.
 constexpr int maxUnusableCopies = 10;
 juce::File keepUnusableCopy (const juce::File& file);
+// The same, but always as a new copy under the next number, even when an older copy holds the
+// same content: the new name itself tells whoever shares the file that it was found damaged again.
+juce::File keepNewUnusableCopy (const juce::File& file);
+// The file's kept-aside copies, oldest first.
+juce::Array<juce::File> findUnusableCopies (const juce::File& file);
 
 // Replaces the file's content with the block, creating missing folders. The bytes go to a
-// temporary file beside it first, which then takes the file's place, so a failed or interrupted
-// write leaves the old file whole. Returns false when the file could not be written.
+// temporary file beside it first, which takes the file's place only once the disk holds all of
+// them (writeFileChecked), so a failed or interrupted write leaves the old file whole and the
+// temporary file removed. Returns false when the file could not be written: a short write, a
+// full disk, a failed flush or close.
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data);
 
 // One byte per character: the low eight bits of each character code.

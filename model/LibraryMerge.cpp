@@ -80,8 +80,9 @@ private:
 class Merger
 {
 public:
-    Merger (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours)
-        : their (base, theirs), our (base, ours)
+    Merger (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours,
+            bool theirsMayLackRecords)
+        : their (base, theirs), our (base, ours), theirDeletionsCount (! theirsMayLackRecords)
     {
         result.placeOfOurs.insertMultiple (0, -1, our.size());
     }
@@ -136,7 +137,8 @@ private:
         const auto ti = their.recordOf[(size_t) b], oi = our.recordOf[(size_t) b];
         const bool theirsChanged = their.changed (b), oursChanged = our.changed (b);
         const bool keepTheirs = ti >= 0 && (theirsChanged || (oi >= 0 && ! oursChanged));
-        const bool keepOurs = oi >= 0 && oursChanged
+        const bool unseenThere = ti < 0 && ! theirDeletionsCount;   // lacking there, but not deleted
+        const bool keepOurs = oi >= 0 && (oursChanged || unseenThere)
                               && ! (theirsChanged && RecordBlock::recordsEqual (their.record (ti), our.record (oi)));
         if (keepTheirs)
             emit (their.record (ti), oi);   // ours, unchanged or changed the same way, is this one
@@ -160,12 +162,14 @@ private:
     }
 
     Side their, our;
+    const bool theirDeletionsCount;
     Result result;
 };
 }
 
-Result merge (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours)
+Result merge (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours,
+              bool theirsMayLackRecords)
 {
-    return Merger (base, theirs, ours).run();
+    return Merger (base, theirs, ours, theirsMayLackRecords).run();
 }
 }

@@ -12,6 +12,10 @@
     each differently, is kept in both versions; one side's deletion of a record the other
     changed gives way to the change; nothing else either side deleted comes back.
 
+    A record is only deleted by a side that saw it. When `theirs` may lack records that its writer
+    never saw (it comes from a damaged file, or from a write over one), what it lacks is no
+    deletion: ours is kept. A deletion made there may then come back; no program is lost.
+
     The records follow the other instance's order, with this instance's additions after the
     record they followed here; when this instance reordered its records, its own order is kept
     and the other's additions follow the records they followed there. */
@@ -23,5 +27,6 @@ struct Result
     juce::Array<int> placeOfOurs;   // for each record of `ours`, its index in `records`, -1 when gone
 };
 
-Result merge (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours);
+Result merge (const juce::MemoryBlock& base, const juce::MemoryBlock& theirs, const juce::MemoryBlock& ours,
+              bool theirsMayLackRecords = false);
 }

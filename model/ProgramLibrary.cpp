@@ -292,6 +292,8 @@ bool ProgramLibrary::saveLibrary (const juce::File& file)
 
 void ProgramLibrary::loadDefault (const juce::File& file)
 {
+    // The copies are listed before the file is read: one made meanwhile counts as unseen.
+    noteCopiesSeen (findUnusableCopies (file));
     if (! file.existsAsFile())
         return;
     loadLibraryImage (loadFileData (file));
@@ -300,12 +302,20 @@ void ProgramLibrary::loadDefault (const juce::File& file)
     rebuildList (0);
 }
 
-// Nothing is written while the library holds what the file held when it was last read or
-// written. A missing file tells nothing of another instance.
+bool ProgramLibrary::defaultFileNeedsWrite (const juce::File& file) const
+{
+    if (differsFromDefaultFile() || hasUnseenCopies (findUnusableCopies (file)))
+        return true;
+    const auto onDisk = readFileContent (file);
+    return onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
+}
+
+// Nothing is written while the file holds what this library holds, as far as this instance can
+// tell. A missing file tells nothing of another instance.
 bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
 {
     defaultFileBusy = false;
-    if (! differsFromDefaultFile())
+    if (! defaultFileNeedsWrite (file))
         return true;
 
     ExclusiveFileLock lock (file.withFileExtension ("lock"));
@@ -314,44 +324,65 @@ bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
         defaultFileBusy = lock.wasBusy();
         return false;
     }
-    const auto noticeBefore = defaultFileNotice;
     const auto onDisk = readFileContent (file);
     if (onDisk.state == FileContent::State::unreadable)
         return false;
-    if (onDisk.state == FileContent::State::read)
-    {
-        if (LibraryImage::isWhole (onDisk.data))
-            mergeFileChanges (LibraryImage::readRecords (onDisk.data));
-        else if (! keepDamagedFileAside (file))
-            return false;
-    }
-    if (! saveLibrary (file))
-        return false;
-    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
-    // A notice this save raised itself stays; an earlier one is over.
-    if (defaultFileNotice == noticeBefore)
-        defaultFileNotice = {};
-    return true;
-}
-
-// Records missing from a damaged file were not deleted by anyone: the file is kept as it is,
-// and the library this instance holds replaces it.
-bool ProgramLibrary::keepDamagedFileAside (const juce::File& file)
-{
-    const auto copy = keepUnusableCopy (file);
-    if (copy == juce::File())
+    const auto copies = findUnusableCopies (file);
+    const bool damaged = onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
+    juce::File copy;
+    if (damaged && (copy = keepDamagedFileAside (file, onDisk.data)) == juce::File())
     {
         defaultFileNotice = "Damaged library file " + file.getFileName() + " could not be kept aside: nothing is saved.";
         return false;
     }
-    defaultFileNotice = "Damaged library file kept as " + copy.getFileName() + "; the library shown is saved.";
+    if (onDisk.state == FileContent::State::read)
+        mergeFileChanges (LibraryImage::readRecords (onDisk.data), damaged || hasUnseenCopies (copies));
+
+    const bool saved = saveLibrary (file);
+    const auto copyText = "Damaged library file kept as " + copy.getFileName();
+    defaultFileNotice = ! damaged ? juce::String()
+                        : saved   ? copyText + "; the library shown is saved."
+                                  : copyText + ". Could not save " + file.getFullPathName();
+    if (! saved)
+        return false;
+    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
+    noteCopiesSeen (findUnusableCopies (file));
+    retryCopy = juce::File();
     return true;
 }
 
-// The selection stays on its record, wherever the merge puts it.
-void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk)
+// Each write over a damaged file leaves a copy under a new name, which tells the other instances
+// that the file they find next may lack what they hold. A write retried over the same damaged
+// content uses the copy it kept before, while no copy was made after that one.
+juce::File ProgramLibrary::keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged)
 {
-    auto merged = LibraryMerge::merge (loadedRecords, onDisk, records);
+    const auto copies = findUnusableCopies (file);
+    const bool retrying = retryCopy != juce::File() && copies.getLast() == retryCopy
+                          && RecordBlock::sameBlocks (loadFileData (retryCopy), damaged);
+    if (! retrying)
+        retryCopy = keepNewUnusableCopy (file);
+    return retryCopy;
+}
+
+bool ProgramLibrary::hasUnseenCopies (const juce::Array<juce::File>& copies) const
+{
+    for (const auto& copy : copies)
+        if (! copiesSeen.contains (copy.getFileName()))
+            return true;
+    return false;
+}
+
+void ProgramLibrary::noteCopiesSeen (const juce::Array<juce::File>& copies)
+{
+    copiesSeen.clearQuick();
+    for (const auto& copy : copies)
+        copiesSeen.add (copy.getFileName());
+}
+
+// The selection stays on its record, wherever the merge puts it.
+void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk, bool fileMayLackRecords)
+{
+    auto merged = LibraryMerge::merge (loadedRecords, onDisk, records, fileMayLackRecords);
     if (RecordBlock::sameBlocks (merged.records, records))
         return;
     const auto selected = isValidRecord (selectedRecord) ? merged.placeOfOurs[selectedRecord] : -1;

@@ -94,14 +94,23 @@ public:
     // and the selection stays on its record. Reading, merging and writing hold the file's lock
     // (beside it, ".lock"), which other instances in this and other processes take too; a save
     // that cannot have it within lockWaitMs fails with defaultFileBusy set. A file that exists
-    // but cannot be read is never written; one that is not a whole image is kept aside first
-    // (keepUnusableCopy), and what this library holds is written in its place.
+    // but cannot be read is never written.
+    //
+    // A file that is not a whole image hides what it lacks, and the writer of a file that replaced
+    // such a file did not see it either: what they lack was deleted by nobody. So a damaged file
+    // is kept aside first, as a new copy (keepNewUnusableCopy) under a name no instance has seen,
+    // and its whole records are merged in, none of what it lacks counting as deleted. An instance
+    // that finds a copy it has not seen takes nothing the file lacks for a deletion either, and
+    // writes back what it holds. A deletion made meanwhile may come back; no program is lost.
     void loadDefault (const juce::File& file);
     bool saveDefault (const juce::File& file, int lockWaitMs = 0);
     bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
+    // The records changed here, or the file is damaged, or another instance wrote over a damaged
+    // file since this one last read it: what this library holds may be missing from the file.
+    bool defaultFileNeedsWrite (const juce::File& file) const;
     bool defaultFileBusy = false;        // the last saveDefault found the lock held elsewhere
-    // What the page should tell of the default file (a damaged file kept aside); empty while all is
-    // well. A notice stays until a later save succeeds.
+    // What the page should tell of the default file's damage (its copy kept aside, and whether the
+    // library was written in its place); empty when the last save found the file whole.
     juce::String defaultFileNotice;
 
     juce::MemoryBlock records;
@@ -122,10 +131,14 @@ protected:
 
 private:
     void listRows();
-    void mergeFileChanges (const juce::MemoryBlock& onDisk);
-    bool keepDamagedFileAside (const juce::File& file);
+    void mergeFileChanges (const juce::MemoryBlock& onDisk, bool fileMayLackRecords);
+    juce::File keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged);
+    bool hasUnseenCopies (const juce::Array<juce::File>& copies) const;
+    void noteCopiesSeen (const juce::Array<juce::File>& copies);
 
     juce::MemoryBlock loadedRecords;     // what the default file held when it was last read or written here
+    juce::StringArray copiesSeen;        // the file's kept-aside copies then
+    juce::File retryCopy;                // the copy kept for a write over a damaged file that then failed
 
     JUCE_DECLARE_NON_COPYABLE (ProgramLibrary)
 };

@@ -6,6 +6,7 @@
 #include "model/ProgramLibrary.h"
 #include "model/ui/FileDialogPresenter.h"
 #include "tests/common/ScriptedFileDialog.h"
+#include "tests/common/ScopedFileSizeLimit.h"
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
@@ -97,3 +98,4 @@ inline juce::MemoryBlock imageOf (std::initializer_list<juce::MemoryBlock> recor
         all.append (r.getData(), r.getSize());
     return LibraryImage::build (all);
 }
+

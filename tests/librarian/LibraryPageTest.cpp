@@ -533,3 +533,102 @@ TEST_F (LibraryPageTest, ADamagedDefaultFileIsKeptAsideAndSaid)
     EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Alpha", "Beta", "Gamma", "Delta" }));
     PictureTestSupport::writeForViewing (p.createComponentSnapshot (p.getLocalBounds()), "librarian-library-kept-aside");
 }
+
+// The page tells of a damaged file as it opens: the file is kept aside, and its whole records
+// written in its place.
+TEST_F (LibraryPageTest, APageOpeningOnADamagedFileTellsOfIt)
+{
+    const auto full = imageOf ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2) });
+    folder.write ("p2Lib.p_2l", juce::MemoryBlock (full.getData(), 13 + 1024 + 300));
+    auto& p = openPage();
+    EXPECT_EQ (p.saveStatus.getText(), "Damaged library file kept as p2Lib.unusable.p_2l; the library shown is saved.");
+    EXPECT_EQ (namesOf (p.library), juce::StringArray ({ "Alpha" }));
+    EXPECT_EQ (folder.read ("p2Lib.p_2l"), imageOf ({ makeRecord (1, "Alpha", 1) }));
+    EXPECT_EQ (folder.read ("p2Lib.unusable.p_2l").getSize(), (size_t) 13 + 1024 + 300);
+}
+
+// A write in place of a damaged file that stops short on a full disk is told as failed, at the
+// first try and at each retry; once there is room, the library is saved and told so.
+TEST_F (LibraryPageTest, AFailedWriteOverADamagedFileIsNotToldAsSaved)
+{
+    juce::MemoryBlock records;   // more than the file stream's buffer, so the write itself stops short
+    for (int i = 0; i < 20; ++i)
+        records.append (makeRecord (i % 26, "P" + juce::String (i), i).getData(), (size_t) ProgramFormat::recordSize);
+    folder.write ("p2Lib.p_2l", LibraryImage::build (records));
+    auto& p = openPage();
+    folder.write ("p2Lib.p_2l", juce::MemoryBlock (LibraryImage::build (records).getData(), 700));
+    p.addCurrentProgram ("Added", 3);
+    const auto defaultFile = folder.file ("p2Lib.p_2l");
+    {
+        const ScopedFileSizeLimit fullDisk (4096);
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            p.defaultFileWriter.writeNow();
+            EXPECT_EQ (p.saveStatus.getText(), "Damaged library file kept as p2Lib.unusable.p_2l. Could not save "
+                                                   + defaultFile.getFullPathName()) << attempt;
+        }
+    }
+    EXPECT_EQ (folder.read ("p2Lib.p_2l").getSize(), 700u);
+    p.defaultFileWriter.writeNow();
+    EXPECT_EQ (p.saveStatus.getText(), "Damaged library file kept as p2Lib.unusable.p_2l; the library shown is saved.");
+    ProgramLibrary reread;
+    reread.loadDefault (defaultFile);
+    EXPECT_EQ (reread.numRecords(), 21);
+    EXPECT_FALSE (folder.file ("p2Lib.unusable2.p_2l").exists());   // the retries kept no second copy
+}
+
+// A question open while the background write merges the other instance's change acts on the
+// program it asked about: a rename keeps it, a delete removes no other version of it, and
+// "replace the edited program?" applies it.
+TEST_F (LibraryPageTest, AQuestionActsOnTheProgramItAskedAboutWhateverAMergeDid)
+{
+    enum Asked { rename, remove, replaceEdits };
+    const auto b = makeRecord (2, "B", 2);
+    struct Case { const char* what; Asked asked; std::function<void (ProgramLibrary&)> otherChange; };
+    const Case cases[] = {
+        { "RENAME, the other deletes B", rename, [] (ProgramLibrary& o) { o.deleteRecord (1); } },
+        { "RENAME, the other renames B", rename, [] (ProgramLibrary& o) { RecordBlock::setRecordName (o.records, 1, "B theirs"); } },
+        { "DELETE, the other renames B", remove, [] (ProgramLibrary& o) { RecordBlock::setRecordName (o.records, 1, "B theirs"); } },
+        { "DELETE, the other recategorises B", remove, [] (ProgramLibrary& o) { RecordBlock::setRecordCategory (o.records, 1, 9); } },
+        { "replace edits, the other deletes B", replaceEdits, [] (ProgramLibrary& o) { o.deleteRecord (1); } },
+        { "replace edits, the other renames B", replaceEdits, [] (ProgramLibrary& o) { RecordBlock::setRecordName (o.records, 1, "B theirs"); } },
+    };
+    for (auto& c : cases)
+    {
+        page.reset();
+        auto& p = openPage ({ makeRecord (1, "A", 1), b, makeRecord (3, "C", 3) });
+        setEditBuffer (makeRecord (4, "Own", 40));
+        p.addCurrentProgram ("Own", 4);   // a change of this page, for the background write to merge
+        if (c.asked == replaceEdits)
+            setEditBuffer (makeRecord (7, "My edit", 9));
+        p.library.selectRow (1);
+        if (c.asked != replaceEdits)
+            press (button (c.asked == rename ? LIBBUT_RENAME : LIBBUT_DELETE));
+        ASSERT_TRUE (dialogOpen()) << c.what;
+        if (c.asked == rename)
+            dialog().nameEditor.setText ("B ours");
+
+        ProgramLibrary other;
+        other.loadDefault (folder.file ("p2Lib.p_2l"));
+        c.otherChange (other);
+        ASSERT_TRUE (other.saveDefault (folder.file ("p2Lib.p_2l"))) << c.what;
+        p.defaultFileWriter.writeNow();
+        const auto merged = namesOf (p.library);
+        press (dialog().okButton);
+
+        if (c.asked == rename)
+        {
+            EXPECT_TRUE (namesOf (p.library).contains ("B ours")) << c.what << ": " << namesOf (p.library).joinIntoString (",");
+            EXPECT_EQ (p.library.numRecords(), merged.size() + (merged.contains ("B") ? 0 : 1)) << c.what;
+        }
+        else if (c.asked == remove)
+        {
+            EXPECT_EQ (namesOf (p.library), merged) << c.what;
+            EXPECT_TRUE (dialogOpen() && question().startsWith ("Delete B")) << c.what;   // asked again
+        }
+        else
+        {
+            EXPECT_EQ (editBuffer(), bytesOf (b)) << c.what;
+        }
+    }
+}

@@ -388,3 +388,57 @@ TEST (LibraryStore, ADamagedFileIsKeptAsideAndDeletesNothing)
         EXPECT_FALSE (folder.file ("p2Lib.unusable2.p_2l").exists()) << c.what;
     }
 }
+
+// Instance B finds the file damaged, cut or emptied as a crash leaves it, and writes what it
+// holds in its place. A, which had read the whole file, merges after: what the damaged file hid
+// from B was deleted by nobody, and is in the file after A's write, whether A changed anything
+// or not. The kept-aside copy is cut or empty itself: the file must hold the programs.
+TEST (LibraryStore, ProgramsADamagedFileHidAreDeletedByNoInstance)
+{
+    const auto full = LibraryImage::build (recordsOf ({ { 1, "Alpha" }, { 2, "Beta" }, { 3, "Gamma" } }));
+    struct Case { const char* what; size_t size; bool bOpensOnTheDamage, aChangesSomething; };
+    const Case cases[] = {
+        { "cut inside Beta", 13 + 1024 + 500, false, true },
+        { "cut inside Beta, B opens on it", 13 + 1024 + 500, true, true },
+        { "emptied", 0, false, true },
+        { "emptied, B opens on it, A idle", 0, true, false },
+        { "cut after Alpha, B opens on it, A idle", 13 + 1024, true, false },
+    };
+    for (auto& c : cases)
+    {
+        TemporarySettingsFolder folder;
+        const auto file = folder.file ("p2Lib.p_2l");
+        folder.write ("p2Lib.p_2l", full);
+        ProgramLibrary a, b;
+        a.loadDefault (file);
+        if (! c.bOpensOnTheDamage)
+            b.loadDefault (file);
+
+        // Twice: a second damage of the same kind must tell A as much as the first.
+        juce::StringArray expected ({ "Alpha", "Beta", "Gamma" });
+        for (int round = 0; round < 2; ++round)
+        {
+            const auto tag = 10 + 2 * round;
+            const auto now = folder.read ("p2Lib.p_2l");
+            folder.write ("p2Lib.p_2l", juce::MemoryBlock (now.getData(), juce::jmin (c.size, now.getSize())));
+            file.create();   // an empty block is written as no file at all
+            if (c.bOpensOnTheDamage && round == 0)
+                b.loadDefault (file);
+            b.addProgram ("B" + juce::String (round), makeRecord (4, "", tag));
+            expected.add ("B" + juce::String (round));
+            ASSERT_TRUE (b.saveDefault (file)) << c.what;
+            if (c.aChangesSomething)
+            {
+                a.addProgram ("A" + juce::String (round), makeRecord (5, "", tag + 1));
+                expected.add ("A" + juce::String (round));
+            }
+            ASSERT_TRUE (a.saveDefault (file)) << c.what;
+
+            auto onDisk = juce::StringArray::fromTokens (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), false);
+            onDisk.sort (false);
+            expected.sort (false);
+            EXPECT_EQ (onDisk.joinIntoString (" "), expected.joinIntoString (" ")) << c.what << ", round " << round;
+            EXPECT_TRUE (LibraryImage::isWhole (folder.read ("p2Lib.p_2l"))) << c.what;
+        }
+    }
+}

@@ -2,6 +2,7 @@
 #include "model/BankLibraryImage.h"
 #include "model/PortSettingsFile.h"
 #include "model/SettingsBlock.h"
+#include "tests/common/ScopedFileSizeLimit.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include <gtest/gtest.h>
 
@@ -39,6 +40,33 @@ TEST (SettingsFolder, ReplaceCreatesTheFolderAndLeavesNoTemporaryFileBehind)
     EXPECT_TRUE (replaceFileWithData (getPluginSettingsFile(), textBytes ("second, longer")));
     EXPECT_EQ (temporary.read ("dod2plugst.dat"), textBytes ("second, longer"));
     EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+// A write cut by a single byte is a failed write, below the stream's 16 KB buffer and above it:
+// the old file stays, and no temporary file is left beside it.
+TEST (SettingsFolder, AWriteThatStopsOneByteShortLeavesTheOldFile)
+{
+    struct Case { size_t size; rlim_t limit; bool written; };
+    const Case cases[] = { { 1000, 999, false }, { 1000, 1000, true }, { 20000, 19999, false }, { 20000, 20000, true } };
+    for (const auto& c : cases)
+    {
+        TemporarySettingsFolder temporary;
+        const auto old = textBytes ("old content");
+        temporary.write ("dod2plugst.dat", old);
+        juce::MemoryBlock data (c.size);
+        data.fillWith (0x42);
+
+        bool written = false;
+        {
+            const ScopedFileSizeLimit limit (c.limit);
+            ASSERT_TRUE (limit.isApplied());
+            written = replaceFileWithData (getPluginSettingsFile(), data);
+        }
+        const auto left = temporary.read ("dod2plugst.dat");
+        EXPECT_EQ (written, c.written) << c.size << " bytes, limit " << c.limit;
+        EXPECT_TRUE (left == (c.written ? data : old)) << c.size << " bytes, limit " << c.limit << ": " << left.getSize() << " bytes";
+        EXPECT_EQ (getSettingsFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
+    }
 }
 
 TEST (SettingsFolder, FoldersAndMissingFilesReadAsEmpty)
