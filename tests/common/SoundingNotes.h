@@ -76,10 +76,10 @@ public:
     const Channel& channel (int number) const { return channels[(size_t) number]; }
 
 private:
+    // A key that was not down has no note to hold.
     static void release (Channel& c, int key)
     {
-        c.keys.erase (key);
-        if (c.controllers[sustain] >= 64)
+        if (c.keys.erase (key) != 0 && c.controllers[sustain] >= 64)
             c.sustained.insert (key);
     }
 
