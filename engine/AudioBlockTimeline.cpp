@@ -2,26 +2,54 @@
 
 void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs) noexcept
 {
-    msPerSample = 1000.0 / (sampleRate > 0.0 ? sampleRate : 44100.0);
-    blockMs = juce::jmax (0, numSamples) * msPerSample;
-    zeroMs = zeroFor (nowMs, blockMs, latencyMs);
+    const auto samples = juce::jmax (0, numSamples);
+    const auto realMsPerSample = 1000.0 / (sampleRate > 0.0 ? sampleRate : 44100.0);
+    const auto lengthMs = samples * realMsPerSample;
+    const auto afresh = startsAfresh (nowMs);
+    zeroMs = zeroFor (nowMs, lengthMs, latencyMs);
+    // Where it had to start later than the latency set, to come after what was handed out, it
+    // moves to the latency set as after any change of it.
+    if (afresh)
+        timelineLatencyMs = zeroMs - (nowMs + lead);
+    const auto stepMs = latencyStepMs (latencyMs, lengthMs);
+    timelineLatencyMs += stepMs;
+    blockMs = lengthMs + stepMs;
+    msPerSample = samples > 0 ? blockMs / samples : realMsPerSample;
     endMs = zeroMs + blockMs;
-    nextCallMs = nowMs + blockMs;
+    nextCallMs = nowMs + lengthMs;
     blockFloorMs = lastDueMs;
 }
 
-// Continues the block before, drawn towards now + lead + latency by at most a fraction of the
-// block; never before what was handed out already, unless the host runs far ahead.
-double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept
+// By how much this block, lengthMs long in real time, is longer (or shorter) on the timeline,
+// on the way to the latency set.
+double AudioBlockTimeline::latencyStepMs (int latencySetMs, double lengthMs) const noexcept
+{
+    const auto mostMs = lengthMs * latencyChangeRate;
+    return juce::jlimit (-mostMs, mostMs, juce::jmax (0, latencySetMs) - timelineLatencyMs);
+}
+
+bool AudioBlockTimeline::startsAfresh (double nowMs) const noexcept
+{
+    return endMs < nowMs + lead || runsFarAhead (nowMs) || pausedFarBehind (nowMs);
+}
+
+bool AudioBlockTimeline::runsFarAhead (double nowMs) const noexcept
+{
+    return endMs - (nowMs + lead + timelineLatencyMs) > maxAheadMs;
+}
+
+// Continues the block before, drawn towards now + lead + the timeline's latency by at most a
+// fraction of the block; never before what was handed out already, unless the host runs far
+// ahead. A block that starts afresh starts at the latency set.
+double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencySetMs) const noexcept
 {
     const auto earliestMs = nowMs + lead;
-    const auto targetMs = earliestMs + juce::jmax (0, latencyMs);
-    if (endMs - targetMs > maxAheadMs)
-        return targetMs;
+    const auto freshMs = earliestMs + juce::jmax (0, latencySetMs);
+    if (runsFarAhead (nowMs))
+        return freshMs;
+    const auto targetMs = earliestMs + timelineLatencyMs;
     const auto stepMs = lengthMs * catchUpPerBlock;
-    const auto zero = endMs < earliestMs || pausedFarBehind (nowMs, targetMs, latencyMs)
-                          ? targetMs
-                          : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+    const auto zero = startsAfresh (nowMs) ? freshMs : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
     return juce::jmax (zero, earliestMs, lastDueMs);
 }
 
@@ -29,10 +57,10 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
 // half of it ahead of the calls: the next late call would then find the timeline behind and
 // start it afresh, moving everything after it by the latency. Starting afresh now, while the
 // calls pause, moves nothing that plays.
-bool AudioBlockTimeline::pausedFarBehind (double nowMs, double targetMs, int latencyMs) const noexcept
+bool AudioBlockTimeline::pausedFarBehind (double nowMs) const noexcept
 {
-    const auto halfLatencyMs = 0.5 * latencyMs;
-    return nowMs - nextCallMs > halfLatencyMs && targetMs - endMs > halfLatencyMs;
+    const auto halfLatencyMs = 0.5 * timelineLatencyMs;
+    return nowMs - nextCallMs > halfLatencyMs && nowMs + lead + timelineLatencyMs - endMs > halfLatencyMs;
 }
 
 // A block's messages are handed over in any order of their positions; only what came before the

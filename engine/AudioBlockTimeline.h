@@ -10,15 +10,26 @@
 // A block's messages are due at the block's zero plus their sample position; the zero is where
 // the block before it ended (latency included), so a note keeps its length and a clock tick its
 // place among the notes, also across blocks. Where that drifts from "now plus the lead plus the
-// latency" (the host calls early or late, or the latency setting changed), each block moves the
-// zero towards it by at most a small fraction of the block, which no note can hear: a latency
-// change moves the timeline gradually instead of bunching or stretching what plays. Only when the
-// timeline has fallen behind what can still be handed over in time (the host paused, or was late
-// by more than the latency) does a block start afresh at now plus the lead plus the latency; so
-// does the first block after a pause of more than half the latency that would otherwise leave
-// less than half of the latency ahead of the calls.
+// latency" (the host calls early or late), each block moves the zero towards it by at most a
+// small fraction of the block, which no note can hear. Only when the timeline has fallen behind
+// what can still be handed over in time (the host paused, or was late by more than the latency)
+// does a block start afresh at now plus the lead plus the latency; so does the first block after
+// a pause of more than half the latency that would otherwise leave less than half of the latency
+// ahead of the calls.
 // "The lead" is the time the output may take to find what was handed over, so that even a
 // block's first message is handed over before it is due.
+//
+// A change of the latency setting (or a new sample rate's latency) is made in one of two ways:
+// - at once where the owner starts the timeline afresh (startAfresh: a transport start, the
+//   host preparing to play, the end of an offline render), and after a pause as above; where
+//   that would put a block before what was handed out, it starts after that instead and moves
+//   to the new latency as below;
+// - while the host plays on, gradually: each block takes up to latencyChangeRate more of the
+//   timeline than its real length (to a higher latency) or less (to a lower one) until the
+//   timeline sits at the new latency. Meanwhile every interval, a note's length and a clock
+//   tick's spacing alike, stretches or shrinks by that fraction at most (what plays sounds
+//   slower or faster), and nothing changes its order. The largest change the setting allows,
+//   1000 ms, is made within 1.6 s of the host's blocks.
 //
 // Messages sent between blocks are due with the next block's zero, and the next block starts no
 // sooner: automation set before a block reaches the instrument before that block's first event.
@@ -34,6 +45,9 @@ public:
     static constexpr double maxAheadMs = 1000.0;
     // The most a block moves the zero against the block before it, as a fraction of its length.
     static constexpr double catchUpPerBlock = 0.001;
+    // The most a block's length on the timeline differs from its real length, as a fraction of
+    // it, while the timeline moves to a new latency.
+    static constexpr double latencyChangeRate = 0.625;
 
     explicit AudioBlockTimeline (double leadMs = 0.0) noexcept : lead (leadMs) {}
 
@@ -42,13 +56,13 @@ public:
     // When the message at samplePosition of this block is due.
     double dueAt (int samplePosition) noexcept;
     // Where position 0 of this block falls, for a run of its messages from firstPosition to
-    // lastPosition, and the milliseconds per sample after it.
+    // lastPosition, and the milliseconds per sample after it (this block's pace on the timeline).
     double placeRun (int firstPosition, int lastPosition) noexcept;
     double getMsPerSample() const noexcept { return msPerSample; }
     // Between blocks (host automation before the next block): due with the next block's zero.
     double dueBeforeNextBlock (double nowMs, int latencyMs) noexcept;
-    // The next block starts afresh at now plus the lead plus the latency, as after a pause, yet
-    // never before what was handed out already.
+    // The next block starts afresh at now plus the lead plus the latency set, as after a pause,
+    // yet never before what was handed out already.
     void startAfresh() noexcept { endMs = -1.0e300; }
     // Nothing handed out from now on is due before floorMs (what another thread placed after
     // the audio side's messages in flight).
@@ -65,13 +79,17 @@ public:
     double dueOfWaiting (double dueMs) noexcept;
 
 private:
-    double zeroFor (double nowMs, double blockMs, int latencyMs) const noexcept;
-    bool pausedFarBehind (double nowMs, double targetMs, int latencyMs) const noexcept;
+    bool startsAfresh (double nowMs) const noexcept;
+    bool runsFarAhead (double nowMs) const noexcept;
+    bool pausedFarBehind (double nowMs) const noexcept;
+    double zeroFor (double nowMs, double lengthMs, int latencySetMs) const noexcept;
+    double latencyStepMs (int latencySetMs, double lengthMs) const noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
 
     const double lead;
     double zeroMs = 0.0, msPerSample = 1000.0 / 44100.0, blockMs = 0.0;
     double endMs = -1.0e300;          // where the block before ended, latency included
+    double timelineLatencyMs = 0.0;   // the latency the timeline runs at, from where the block before ended
     double nextCallMs = -1.0e300;     // when a host calling in real time calls the next block
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began

@@ -238,6 +238,12 @@ void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int
     inAudioBlock = true;
 }
 
+void MIDI_PORTS_Control::startAudioTimelineAfresh()
+{
+    const EngineLock::ScopedLockType sl (audioSide);
+    audioTimeline.startAfresh();
+}
+
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
     audioTimeline.noEarlierThan (sender.earliestForAudioSide());

@@ -78,6 +78,9 @@ public:
     // samples of the block begun last; between blocks, a send is due with the next block's start.
     // Channel messages sent "now" by the audio side take this way too.
     void beginAudioBlock (int numSamples, double sampleRate, int latencyMs);
+    // The host's transport starts, or the host prepares to play: the next block lies at the
+    // latency set, however far a change of it had come (AudioBlockTimeline). Any thread.
+    void startAudioTimelineAfresh();
     // When a message at samplePosition is due, fixed now: a message that must wait (behind a
     // host program selection) keeps it.
     double audioDueAt (int samplePosition);

@@ -12,6 +12,8 @@ int sampleRateIndexOf (int rate)
             return i;
     return 0;
 }
+
+bool isRolling (const juce::AudioPlayHead::CurrentPositionInfo& position) { return position.isPlaying || position.isRecording; }
 }
 
 juce::AudioPlayHead::CurrentPositionInfo TavrinAudioProcessor::defaultPosition()
@@ -34,7 +36,10 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
         setLatencySamples (0);
     followClockOptionAndClearHostQueue();
     if (midiState.ports != nullptr)
+    {
+        midiState.ports->startAudioTimelineAfresh();
         midiState.ports->audioStarting();
+    }
 }
 
 void TavrinAudioProcessor::releaseResources()
@@ -57,7 +62,7 @@ void TavrinAudioProcessor::followClockOptionAndClearHostQueue()
 // Everything the block sends to the instrument (clock, host MIDI and the host's program
 // selections) lies on the ports' timeline for the block. The clock of a block is made
 // from the position the host gives for that block, so that a tick leaves with the notes at the
-// same song position.
+// same song position. A transport start puts the block at the latency set, exactly.
 void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     const int numSamples = buffer.getNumSamples();
@@ -70,9 +75,12 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     bypassed = false;
     const EngineLock::ScopedLockType audioSide (ports.audioSide);
     midiState.setRenderingOffline (isNonRealtime());
+    const bool wasRolling = isRolling (playPosition);
+    readPlayPosition();
+    if (isRolling (playPosition) && ! wasRolling)
+        ports.startAudioTimelineAfresh();
     midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
-    readPlayPosition();
     runClock (numSamples);
     midiState.processHostMidi (midi, numSamples, rate);
     ports.endAudioBlock();

@@ -86,29 +86,62 @@ TEST (AudioBlockTimeline, AutomationBeforeABlockIsDueNoLaterThanItsFirstEvent)
     }
 }
 
-// A latency changed while the host plays moves the timeline by at most a fraction of each block:
-// no interval between two messages changes by more than that, whichever way it goes, and the
-// timeline arrives at the new latency.
-TEST (AudioBlockTimeline, ALatencyChangeMovesTheTimelineGradually)
+// A latency changed while the host plays on: the timeline runs at most latencyChangeRate faster
+// or slower than real time, so that no interval between two messages stretches or shrinks by
+// more than that and none changes its order, and within 2 s of playing it sits at the new
+// latency, exactly. The largest change of the setting's range (0 to 1000 ms) included.
+TEST (AudioBlockTimeline, ALatencyChangeArrivesWithinTwoSecondsOfPlayingInOrder)
 {
-    for (const auto [from, to] : { std::pair { 250, 0 }, std::pair { 0, 250 }, std::pair { 30, 0 } })
+    constexpr double sampleMs = 1000.0 / rate, most = AudioBlockTimeline::latencyChangeRate;
+    for (const auto [from, to] : { std::pair { 250, 20 }, std::pair { 20, 250 }, std::pair { 0, 1000 }, std::pair { 1000, 0 } })
     {
         AudioBlockTimeline timeline (1.0);
         double nowMs = 1000.0;
         timeline.beginBlock (nowMs, block, rate, from);
-        auto previousZero = timeline.dueAt (0);
-        EXPECT_DOUBLE_EQ (previousZero, nowMs + 1.0 + from);
-        const int blocksToArrive = (int) std::ceil (std::abs (to - from) / stepMs) + 1;
-        for (int b = 0; b < blocksToArrive; ++b)
+        EXPECT_DOUBLE_EQ (timeline.dueAt (0), nowMs + 1.0 + from);
+        auto lastDue = timeline.dueAt (block - 1);
+        const auto changedMs = nowMs + blockMs;
+        for (nowMs = changedMs; nowMs < changedMs + 2500.0; nowMs += blockMs)  // a host calling in real time
         {
-            nowMs += blockMs;  // a host calling in real time
             timeline.beginBlock (nowMs, block, rate, to);
-            const auto zero = timeline.dueAt (0);
-            ASSERT_NEAR (zero - previousZero, blockMs, stepMs + 1.0e-9) << from << " to " << to << ", block " << b;
-            previousZero = zero;
+            const auto first = timeline.dueAt (0), last = timeline.dueAt (block - 1);
+            const auto across = first - lastDue, within = last - first;
+            ASSERT_TRUE (across >= sampleMs * (1.0 - most) - 1.0e-9 && across <= sampleMs * (1.0 + most) + 1.0e-9)
+                << from << " to " << to << " at " << nowMs << ": from the block before, " << across << " ms";
+            ASSERT_NEAR (within, (block - 1) * sampleMs, (block - 1) * sampleMs * most + 1.0e-9) << from << " to " << to << " at " << nowMs;
+            lastDue = last;
+            if (nowMs >= changedMs + 2000.0)
+                ASSERT_NEAR (first, nowMs + 1.0 + to, 1.0e-9) << from << " to " << to << " at " << nowMs;
         }
-        EXPECT_NEAR (previousZero, nowMs + 1.0 + to, 1.0e-9) << from << " to " << to;
     }
+}
+
+// Started afresh (the host's transport starts, or it prepares to play), a block lies at the
+// latency set at once, however far a change of it had come. Where that would put it before what
+// was handed out already, it starts after that instead and moves to the latency set as a change
+// of it does while playing.
+TEST (AudioBlockTimeline, StartedAfreshABlockLiesAtTheLatencySet)
+{
+    AudioBlockTimeline timeline (1.0);
+    timeline.beginBlock (1000.0, block, rate, 1000);
+    const auto handedOut = timeline.dueAt (block - 1);
+    double nowMs = 1000.0 + blockMs;
+    timeline.startAfresh();
+    timeline.beginBlock (nowMs, block, rate, 20);
+    EXPECT_DOUBLE_EQ (timeline.dueAt (0), handedOut) << "before what was handed out";
+    for (const auto startedMs = nowMs; nowMs < startedMs + 2000.0;)
+    {
+        nowMs += blockMs;
+        timeline.beginBlock (nowMs, block, rate, 20);
+    }
+    EXPECT_NEAR (timeline.dueAt (0), nowMs + 1.0 + 20, 1.0e-9) << "2 s later";
+
+    nowMs += blockMs;
+    timeline.beginBlock (nowMs, block, rate, 250);
+    timeline.startAfresh();
+    nowMs += blockMs;
+    timeline.beginBlock (nowMs, block, rate, 250);
+    EXPECT_DOUBLE_EQ (timeline.dueAt (0), nowMs + 1.0 + 250);
 }
 
 // A shrinking latency never lets a message overtake what was sent before it, in an earlier block

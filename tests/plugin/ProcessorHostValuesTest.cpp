@@ -5,6 +5,7 @@
 #include "librarian/ProgramEdits.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/LockHolder.h"
+#include "tests/timeline/HandOverLog.h"
 #include <thread>
 
 JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
@@ -79,6 +80,23 @@ protected:
 
     float hostValueOf (int value) const { return (float) value / (float) maximum; }
 
+    // Plays blocks until this thread has the engine's lock, then one more while it holds it, so
+    // that this block surely finds the lock free (it is re-entrant); false when another thread
+    // kept it for five seconds.
+    bool playABlockWithTheLockFree()
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! engine().lock.tryEnter())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            playBlock();
+        }
+        playBlock();
+        engine().lock.exit();
+        return true;
+    }
+
     int level3 = 0;
 };
 
@@ -147,7 +165,10 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferWinsOverAValueSetWhile
 
 // A program change in the host's MIDI that found the lock held waits, with the automation after
 // it; whatever replaces the edit buffer before the next block drops both, and the note that
-// waited with them still plays.
+// waited with them still plays, with the first block that finds the lock free. On a busy machine
+// that need not be one of the first blocks after the restore: the bank store's thread, which
+// copies the banks under that lock every quarter second, may have waited for it meanwhile and
+// hold it across several blocks.
 TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChangeThatWaited)
 {
     connectInstrument();
@@ -176,15 +197,24 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChang
             worker.join();
             ASSERT_TRUE (held.releaseInTime());
         }
+        HandOverLog handOvers;
+        handOvers.realClock = true;
+        engine().ports->setAudioSendProbe (&handOvers);
+        const auto noteHandedOver = [&] { return std::any_of (handOvers.log.begin(), handOvers.log.end(), [] (auto& h) { return h.message.isNoteOn(); }); };
         replace (p, bankState, programState);
         for (int b = 0; b < 4; ++b)
             playBlock();
+        const bool lockFreed = noteHandedOver() || playABlockWithTheLockFree();
+        const bool handedOver = noteHandedOver();
+        engine().ports->setAudioSendProbe (nullptr);
+        ASSERT_TRUE (lockFreed) << what << ": the note still waits: another thread held the engine's lock for 5 s";
+        ASSERT_TRUE (handedOver) << what << ": a block found the engine's lock free and did not play the note that waited: the restore dropped it";
 
         EXPECT_EQ (engine().getProgramLocation().index(), before.index()) << what;
         EXPECT_EQ (editByte (level3Id), saved) << what;
         EXPECT_EQ (p.getParameter (level3), hostValueOf (saved)) << what;
         EXPECT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }))
-            << what << ": the note that waited was lost";
+            << what << ": the note that waited was handed to the output and never reached the instrument";
     }
 }
 

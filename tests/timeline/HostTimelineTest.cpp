@@ -16,6 +16,10 @@ constexpr int blockSize = 2048;
 constexpr double blockMs = 1000.0 * blockSize / audioRate;
 constexpr double exactMs = 1.0e-6;
 constexpr double lateBoundMs = 100.0;
+constexpr double leadMs = MidiOutputSender::audioPollMs;
+
+// Latency settings changed while the host plays: either way, and across the setting's whole range.
+constexpr std::pair<int, int> latencyChanges[] = { { 250, 20 }, { 20, 250 }, { 0, 1000 }, { 1000, 0 } };
 
 struct Played
 {
@@ -61,8 +65,8 @@ protected:
         engine().storeSyncSettings (0, delays);
     }
 
-    // Plays the blocks one after the other, the test's clock moving on by each block's length as
-    // a host's calls in real time do (jitterMs, when given, moves each call off that by its entry
+    // Plays the blocks one after the other, the test's clock moving on by each block's length (at
+    // the processor's sample rate) as a host's calls in real time do (jitterMs, when given, moves each call off that by its entry
     // in turn). beforeBlock runs before each, as a host's automation does. They run on a worker
     // of the host's audio pool, one that has played blocks before, never on the message thread.
     void play (const std::vector<juce::MidiBuffer>& blocks, RollingPlayHead* head = nullptr,
@@ -72,6 +76,7 @@ protected:
         {
             AudioThreads::noteHostCall();
             juce::AudioBuffer<float> audio (2, blockSize);
+            const auto lengthMs = 1000.0 * blockSize / processor->getSampleRate();
             for (size_t b = 0; b < blocks.size(); ++b)
             {
                 const auto jitter = jitterMs.empty() ? 0.0 : jitterMs[b % jitterMs.size()];
@@ -80,7 +85,7 @@ protected:
                     beforeBlock ((int) b);
                 auto block = blocks[b];
                 processor->processBlock (audio, block);
-                handOvers.clockMs += blockMs - jitter;
+                handOvers.clockMs += lengthMs - jitter;
                 if (head != nullptr && head->playing)
                     head->samplesPlayed += blockSize;
             }
@@ -129,13 +134,12 @@ protected:
         }
     }
 
-    // Four blocks of notes, some across a block's end, and the clock's ticks at 120 bpm: every
-    // 918.75 samples from the song's start, on the first sample at or after each. At a sample
-    // shared with a note the tick leaves first.
-    static std::vector<juce::MidiBuffer> notesAndTicks (std::vector<Played>& expected)
+    // Blocks of notes (four unless told), some across a block's end, and the clock's ticks at
+    // 120 bpm: every 918.75 samples from the song's start, on the first sample at or after each.
+    // At a sample shared with a note the tick leaves first.
+    static std::vector<juce::MidiBuffer> notesAndTicks (std::vector<Played>& expected, int blocks = 4)
     {
-        constexpr int blocks = 4;
-        std::vector<juce::MidiBuffer> host (blocks);
+        std::vector<juce::MidiBuffer> host ((size_t) blocks);
         for (int tick = 0; tick * 918.75 < blocks * blockSize; ++tick)
             expected.push_back ({ juce::MidiMessage::midiClock(), (juce::int64) std::ceil (tick * 918.75) });
         const auto add = [&] (int block, int position, const juce::MidiMessage& m)
@@ -145,12 +149,12 @@ protected:
         };
         for (int b = 0; b < blocks; ++b)
         {
-            add (b, 0, juce::MidiMessage::noteOn (1, 60 + b, (juce::uint8) 100));
-            add (b, 100, juce::MidiMessage::noteOff (1, 60 + b));  // 2.3 ms
+            add (b, 0, juce::MidiMessage::noteOn (1, (60 + b) % 128, (juce::uint8) 100));
+            add (b, 100, juce::MidiMessage::noteOff (1, (60 + b) % 128));  // 2.3 ms
             if (b + 1 < blocks)
             {
-                add (b, 1500, juce::MidiMessage::noteOn (1, 70 + b, (juce::uint8) 100));
-                add (b + 1, 300, juce::MidiMessage::noteOff (1, 70 + b));  // over the block's end
+                add (b, 1500, juce::MidiMessage::noteOn (1, (70 + b) % 128, (juce::uint8) 100));
+                add (b + 1, 300, juce::MidiMessage::noteOff (1, (70 + b) % 128));  // over the block's end
             }
         }
         std::stable_sort (expected.begin(), expected.end(), [] (auto& a, auto& b) { return a.sample < b.sample; });
@@ -394,35 +398,120 @@ TEST_F (HostTimeline, AfterAPauseOrAnOfflineRenderPlayingHasTheWholeLatencyAhead
     }
 }
 
-// The latency lowered or raised while the host plays: no tick interval and no note length moves
-// by more than a millisecond, and nothing is bunched.
-TEST_F (HostTimeline, ALatencyChangeWhilePlayingKeepsIntervals)
+// The latency changed while the host plays on without stopping: the timeline runs at most
+// AudioBlockTimeline::latencyChangeRate faster or slower than real time until it sits at the new
+// latency, which it does within 2 s of playing; meanwhile no tick interval and no note length
+// stretches or shrinks by more than that, and nothing changes its order.
+TEST_F (HostTimeline, ALatencyChangeWhilePlayingArrivesWithinTwoSecondsInOrder)
 {
     auto& p = prepare (true);
-    for (const auto [from, to] : { std::pair { 250, 0 }, std::pair { 0, 250 } })
+    constexpr double most = AudioBlockTimeline::latencyChangeRate;
+    constexpr int changeBlock = 3;
+    const int blocks = changeBlock + (int) std::ceil (2000.0 / blockMs) + 3;
+    for (const auto [from, to] : latencyChanges)
     {
         RollingPlayHead head (120.0, audioRate);
         startRound (p, head, from);
-        constexpr int blocks = 24;
-        std::vector<juce::MidiBuffer> host (blocks);
-        for (int b = 0; b + 1 < blocks; ++b)
+        std::vector<Played> expected;
+        auto host = notesAndTicks (expected, blocks);
+        std::vector<double> calledMs;
+        play (host, &head, [&] (int b)
         {
-            host[(size_t) b].addEvent (juce::MidiMessage::noteOn (1, 40 + b, (juce::uint8) 100), 1000);
-            host[(size_t) b + 1].addEvent (juce::MidiMessage::noteOff (1, 40 + b), 500);  // over the block's end
-        }
-        play (host, &head, [&] (int b) { if (b == blocks / 2) setLatency (to); });
+            calledMs.push_back (handOvers.clockMs);
+            if (b == changeBlock)
+                setLatency (to);
+        });
 
-        const auto ticks = handOvers.inDueOrder ([] (auto& m) { return m.isMidiClock(); });
-        ASSERT_GT (ticks.size(), 40u);
-        for (size_t i = 1; i < ticks.size(); ++i)
-            EXPECT_NEAR (ticks[i].dueMs - ticks[i - 1].dueMs, msOf (919), 1.0) << from << " to " << to << ", tick " << i;
-        const auto notes = handOvers.inDueOrder ([] (auto& m) { return m.isNoteOnOrOff(); });
-        ASSERT_EQ (notes.size(), (size_t) (blocks - 1) * 2);
-        for (size_t i = 0; i < notes.size(); i += 2)
+        const auto handed = handOvers.inDueOrder (isNoteOrTick);
+        ASSERT_EQ (handed.size(), expected.size()) << from << " to " << to;
+        for (size_t i = 0; i < handed.size(); ++i)
         {
-            EXPECT_TRUE (notes[i].message.isNoteOn() && notes[i + 1].message.isNoteOff()) << from << " to " << to << ", note " << i / 2;
-            EXPECT_NEAR (notes[i + 1].dueMs - notes[i].dueMs, msOf (blockSize - 500), 1.0) << from << " to " << to << ", note " << i / 2;
+            const auto block = (size_t) (expected[i].sample / blockSize);
+            const auto where = juce::String (from) + " to " + juce::String (to) + " ms, block " + juce::String ((int) block)
+                             + ", #" + juce::String ((int) i) + " " + expected[i].message.getDescription();
+            ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
+            if (i > 0)
+            {
+                const auto intervalMs = handed[i].dueMs - handed[i - 1].dueMs, realMs = msOf (expected[i].sample - expected[i - 1].sample);
+                EXPECT_GE (intervalMs, realMs * (1.0 - most) - exactMs) << where;
+                EXPECT_LE (intervalMs, realMs * (1.0 + most) + exactMs) << where;
+            }
+            const auto inPlaceMs = calledMs[block] + leadMs + msOf (expected[i].sample % blockSize);
+            if (block < (size_t) changeBlock)
+                EXPECT_NEAR (handed[i].dueMs, inPlaceMs + from, exactMs) << where;
+            else if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
+                EXPECT_NEAR (handed[i].dueMs, inPlaceMs + to, exactMs) << where << ": 2 s after the change";
         }
+    }
+}
+
+// After a latency change the host stops for a while, calling its blocks meanwhile as most hosts
+// do, and plays again: the first note is due at exactly the new latency, however far the
+// timeline had come towards it while stopped.
+TEST_F (HostTimeline, ATransportStartPlaysAtTheNewLatencyExactly)
+{
+    auto& p = prepare (true);
+    for (const auto [from, to] : latencyChanges)
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, from);
+        std::vector<Played> played;
+        play (notesAndTicks (played), &head);
+        setLatency (to);
+        head.playing = false;
+        play (std::vector<juce::MidiBuffer> ((size_t) std::ceil (1200.0 / blockMs)), &head);  // stopped for 1.2 s
+
+        head.playing = true;
+        handOvers.log.clear();
+        const auto startedMs = handOvers.clockMs;
+        std::vector<juce::MidiBuffer> first (1);
+        first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        first[0].addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+        play (first, &head);
+        const auto notes = handOvers.inDueOrder ([] (auto& m) { return m.isNoteOnOrOff(); });
+        ASSERT_EQ (notes.size(), 2u) << from << " to " << to;
+        EXPECT_NEAR (notes[0].dueMs, startedMs + leadMs + to, exactMs) << from << " to " << to;
+    }
+}
+
+// The host prepares to play at another sample rate, which has a latency setting of its own, and
+// calls its blocks at once: the first block is due at exactly that rate's latency.
+TEST_F (HostTimeline, AfterPrepareToPlayTheFirstBlockPlaysAtTheNewRatesLatency)
+{
+    auto& p = prepare (false);
+    // Each rate with the index of its latency setting.
+    struct Rate { double hz; int index; };
+    constexpr Rate r44 { 44100.0, 0 }, r48 { 48000.0, 1 }, r96 { 96000.0, 3 };
+    struct Case { Rate from; int fromLatencyMs; Rate to; int toLatencyMs; };
+    const Case cases[] = { { r44, 250, r48, 20 }, { r48, 20, r44, 250 }, { r44, 0, r96, 1000 }, { r96, 1000, r44, 0 } };
+    const auto prepareAt = [&] (double hz)
+    {
+        p.setRateAndBufferSizeDetails (hz, blockSize);
+        p.prepareToPlay (hz, blockSize);
+    };
+    for (const auto& c : cases)
+    {
+        const auto what = juce::String (c.from.hz) + " Hz at " + juce::String (c.fromLatencyMs) + " ms to "
+                        + juce::String (c.to.hz) + " Hz at " + juce::String (c.toLatencyMs) + " ms";
+        juce::Array<int> delays;
+        delays.insertMultiple (0, 0, 7);
+        delays.set (c.from.index, c.fromLatencyMs);
+        delays.set (c.to.index, c.toLatencyMs);
+        engine().storeSyncSettings (0, delays);
+        prepareAt (c.from.hz);
+        handOvers.clockMs += 2000.0;  // past everything handed out before
+        play (std::vector<juce::MidiBuffer> (4));
+
+        prepareAt (c.to.hz);
+        handOvers.log.clear();
+        const auto calledMs = handOvers.clockMs;
+        std::vector<juce::MidiBuffer> first (1);
+        first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+        first[0].addEvent (juce::MidiMessage::noteOff (1, 60), 100);
+        play (first);
+        const auto notes = handOvers.inDueOrder ([] (auto& m) { return m.isNoteOnOrOff(); });
+        ASSERT_EQ (notes.size(), 2u) << what;
+        EXPECT_NEAR (notes[0].dueMs, calledMs + leadMs + c.toLatencyMs, exactMs) << what;
     }
 }
 
