@@ -29,20 +29,47 @@ protected:
         otherParameter = engine().nrpnMap.parameterOfNrpn (20);
     }
 
+    // As a host's worker thread does, one that may never have played a block of the plug-in.
+    static void onWorker (const std::function<void()>& job)
+    {
+        std::thread worker (job);
+        worker.join();
+    }
+
+    void playBlock (juce::MidiBuffer midi = {})
+    {
+        juce::AudioBuffer<float> audio (2, blockSize);
+        processor->processBlock (audio, midi);
+    }
+
+    // As a host sets a value: through the processor's host index, as a fraction of the maximum.
+    void automate (int parameterId, int value)
+    {
+        const auto row = engine().parameterTable.rowOfParameter (parameterId);
+        processor->setParameter (engine().hostParameterMap.hostIndexOfRow (row), (float) value / (float) engine().parameterTable.getMaximum (row));
+    }
+
     // On a worker of the host's audio pool: a block, the value automated, another block.
     void automateOnWorker (int parameterId, int value, juce::MidiBuffer midi = {})
     {
-        std::thread worker ([&]
+        onWorker ([&]
         {
-            juce::AudioBuffer<float> audio (2, blockSize);
-            processor->processBlock (audio, midi);
-            const auto row = engine().parameterTable.rowOfParameter (parameterId);
-            processor->setParameter (engine().hostParameterMap.hostIndexOfRow (row),
-                                     (float) value / (float) engine().parameterTable.getMaximum (row));
-            juce::MidiBuffer none;
-            processor->processBlock (audio, none);
+            playBlock (midi);
+            automate (parameterId, value);
+            playBlock();
         });
-        worker.join();
+    }
+
+    // The edit buffer sent from the panel, as its menu sends it.
+    void sendEditBufferFromPanel()
+    {
+        juce::Array<juce::uint8> dump;
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            engine().applyPendingEditBytes();
+            dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
+        }
+        engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
     }
 
     void editOnPanel (int parameterId, int value) { processor->cableValueChanged (parameterId, value, true, true, true); }
@@ -104,26 +131,29 @@ TEST_F (EditOrder, APanelEditWaitsOnlyForItsOwnParameterAndAProgramSelection)
 
 TEST_F (EditOrder, APanelSelectionWaitsForTheHostsValuesInFlight)
 {
-    const struct { const char* name; std::function<void (MidiCntrState&)> select; const char* expected; } cases[] {
-        { "program chosen on the panel", [] (MidiCntrState& e) { e.selectProgram (ProgramLocation { 0, 21 }.index(), true, false); }, "nrpn19=11 pc21" },
-        { "edit buffer sent from the panel", [] (MidiCntrState& e)
-          {
-              juce::Array<juce::uint8> dump;
-              {
-                  const EngineLock::ScopedLockType sl (e.lock);
-                  e.applyPendingEditBytes();
-                  dump = DSI_Program::toEditBufferDump (e.programBank.getEditBuffer());
-              }
-              e.ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
-          }, "nrpn19=11 dump" },
+    const struct { const char* name; std::function<void()> select; const char* expected; } cases[] {
+        { "program chosen on the panel", [this] { engine().selectProgram (ProgramLocation { 0, 21 }.index(), true, false); }, "nrpn19=11 pc21" },
+        { "edit buffer sent from the panel", [this] { sendEditBufferFromPanel(); }, "nrpn19=11 dump" },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);
         automateOnWorker (hostParameter, 11);
-        c.select (engine());
+        c.select();
         EXPECT_EQ (received(), c.expected);
     }
+}
+
+// The host automates a value, the panel sends the edit buffer, and the host automates the value
+// again before its next block: the dump waits for the first value, and the second for the dump.
+TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
+{
+    onWorker ([&] { playBlock(); automate (hostParameter, 11); });
+    sendEditBufferFromPanel();
+    onWorker ([&] { automate (hostParameter, 12); playBlock(); });
+    EXPECT_EQ (received(), "nrpn19=11 dump nrpn19=12");
+    EXPECT_EQ (instrument.getEditBuffer()[hostParameter], 12);
+    EXPECT_EQ (editByte (hostParameter), 12);
 }
 
 // A worker of the host's pool that has never played a block of the plug-in sets the program
@@ -132,21 +162,15 @@ TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
 {
     engine().programChangeAutomation = true;
     const ProgramLocation chosen { 2, 33 };
-    const auto onWorker = [] (std::function<void()> job) { std::thread worker (job); worker.join(); };
     const auto playNote = [&] (int key)
     {
-        juce::AudioBuffer<float> audio (2, blockSize);
         juce::MidiBuffer midi;
         midi.addEvent (juce::MidiMessage::noteOn (1, key, (juce::uint8) 100), 100);
         midi.addEvent (juce::MidiMessage::noteOff (1, key), 400);
-        processor->processBlock (audio, midi);
+        playBlock (midi);
     };
     onWorker ([&] { playNote (60); });
-    onWorker ([&]
-    {
-        const auto h = engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (PARAM_PROGRAM_NUMBER));
-        processor->setParameter (h, (float) chosen.index() / (float) engine().parameterTable.getMaximum (engine().parameterTable.rowOfParameter (PARAM_PROGRAM_NUMBER)));
-    });
+    onWorker ([&] { automate (PARAM_PROGRAM_NUMBER, chosen.index()); });
     onWorker ([&] { playNote (62); });
     EXPECT_EQ (received(), "on60 off60 pc33 on62 off62");
     EXPECT_EQ (engine().getProgramLocation().index(), chosen.index());

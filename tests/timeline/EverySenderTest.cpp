@@ -133,13 +133,6 @@ protected:
         processor->setParameter (engine().hostParameterMap.hostIndexOfRow (row), (float) value / (float) maximumOf (parameterId));
     }
 
-    void setLatency (int latencyMs)
-    {
-        juce::Array<int> delays;
-        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
-        engine().storeSyncSettings (0, delays);
-    }
-
     static int keyOf (int block) { return 20 + block; }
 
     // Block b ends the note of the block before (sample 300) and starts its own (sample 1500), so a

@@ -58,13 +58,6 @@ protected:
         ProcessorFixture::TearDown();
     }
 
-    void setLatency (int latencyMs)
-    {
-        juce::Array<int> delays;
-        delays.insertMultiple (0, latencyMs, 7);  // one for each sample rate
-        engine().storeSyncSettings (0, delays);
-    }
-
     // Plays the blocks one after the other, the test's clock moving on by each block's length (at
     // the processor's sample rate) as a host's calls in real time do (jitterMs, when given, moves each call off that by its entry
     // in turn). beforeBlock runs before each, as a host's automation does. They run on a worker
