@@ -87,6 +87,10 @@ protected:
         const auto nothingOpen = [&] { return ! (mainPanel.bankViewShown || mainPanel.writeDialogShown || mainPanel.midiSetupShown); };
         ASSERT_TRUE (nothingOpen()) << where;
         instrument.clearReceived();
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            engine().programBank.setEditBufferByte (ProgramFormat::nameOffset, unansweredMark);
+        }
         ASSERT_TRUE (click (button)) << where;
         switch (button.buttonId)
         {
@@ -111,7 +115,10 @@ protected:
                 menus.dismiss();
                 break;
             case CMD_RECV:
+                // The instrument's answer replaces the edit buffer: none is left on its way when
+                // the editor closes.
                 EXPECT_TRUE (pumpUntil ([this] { return instrumentReceivedEditBufferRequest(); })) << where;
+                EXPECT_TRUE (pumpUntil ([this] { return editBufferNameByte() != unansweredMark; })) << where;
                 break;
             default:
                 ASSERT_TRUE (PanelTestSupport::drainPostedMessages()) << where;
@@ -119,6 +126,14 @@ protected:
                 EXPECT_TRUE (nothingOpen()) << where;
                 break;
         }
+    }
+
+    static constexpr juce::uint8 unansweredMark = '#';  // no program the instrument sends begins with it
+
+    juce::uint8 editBufferNameByte()
+    {
+        const EngineLock::ScopedLockType sl (engine().lock);
+        return engine().programBank.getEditBufferByte (ProgramFormat::nameOffset);
     }
 
     bool instrumentReceivedEditBufferRequest()
