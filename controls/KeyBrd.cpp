@@ -11,6 +11,10 @@ constexpr int wheelFrameX[] { 109, 169 };
 constexpr int clickTolerance = 2;  // pixels a click may move without becoming a slide
 constexpr int noticeGap = 24;  // between the instrument's status and a notice, at scale 1
 constexpr juce::uint32 noticeColour = 0xffffc2a6;
+// The status text is never smaller than the key player's status line, which shares its band and
+// does not scale, and the band keeps a little room around it.
+constexpr float statusTextSize = 12.0f, leastStatusTextSize = 10.0f;
+constexpr float leastBandHeight = 14.0f;
 }
 
 KeyBrd::KeyBrd (MidiCntrState& engine)
@@ -48,7 +52,7 @@ void KeyBrd::setLayout (float newScale, int, int y, int width, int height)
     if (newScale <= 1.0f)
         scale = newScale;
 
-    setBounds (0, y, (int) ((float) width * newScale), (int) ((float) height * scale));
+    setBounds (0, y, (int) ((float) width * newScale), (int) ((float) height * scale) + shiftBelowBand());
     layoutChildren (selectorScaleFactor * scale);
     raise();
 }
@@ -66,6 +70,23 @@ void KeyBrd::layoutChildren (float selectorScale)
 
     pianoPad.setScale (scale);
     velocityIndicator.setScale (scale);
+
+    const int shift = shiftBelowBand();
+    for (juce::Component* child : std::initializer_list<juce::Component*> {
+             &octaveSelector, &pitchWheel, &modWheel, &pianoPad, &velocityIndicator })
+        child->setTopLeftPosition (child->getX(), child->getY() + shift);
+}
+
+float KeyBrd::topBandHeight() const
+{
+    return juce::jmax (bandHeight * scale, leastBandHeight);
+}
+
+// How far below its scaled place the rest of the strip lies, under a band higher than the scale
+// gives it.
+int KeyBrd::shiftBelowBand() const
+{
+    return (int) topBandHeight() - (int) (bandHeight * scale);
 }
 
 void KeyBrd::raise()
@@ -77,24 +98,24 @@ void KeyBrd::raise()
 void KeyBrd::setStatusText (const juce::String& text)
 {
     statusText = text;
-    repaint (0, 0, getWidth(), (int) std::ceil (bandHeight * scale));
+    repaint (0, 0, getWidth(), (int) std::ceil (topBandHeight()));
 }
 
 void KeyBrd::setNotice (const juce::String& text)
 {
     noticeText = text;
-    repaint (0, 0, getWidth(), (int) std::ceil (bandHeight * scale));
+    repaint (0, 0, getWidth(), (int) std::ceil (topBandHeight()));
 }
 
 juce::Font KeyBrd::statusFont() const
 {
-    return juce::Font ("Arial", 12.0f * scale, juce::Font::plain);
+    return juce::Font ("Arial", juce::jmax (statusTextSize * scale, leastStatusTextSize), juce::Font::plain);
 }
 
 juce::Rectangle<int> KeyBrd::statusBox() const
 {
     const int width = (int) std::ceil (statusFont().getStringWidthFloat (statusText));
-    return { (int) (20 * scale), 0, width, (int) (bandHeight * scale) };
+    return { (int) (20 * scale), 0, width, (int) topBandHeight() };
 }
 
 // The rest of the band, for the longer notices of saves that failed.
@@ -111,9 +132,9 @@ void KeyBrd::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff111214));
 
     g.setColour (juce::Colours::black);
-    g.drawImage (headerPicture, 0, 0, getWidth(), (int) (bandHeight * s), 0, 0, 100, 20);
+    g.drawImage (headerPicture, 0, 0, getWidth(), (int) topBandHeight(), 0, 0, 100, 20);
     for (int frameX : wheelFrameX)
-        g.drawImage (wheelFramePicture, (int) ((float) frameX * s), (int) (43 * s), (int) (43 * s), (int) (116 * s), 0, 0, 81, 206);
+        g.drawImage (wheelFramePicture, (int) ((float) frameX * s), (int) (43 * s) + shiftBelowBand(), (int) (43 * s), (int) (116 * s), 0, 0, 81, 206);
 
     g.setColour (juce::Colour (0xfff0e5e5));
     g.setFont (statusFont());
@@ -124,7 +145,7 @@ void KeyBrd::paint (juce::Graphics& g)
 
 void KeyBrd::mouseMove (const juce::MouseEvent& e)
 {
-    const bool inBand = (float) e.y < bandHeight * scale && e.x < getWidth() - rightHandleEnd;
+    const bool inBand = (float) e.y < topBandHeight() && e.x < getWidth() - rightHandleEnd;
     setMouseCursor (inBand ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::NormalCursor);
 }
 
@@ -133,7 +154,7 @@ void KeyBrd::mouseDown (const juce::MouseEvent& e)
     raise();
     sliding = false;
     pointerMoved = false;
-    if ((float) e.y < bandHeight * scale)
+    if ((float) e.y < topBandHeight())
     {
         dragStartY = e.y;
         sliding = true;

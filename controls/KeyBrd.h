@@ -11,7 +11,9 @@
 // pitch and modulation wheels, velocity indicator, octave selector, the computer-keyboard player
 // and the status line: the instrument's status, always shown, with a notice beside it that a click
 // dismisses. Dragging the top band (or the player's status line) slides the strip; releasing it
-// broadcasts a change message so the owner can place the strip again.
+// broadcasts a change message so the owner can place the strip again. Everything scales with the
+// strip but the status line: its band keeps room for text of a readable height, and a strip
+// scaled below that lays the rest of itself under the band.
 class KeyBrd : public juce::Component,
                public juce::ChangeListener,
                public KeyPlayListener,
@@ -27,9 +29,12 @@ public:
     void setLayout (float newScale, int x, int y, int width, int height);
     void setStatusText (const juce::String& text);
     void setNotice (const juce::String& text);
-    // Where the status line draws the instrument's status and the notice, in strip pixels.
+    // Where the status line draws the instrument's status and the notice, in strip pixels, and in
+    // which font.
     juce::Rectangle<int> statusBox() const;
     juce::Rectangle<int> noticeBox() const;
+    juce::Font statusFont() const;
+    float topBandHeight() const;
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override {}
     void keyPlayMouseDown (int x, int y) override;
@@ -60,7 +65,7 @@ public:
     LazyPicture headerPicture { "KeyboardHeaderPicture" };
 
 private:
-    juce::Font statusFont() const;
+    int shiftBelowBand() const;
     void layoutChildren (float selectorScale);
     void slideTo (int y);
     void raise();

@@ -3,6 +3,7 @@
 #include "controls/HlvBut.h"
 #include "controls/HlvLabel.h"
 #include "controls/WinMovCan.h"
+#include "editor/PagedRow.h"
 
 class MidiCntrState;
 
@@ -32,18 +33,18 @@ enum AppBarId
 
 /** The transparent strip along the top of the parameter panel: six page tabs, eight command
     buttons, the MIDI channel label and a hidden window-control strip. It only reports clicks;
-    its listeners act on them. A bar too low for two rows carries everything in one row, which
-    scrolls a page at a time with two arrow buttons where the bar is too narrow for it.
+    its listeners act on them. A bar high enough for two rows carries the command buttons and the
+    label in the upper row and the tabs in the lower one; a lower bar carries everything in the
+    upper row. Each row pages between two arrow buttons where the bar is too narrow for it.
     Message thread only.
 */
 class AppBar : public juce::Component,
-               public juce::ChangeBroadcaster,
-               private hlvbutChangeListener
+               public juce::ChangeBroadcaster
 {
 public:
     AppBar (int barHeight, MidiCntrState* engine);
 
-    void layoutPageTabs();
+    void layoutRows();
     void layoutCommandRow();
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -60,21 +61,14 @@ public:
     juce::OwnedArray<HlvBut> pageTabs;
     HlvLabel channelLabel;
     int changeCode = 0;
-    HlvBut scrollBackButton { "<", 0 }, scrollOnButton { ">", 0 };
+    PagedRow upperRow { *this }, lowerRow { *this };
 
 private:
     bool hasOwnTabRow() const;
-    // The one row's next or previous page (no change where there is none).
-    void scrollRow (bool forward);
-    juce::Array<juce::Component*> rowItems();
-    int gapBefore (int item) const;
+    juce::Array<PagedRow::Item> commandItems();
+    juce::Array<PagedRow::Item> tabItems (int gapBeforeFirst);
     int leastTabWidth() const;
-    void layoutSingleRow();
-    int singleRowEnd (bool scrolls) const;
-    int pageStartBefore (const juce::Array<juce::Component*>& items, int end, int room) const;
-    void hlvButClicked (HlvBut* button) override;
-
-    int firstShownItem = 0;  // of the one row, while it scrolls
+    void sizeTabs (int width);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AppBar)
 };

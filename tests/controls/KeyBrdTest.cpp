@@ -37,15 +37,18 @@ TEST_F (StripFixture, LayoutPlacesTheChildren)
     EXPECT_EQ (strip->octaveSelector.getBounds(), juce::Rectangle<int> (38, 25, 188, 11));
     EXPECT_EQ (strip->keyPlayer.getBounds(), juce::Rectangle<int> (400, 4, 200, 12));
 
+    // Below scale 0.7 the status band keeps its least height of 14 and the rest lies under it:
+    // 4 lower at 0.5, the strip 4 higher.
     strip->setLayout (0.5f, 0, 100, 1190, 172);
-    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, 100, 595, 86));
-    EXPECT_EQ (strip->pitchWheel.getBounds(), juce::Rectangle<int> (55, 22, 15, 56));
+    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, 100, 595, 90));
+    EXPECT_EQ (strip->pitchWheel.getBounds(), juce::Rectangle<int> (55, 26, 15, 56));
+    EXPECT_EQ (strip->pianoPad.getBounds().getY(), 14);
     EXPECT_EQ (strip->keyPlayer.getBounds(), juce::Rectangle<int> (400, 4, 200, 12));  // never rescaled
 
     // A scale above 1 widens the strip but keeps the previous scale for everything else.
     strip->setLayout (1.2f, 0, 100, 1000, 172);
     EXPECT_EQ (strip->scale, 0.5f);
-    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, 100, 1200, 86));
+    EXPECT_EQ (strip->getBounds(), juce::Rectangle<int> (0, 100, 1200, 90));
     EXPECT_EQ (strip->pianoPad.scale, 0.5f);
 }
 

@@ -38,7 +38,8 @@ TEST_F (GalleryFixture, KeyboardStrip)
     {
         const auto image = stripPicture (*rig.engine, scale);
         EXPECT_EQ (image.getWidth(), (int) (1190 * scale));
-        EXPECT_EQ (image.getHeight(), (int) (172 * scale));
+        // At 0.5 the status band keeps its least height, 14 rather than 10, and the strip grows by 4.
+        EXPECT_EQ (image.getHeight(), (int) (172 * scale) + (scale < 0.7f ? 4 : 0));
         writeForViewing (image, "KeyboardStrip_" + juce::String (scale, 1));
     }
 }

@@ -9,8 +9,9 @@
 
 using namespace ShellTestSupport;
 
-// Where the parameter panel puts its tabs, logo and program display in the whole editor, in both
-// layouts, at the sizes and scales a user can choose.
+// Where the parameter panel puts its tabs, commands, logo and program display, and the keyboard
+// strip its status line, in the whole editor, in both layouts, at the sizes and scales a user can
+// choose.
 class PanelLayout : public ShellFixture
 {
 protected:
@@ -43,12 +44,109 @@ protected:
         return true;
     }
 
+    // The bar's shown children, each checked: whole in the bar and in the editor, topmost at its
+    // centre, and over no other.
+    juce::Array<juce::Component*> expectShownWholeAndApart (AppBar& bar, const juce::String& where)
+    {
+        juce::Array<juce::Component*> shown;
+        for (auto* child : bar.getChildren())
+            if (child->isVisible())
+                shown.add (child);
+        for (int i = 0; i < shown.size(); ++i)
+        {
+            auto* child = shown[i];
+            EXPECT_TRUE (bar.getLocalBounds().contains (child->getBounds())) << where << ": " << child->getBounds().toString();
+            EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (child, child->getLocalBounds())))
+                << where << ": " << child->getBounds().toString();
+            EXPECT_EQ (editor->getComponentAt (centreInEditor (*child)), child) << where << ": " << child->getBounds().toString();
+            for (int j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE (child->getBounds().intersects (shown[j]->getBounds()))
+                    << where << ": " << child->getBounds().toString() << " and " << shown[j]->getBounds().toString();
+        }
+        return shown;
+    }
+
+    // A tab or command button of the bar shows its whole caption, and a click on it does its work.
+    void expectButtonActs (EditorPanel& editorPanel, HlvBut& button, const juce::String& where)
+    {
+        EXPECT_TRUE (CaptionText::fits (juce::Font ("Arial", button.face.fontSize, juce::Font::plain), button.caption,
+                                        button.getLocalBounds(), juce::Justification::centred))
+            << where << ": " << button.caption << " in " << button.getWidth();
+        if (editorPanel.appBar.pageTabs.contains (&button))
+            expectTabShowsItsPage (editorPanel, button, where);
+        else
+            expectCommandActs (button, where + ": " + button.caption);
+    }
+
+    // Each command's click opens what it opens (a second click, or its own close, shuts it again),
+    // shows its menu at the button, or sends its request; HOST's click changes nothing.
+    void expectCommandActs (HlvBut& button, const juce::String& where)
+    {
+        ScriptedMenuPresenter menus;
+        auto& mainPanel = panel();
+        const auto nothingOpen = [&] { return ! (mainPanel.bankViewShown || mainPanel.writeDialogShown || mainPanel.midiSetupShown); };
+        ASSERT_TRUE (nothingOpen()) << where;
+        instrument.clearReceived();
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            engine().programBank.setEditBufferByte (ProgramFormat::nameOffset, unansweredMark);
+        }
+        ASSERT_TRUE (click (button)) << where;
+        switch (button.buttonId)
+        {
+            case CMD_BANKS:
+            case CMD_WRITE:
+            {
+                auto& shown = button.buttonId == CMD_BANKS ? mainPanel.bankViewShown : mainPanel.writeDialogShown;
+                EXPECT_TRUE (shown) << where;
+                ASSERT_TRUE (click (button)) << where << " again";
+                EXPECT_FALSE (shown) << where << " again";
+                break;
+            }
+            case CMD_MIDI:
+                EXPECT_TRUE (mainPanel.midiSetupShown) << where;
+                mainPanel.showMidiSetup (false);
+                break;
+            case CMD_FILE:
+            case CMD_EDIT:
+            case CMD_SEND:
+                ASSERT_TRUE (pumpUntil ([&menus] { return menus.isMenuOpen(); })) << where;
+                EXPECT_EQ (menus.getLastTarget(), &button) << where;
+                menus.dismiss();
+                break;
+            case CMD_RECV:
+                // The instrument's answer replaces the edit buffer: none is left on its way when
+                // the editor closes.
+                EXPECT_TRUE (pumpUntil ([this] { return instrumentReceivedEditBufferRequest(); })) << where;
+                EXPECT_TRUE (pumpUntil ([this] { return editBufferNameByte() != unansweredMark; })) << where;
+                break;
+            default:
+                ASSERT_TRUE (PanelTestSupport::drainPostedMessages()) << where;
+                EXPECT_EQ (menus.getNumMenusShown(), 0) << where;
+                EXPECT_TRUE (nothingOpen()) << where;
+                break;
+        }
+    }
+
+    static constexpr juce::uint8 unansweredMark = '#';  // no program the instrument sends begins with it
+
+    juce::uint8 editBufferNameByte()
+    {
+        const EngineLock::ScopedLockType sl (engine().lock);
+        return engine().programBank.getEditBufferByte (ProgramFormat::nameOffset);
+    }
+
+    bool instrumentReceivedEditBufferRequest()
+    {
+        const juce::uint8 request[] { 0xF0, 0x01, 0x2C, 0x06, 0xF7 };
+        for (const auto& r : instrument.getReceived())
+            if (r.message.getRawDataSize() == (int) sizeof (request) && std::memcmp (r.message.getRawData(), request, sizeof (request)) == 0)
+                return true;
+        return false;
+    }
+
     void expectTabShowsItsPage (EditorPanel& editorPanel, HlvBut& tab, const juce::String& where)
     {
-        EXPECT_TRUE (CaptionText::fits (juce::Font ("Arial", tab.face.fontSize, juce::Font::plain), tab.caption,
-                                        tab.getLocalBounds(), juce::Justification::centred))
-            << where << ": " << tab.caption << " in " << tab.getWidth();
-
         // The page of another tab first, so that the click has something to change.
         const auto& tabs = editorPanel.appBar.pageTabs;
         const int otherPage = tabs[(tabs.indexOf (&tab) + 1) % tabs.size()]->buttonId;
@@ -59,6 +157,24 @@ protected:
 
         ASSERT_TRUE (click (tab)) << where << ": " << tab.caption;
         EXPECT_EQ (PanelTestSupport::shownSections (editorPanel), expected) << where << ": " << tab.caption;
+    }
+
+    // How many rows of the area show pixels of the text colour (near it: the glyphs' blended
+    // edges do not count), from the first to the last.
+    static int inkHeight (const juce::Image& picture, juce::Rectangle<int> area, juce::Colour colour)
+    {
+        constexpr int closeEnough = 60;
+        int top = -1, bottom = -1;
+        const auto clipped = area.getIntersection (picture.getBounds());
+        for (int y = clipped.getY(); y < clipped.getBottom(); ++y)
+            for (int x = clipped.getX(); x < clipped.getRight(); ++x)
+                if (PictureTestSupport::channelDistance (picture.getPixelAt (x, y), colour) < closeEnough)
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                    break;
+                }
+        return top < 0 ? 0 : bottom - top + 1;
     }
 
     static constexpr juce::uint32 textColour = 0xffdddddd, leftFlagColour = 0xffffc2a6, rightFlagColour = 0xffff5e5e;
@@ -100,74 +216,100 @@ protected:
     }
 };
 
-// Every item of the compact bar's row, page by page: whole in the bar and in the editor, over no
-// other, with a caption that fits, and topmost where it lies; a tab's click shows its page. The
-// arrows page the row where the bar is too narrow for it, and only there.
-TEST_F (PanelLayout, CompactTabsCanBeSeenAndClickedAtEveryWidth)
+// Each row of the bar, in both layouts at widths from the least up, page by page: every item whole
+// in the bar and in the editor, over no other, with a caption that fits, and topmost where it
+// lies; a tab's click shows its page and a command's click does what the command does. Arrows
+// page a row where the bar is too narrow for it, and only there; every item is on some page.
+TEST_F (PanelLayout, EveryCommandAndTabCanBeReachedAndClickedAtEveryWidth)
 {
-    for (const int width : { 454, 600, 800, 1000, 1190 })
-    {
-        const juce::String name ("compact-tabs-" + juce::String (width));
-        auto& editorPanel = open (width, 902, 1, 1000);
-        auto& bar = editorPanel.appBar;
-        ASSERT_EQ (editor->getWidth(), width) << name;
-
-        juce::Array<juce::Component*> rowItems;
-        for (auto* button : bar.commandButtons)
-            rowItems.add (button);
-        rowItems.add (&bar.channelLabel);
-        for (auto* tab : bar.pageTabs)
-            rowItems.add (tab);
-
-        juce::Array<juce::Component*> seen;
-        for (int page = 0;; ++page)
+    connectInstrument();  // RECV asks it for the edit buffer
+    for (const int layoutByte : { 0, 1 })
+        for (const int width : { 454, 455, 600, 750, 1000, 1100, 1190 })
         {
-            const juce::String where (name + " page " + juce::String (page));
-            juce::Array<juce::Component*> shown;
-            for (auto* child : bar.getChildren())
-                if (child->isVisible())
-                    shown.add (child);
-            for (int i = 0; i < shown.size(); ++i)
+            const juce::String name (juce::String (layoutByte == 0 ? "wide" : "compact") + "-bar-" + juce::String (width));
+            auto& editorPanel = open (width, layoutByte == 0 ? 882 : 902, layoutByte, 1000);
+            auto& bar = editorPanel.appBar;
+            ASSERT_EQ (editor->getWidth(), width) << name;
+
+            juce::Array<juce::Component*> items { &bar.channelLabel };
+            for (auto* list : { &bar.commandButtons, &bar.pageTabs })
+                for (auto* button : *list)
+                    items.add (button);
+            const auto allShown = [&items] { return std::all_of (items.begin(), items.end(), [] (auto* item) { return item->isVisible(); }); };
+
+            juce::Array<juce::Component*> seen;
+            for (auto* row : { &bar.upperRow, &bar.lowerRow })
             {
-                auto* child = shown[i];
-                EXPECT_TRUE (bar.getLocalBounds().contains (child->getBounds())) << where << ": " << child->getBounds().toString();
-                EXPECT_TRUE (editor->getLocalBounds().contains (editor->getLocalArea (child, child->getLocalBounds())))
-                    << where << ": " << child->getBounds().toString();
-                EXPECT_EQ (editor->getComponentAt (centreInEditor (*child)), child) << where << ": " << child->getBounds().toString();
-                for (int j = i + 1; j < shown.size(); ++j)
-                    EXPECT_FALSE (child->getBounds().intersects (shown[j]->getBounds()))
-                        << where << ": " << child->getBounds().toString() << " and " << shown[j]->getBounds().toString();
-                if (rowItems.contains (child))
-                    seen.addIfNotAlreadyThere (child);
+                const juce::String rowName (name + (row == &bar.upperRow ? "-upper" : "-lower"));
+                for (int page = 0;; ++page)
+                {
+                    const juce::String where (rowName + " page " + juce::String (page + 1));
+                    const auto shown = expectShownWholeAndApart (bar, where);
+                    for (auto* child : shown)
+                        if (items.contains (child))
+                            seen.addIfNotAlreadyThere (child);
+                    EXPECT_NE (bar.upperRow.isPaged() || bar.lowerRow.isPaged(), allShown()) << where;
+                    EXPECT_EQ (row->backArrow.isVisible(), row->isPaged()) << where;
+                    if (row == &bar.upperRow || row->isPaged())
+                        writePicture (where.replace (" ", "-") + ".png", WidgetTestSupport::render (*editor).getClippedImage ({ 0, 0, width, 60 }));
+
+                    for (auto* child : shown)
+                        if (auto* button = dynamic_cast<HlvBut*> (child); button != nullptr && items.contains (button))
+                            expectButtonActs (editorPanel, *button, where);
+
+                    if (! row->isPaged())
+                        break;
+                    ASSERT_LT (page, items.size()) << rowName;
+                    ASSERT_TRUE (click (row->onArrow)) << where;
+                    if (expectShownWholeAndApart (bar, where) == shown)
+                        break;  // the last page
+                }
+                auto* first = row == &bar.upperRow ? bar.commandButtons.getFirst() : bar.pageTabs.getFirst();
+                for (int back = 0; row->isPaged() && ! first->isVisible(); ++back)
+                {
+                    ASSERT_LT (back, items.size()) << rowName;
+                    ASSERT_TRUE (click (row->backArrow)) << rowName;
+                }
+                EXPECT_TRUE (first->isVisible() || ! row->isPaged()) << rowName << ": the back arrow leads to the first page";
             }
-
-            for (auto* tab : bar.pageTabs)
-                if (tab->isVisible())
-                    expectTabShowsItsPage (editorPanel, *tab, where);
-            writePicture (name + (page == 0 ? juce::String() : "-page" + juce::String (page + 1)) + ".png",
-                          WidgetTestSupport::render (*editor).getClippedImage ({ 0, 0, width, 60 }));
-
-            // The arrows are there while, and only while, some item of the row is not.
-            const bool allShown = std::all_of (rowItems.begin(), rowItems.end(), [] (auto* item) { return item->isVisible(); });
-            EXPECT_NE (bar.scrollOnButton.isVisible(), allShown) << where;
-            EXPECT_EQ (bar.scrollBackButton.isVisible(), bar.scrollOnButton.isVisible()) << where;
-            if (bar.pageTabs.getLast()->isVisible())
-                break;
-            ASSERT_LT (page, rowItems.size()) << name;
-            ASSERT_TRUE (click (bar.scrollOnButton)) << where;
+            for (auto* item : items)
+                EXPECT_TRUE (seen.contains (item)) << name << ": an item of the bar is never shown";
+            if (width >= 1000)
+            {
+                EXPECT_TRUE (allShown()) << name << ": an editor this wide holds the whole bar";
+            }
         }
-        for (auto* item : rowItems)
-            EXPECT_TRUE (seen.contains (item)) << name << ": an item of the row is never shown";
-        if (width == 1190)
-            EXPECT_FALSE (bar.scrollOnButton.isVisible()) << name << ": the widest compact bar holds the whole row";
+}
 
-        for (int back = 0; bar.scrollBackButton.isVisible() && ! bar.commandButtons.getFirst()->isVisible(); ++back)
+// The keyboard strip's status line, the instrument's status with a failed save's notice beside it,
+// in both layouts at widths from the least up: in the editor's view, side by side, and drawn at
+// least as high as the capitals of the key player's status line, which shares the band.
+TEST_F (PanelLayout, TheStatusLineIsReadableAtEveryWidth)
+{
+    connectInstrument();
+    constexpr juce::uint32 statusColour = 0xfff0e5e5, noticeColour = 0xffffc2a6;
+    constexpr int leastCapitalHeight = 6;  // of a 10-pixel Arial: "DSI:  PRO 2 ON-LINE", "Could not save"
+    for (const int layoutByte : { 0, 1 })
+        for (const int width : { 454, 455, 600, 750, 1000, 1190 })
         {
-            ASSERT_LT (back, rowItems.size()) << name;
-            ASSERT_TRUE (click (bar.scrollBackButton)) << name;
+            const juce::String name (juce::String (layoutByte == 0 ? "wide" : "compact") + "-status-line-" + juce::String (width));
+            open (width, layoutByte == 0 ? 882 : 902, layoutByte, 1000);
+            auto& strip = *panel().keyboardStrip;
+            ASSERT_TRUE (pumpUntil ([&strip] { return strip.statusText == "DSI:  PRO 2 ON-LINE"; })) << name << ": " << strip.statusText;
+            panel().reportSaveResult (folder.file ("no-such-folder").getChildFile ("Brass.p_2p"), false);
+            ASSERT_TRUE (strip.noticeText.startsWith ("Could not save ")) << name;
+
+            const auto picture = WidgetTestSupport::render (*editor);
+            writePicture (name + ".png", picture);
+            EXPECT_LE (strip.statusBox().getRight(), strip.noticeBox().getX()) << name;
+            struct Text { const char* what; juce::Rectangle<int> box; juce::uint32 colour; };
+            for (const auto& t : { Text { "status", strip.statusBox(), statusColour }, Text { "notice", strip.noticeBox(), noticeColour } })
+            {
+                const auto inEditor = editor->getLocalArea (&strip, t.box);
+                EXPECT_TRUE (editor->getLocalBounds().contains (inEditor)) << name << ": " << t.what << " at " << inEditor.toString();
+                EXPECT_GE (inkHeight (picture, inEditor, juce::Colour (t.colour)), leastCapitalHeight) << name << ": " << t.what;
+            }
         }
-        EXPECT_TRUE (bar.commandButtons.getFirst()->isVisible()) << name;
-    }
 }
 
 // On the compact layout's one line the program display shows its slot, name, flags and category

@@ -16,7 +16,7 @@ protected:
     void expectBothReadable()
     {
         const auto& strip = *panel->keyboardStrip;
-        const auto font = juce::Font ("Arial", 12.0f * strip.scale, juce::Font::plain);
+        const auto font = strip.statusFont();
         const auto status = strip.statusBox(), noticeArea = strip.noticeBox();
         EXPECT_TRUE (CaptionText::fits (font, strip.statusText, status, juce::Justification::centredLeft)) << strip.statusText;
         EXPECT_TRUE (CaptionText::fits (font, strip.noticeText, noticeArea, juce::Justification::centredLeft)) << strip.noticeText;

@@ -88,16 +88,16 @@ TEST (PanelTabBar, TheOneRowPagesWhileTheBarIsTooNarrowForIt)
                 bounds.add (child->getBounds());
         return bounds;
     };
-    ASSERT_TRUE (bar.scrollOnButton.isVisible());
+    ASSERT_TRUE (bar.upperRow.onArrow.isVisible());
     EXPECT_TRUE (bar.commandButtons.getFirst()->isVisible());
     EXPECT_FALSE (bar.pageTabs.getLast()->isVisible());
 
     for (int i = 0; i < 20 && ! bar.pageTabs.getLast()->isVisible(); ++i)
-        MouseDriver (bar.scrollOnButton).click (5, 5);
+        MouseDriver (bar.upperRow.onArrow).click (5, 5);
     ASSERT_TRUE (bar.pageTabs.getLast()->isVisible());
     EXPECT_FALSE (bar.commandButtons.getFirst()->isVisible());
     const auto lastPage = shownBounds();
-    MouseDriver (bar.scrollOnButton).click (5, 5);
+    MouseDriver (bar.upperRow.onArrow).click (5, 5);
     EXPECT_EQ (shownBounds(), lastPage) << "a forward click on the last page";
 
     // Wider but still too narrow: the last page takes the room the row gained.
@@ -106,8 +106,8 @@ TEST (PanelTabBar, TheOneRowPagesWhileTheBarIsTooNarrowForIt)
     EXPECT_GT (shownBounds().size(), lastPage.size());
 
     bar.setSize (1190 - 247, 24);
-    EXPECT_FALSE (bar.scrollOnButton.isVisible());
-    EXPECT_FALSE (bar.scrollBackButton.isVisible());
+    EXPECT_FALSE (bar.upperRow.onArrow.isVisible());
+    EXPECT_FALSE (bar.upperRow.backArrow.isVisible());
     EXPECT_EQ (bar.commandButtons.getFirst()->getBounds(), juce::Rectangle<int> (30, 3, 46, 16));
     EXPECT_EQ (bar.pageTabs.getFirst()->getBounds(), juce::Rectangle<int> (484, 3, 76, 16));
 
