@@ -23,7 +23,7 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
 }
 
 // What a stream of channel messages leaves playing on an instrument that follows the MIDI
-// specification, channel by channel: the keys held down, the notes the sustain and sostenuto
+// standard, channel by channel: the keys held down, the notes the sustain and sostenuto
 // pedals hold after their keys were let go, the pedals and the wheels. All Notes Off lets go of
 // the keys as their note-offs would, so under a held pedal their notes sound on; All Sound Off
 // silences everything, and Reset All Controllers lifts the pedals and centres the wheels.
