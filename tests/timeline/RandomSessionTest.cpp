@@ -126,6 +126,7 @@ struct PanelEdit
     double handedOverByMs;  // the call had returned
     size_t handOversBefore;
     int portChanges;
+    double panelSelectionDueMs;  // when a selection from another thread still in flight is due
 };
 
 class Session
@@ -459,6 +460,8 @@ private:
             return;
         noteAutomation (automated->first, automated->second, false, "message thread");
         otherWayParameters.insert (automated->first);
+        if (automated->first == PARAM_PROGRAM_NUMBER)
+            selectionFollowsTheAudioSide();
         automate (automated->first, automated->second);
     }
 
@@ -476,7 +479,7 @@ private:
         note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
         const auto before = handOvers.log.size();
         processor->cableValueChanged (parameter, value, true, true, true);
-        panelEdits.push_back ({ parameter, value, nowMs(), before, portChanges });
+        panelEdits.push_back ({ parameter, value, nowMs(), before, portChanges, panelSelectionDueMs });
     }
 
     void panelProgramChange()
@@ -486,13 +489,25 @@ private:
             return;
         note ("panel program change to " + std::to_string (to->bank) + ":" + std::to_string (to->program));
         programSent (to->program, true);
+        selectionFollowsTheAudioSide();
         engine().selectProgram (to->index(), true, true);
+    }
+
+    // A selection made on another thread than the audio side's (a program change of the panel
+    // or the message thread, the panel's edit-buffer dump) waits for every value and selection
+    // the audio side has in flight, and a panel edit after it waits for the selection.
+    void selectionFollowsTheAudioSide()
+    {
+        for (const auto& h : handOvers.log)
+            if (h.message.isController() || h.message.isProgramChange())
+                panelSelectionDueMs = std::max (panelSelectionDueMs, h.dueMs);
     }
 
     // As the panel's "send the edit buffer": the host's automated bytes first.
     void panelDump()
     {
         note ("panel edit-buffer dump");
+        selectionFollowsTheAudioSide();
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine().lock);
@@ -925,7 +940,8 @@ private:
     }
 
     // A panel edit waits only for the host's value of its own parameter still in flight and for
-    // a program change in flight: it arrives before any value of another parameter handed over
+    // a program change in flight, the audio side's or another thread's (which waits for
+    // everything of the audio side's in flight before it): it arrives before any value of another parameter handed over
     // by the audio side before it and due well after those. (The output delivers in the order of
     // the due times what it has taken in; a thread held up while it delivers a run of messages
     // takes in a later hand-over only after the run, so a value due shortly after the edit may
@@ -941,7 +957,7 @@ private:
             const auto panelArrival = arrivals[port].find (nrpnId (edit.parameter, edit.value));
             if (panelArrival == arrivals[port].end())
                 continue;
-            double mustFollowMs = edit.handedOverByMs;
+            double mustFollowMs = std::max (edit.handedOverByMs, edit.panelSelectionDueMs);
             std::vector<std::pair<ArrivalId, double>> others;
             for (size_t h = 0; h + 3 < edit.handOversBefore; ++h)
             {
@@ -1045,6 +1061,7 @@ private:
     std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
     std::map<int, std::set<int>> valuesUsed;
     std::vector<PanelEdit> panelEdits;
+    double panelSelectionDueMs = -1.0e300;
     std::set<int> otherWayParameters;  // automated on the message thread or a fresh worker
     int transferPortChanges = 0, transferBank = 0;
 
