@@ -364,6 +364,17 @@ private:
         endNotesOnDevice();
         device = std::move (next);
         wire.forget();  // a new device: nothing is known of what its instrument holds
+        // With no output the host's note-offs and pedals-up are not handed over at all: what
+        // would play the instrument must not wait for a device chosen later.
+        if (device == nullptr)
+            giveUpWaitingWhere ([] (const Waiting& message) { return playsTheInstrument (message); });
+    }
+
+    static bool playsTheInstrument (const Waiting& message) noexcept
+    {
+        const auto* data = message.bytes.data();
+        const auto size = (int) message.bytes.size();
+        return message.kind == MidiOutputQueue::Kind::plain && data[0] < 0xf0 && MidiBytes::shapesSound (data, size);
     }
 
     // What the audio side handed over before the request and still waits would play the
@@ -374,12 +385,7 @@ private:
         const auto cut = endOfNotesCut.load();
         giveUpWaitingWhere ([cut] (const Waiting& message)
         {
-            const auto* data = message.bytes.data();
-            const auto size = (int) message.bytes.size();
-            if (message.kind != MidiOutputQueue::Kind::plain)
-                return false;
-            return MidiBytes::isNoteOn (data, size)
-                || (message.audioOrder != 0 && message.audioOrder <= cut && data[0] < 0xf0 && MidiBytes::shapesSound (data, size));
+            return isNoteOn (message) || (message.audioOrder != 0 && message.audioOrder <= cut && playsTheInstrument (message));
         });
         endNotesOnDevice();
     }
@@ -387,8 +393,12 @@ private:
     // A note-on that has not left never will: its note-off may be given up, or never come.
     void giveUpWaitingNoteOns()
     {
-        giveUpWaitingWhere ([] (const Waiting& message)
-                            { return message.kind == MidiOutputQueue::Kind::plain && MidiBytes::isNoteOn (message.bytes.data(), (int) message.bytes.size()); });
+        giveUpWaitingWhere ([] (const Waiting& message) { return isNoteOn (message); });
+    }
+
+    static bool isNoteOn (const Waiting& message) noexcept
+    {
+        return message.kind == MidiOutputQueue::Kind::plain && MidiBytes::isNoteOn (message.bytes.data(), (int) message.bytes.size());
     }
 
     template <typename Predicate>
