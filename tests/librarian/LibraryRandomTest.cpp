@@ -47,6 +47,12 @@ std::set<int> tagsIn (const juce::MemoryBlock& records)
     return tags;
 }
 
+// JUCE's MemoryBlock comparison hands an empty block's null data to memcmp.
+bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.getSize() == 0 || std::memcmp (a.getData(), b.getData(), a.getSize()) == 0);
+}
+
 std::string bytesText (const juce::MemoryBlock& block) { return { static_cast<const char*> (block.getData()), block.getSize() }; }
 
 std::multiset<std::string> recordSet (const juce::MemoryBlock& records)
@@ -243,7 +249,7 @@ private:
         noteToldCopies (in);
         if (damagedBefore && in.page->saveStatus.getText().isEmpty())
             fail (who (in) + " opened on a damaged file and says nothing of it");
-        if (readFileContent (libraryFile()).data != before.data)
+        if (! sameBytes (readFileContent (libraryFile()).data, before.data))
             testDamage.reset();
     }
 
@@ -252,7 +258,7 @@ private:
         note (who (in) + " closes" + (in.question != Question::none ? " with a question open" : ""));
         const auto before = readFileContent (libraryFile()).data;
         in.page.reset();
-        if (readFileContent (libraryFile()).data != before)
+        if (! sameBytes (readFileContent (libraryFile()).data, before))
             testDamage.reset();
     }
 
@@ -491,7 +497,7 @@ private:
         note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String ((int) limit) + " bytes" : juce::String())
               + ": " + page.saveStatus.getText());
         noteToldCopies (in);
-        if (readFileContent (libraryFile()).data != before)
+        if (! sameBytes (readFileContent (libraryFile()).data, before))
             testDamage.reset();
         checkWhatThePageSays (in);
     }
@@ -572,7 +578,7 @@ private:
         const auto onDisk = readFileContent (libraryFile());
         if (onDisk.state != FileContent::State::read)
             return fail ("the library file is gone");
-        if (! LibraryImage::isWhole (onDisk.data) && ! (testDamage.has_value() && *testDamage == onDisk.data))
+        if (! LibraryImage::isWhole (onDisk.data) && ! (testDamage.has_value() && sameBytes (*testDamage, onDisk.data)))
             return fail ("the file is no whole library: " + juce::String ((int) onDisk.data.getSize()) + " bytes");
 
         std::set<int> lost;
