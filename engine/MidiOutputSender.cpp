@@ -364,10 +364,6 @@ private:
         endNotesOnDevice();
         device = std::move (next);
         wire.forget();  // a new device: nothing is known of what its instrument holds
-        // With no output the host's note-offs and pedals-up are not handed over at all: what
-        // would play the instrument must not wait for a device chosen later.
-        if (device == nullptr)
-            giveUpWaitingWhere ([] (const Waiting& message) { return playsTheInstrument (message); });
     }
 
     static bool playsTheInstrument (const Waiting& message) noexcept
