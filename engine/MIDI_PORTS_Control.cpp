@@ -105,24 +105,30 @@ void MIDI_PORTS_Control::openInputDevice (int index)
     inputIndex = index;
 }
 
+// The device opened takes the place of the one in use at once, so that what waits goes straight
+// to it; the output becomes none only when nothing opens.
 void MIDI_PORTS_Control::openOutputDevice (int index)
 {
     refreshOutputNames();
-    outputIndex = -1;
-    outputOpen = false;
-    setActiveOutput (nullptr);
-
     auto* entry = outputDevices[index].get();
-    if (entry == nullptr)
+    if (entry != nullptr && entry->openOutput != nullptr && entry->openOutput == activeOutput)
+    {
+        outputOpen = true;  // the device in use, found at another place in the list
+        outputIndex = index;
         return;
+    }
+    std::shared_ptr<MidiOutputDevice> opened;
+    if (entry != nullptr)
+        opened = backend.openOutput (entry->deviceIdentifier);
+    setActiveOutput (opened);
 
-    entry->openOutput = backend.openOutput (entry->deviceIdentifier);
-    if (entry->openOutput == nullptr)
-        return;
-
-    setActiveOutput (entry->openOutput);
-    outputOpen = true;
-    outputIndex = index;
+    for (auto* other : outputDevices)
+        if (other != entry)
+            other->openOutput.reset();
+    if (entry != nullptr)
+        entry->openOutput = opened;
+    outputOpen = opened != nullptr;
+    outputIndex = outputOpen ? index : -1;
 }
 
 void MIDI_PORTS_Control::closeDevice (bool isInput, int index)

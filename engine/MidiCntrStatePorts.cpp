@@ -79,12 +79,12 @@ void MidiCntrState::selectPort (bool isInput, int number)
     else if (juce::isPositiveAndNotGreaterThan (number, names.size()))
         portSettings.set (setting, names[number - 1]);
 
-    // Choosing the port in use changes nothing; any other choice closes it first, so that
-    // choosing none stops it at once.
+    // Choosing the port in use changes nothing; choosing none closes it at once. Another input
+    // closes the one in use first; another output takes its place (openOutputDevice).
     if (number >= 1 && ports->isOpen (isInput, number - 1))
         return;
     const auto inUse = isInput ? ports->inputIndex : ports->outputIndex;
-    if (inUse >= 0)
+    if (inUse >= 0 && (isInput || number == 0))
         ports->closeDevice (isInput, inUse);
 
     if (number >= 1)

@@ -97,6 +97,8 @@ public:
     // has for what it still owes.
     void setOutput (std::shared_ptr<MidiOutputDevice>& device)
     {
+        if (device == nullptr)
+            noteNoneChosen();
         {
             const juce::SpinLock::ScopedLockType sl (outputLock);
             if (stopping.load())
@@ -105,6 +107,19 @@ public:
             outputChanged = true;
         }
         wakeUp.signal();
+    }
+
+    // With no output the host's note-offs and pedals-up are not handed over at all: what was
+    // handed over before and would play the instrument is given up, even when a device is
+    // chosen again before the thread has taken the change.
+    void noteNoneChosen()
+    {
+        {
+            const std::lock_guard<std::mutex> sl (sharedLock);
+            noneCutShared = sharedPushed;
+        }
+        noneCutAudio = audioPushed.load();
+        noneChosen = true;
     }
 
     // Any thread. The audio thread does not wake the delivering thread, which looks for the
@@ -202,6 +217,11 @@ public:
     // Messages pushed to audioQueue, and how many of them were handed over before the latest
     // request to end the notes.
     std::atomic<juce::uint64> audioPushed { 0 }, endOfNotesCut { 0 };
+    // Messages pushed to sharedQueue (under sharedLock), and how many of each queue's were handed
+    // over before none was last chosen as the output.
+    juce::uint64 sharedPushed = 0;
+    std::atomic<juce::uint64> noneCutAudio { 0 }, noneCutShared { 0 };
+    std::atomic<bool> noneChosen { false };
     // The audio side's messages wait for their time (the latency), while other threads' edits
     // leave at once. An edit must not reach the instrument before what the instrument's edit
     // buffer took from the host before it, nor be replaced by it: another thread's NRPN is due
@@ -251,7 +271,8 @@ private:
         int chunkSize;
         MidiOutputQueue::Kind kind;
         Ticket ticket;
-        juce::uint64 audioOrder;  // its place among the audio side's hand-overs; 0: another thread's
+        juce::uint64 audioOrder;   // its place among the audio side's hand-overs; 0: another thread's
+        juce::uint64 sharedOrder;  // its place among the hand-overs to sharedQueue; 0: the audio side's
     };
 
     // What a channel of the instrument holds apart from its notes: the pedals down and the wheels
@@ -267,7 +288,7 @@ private:
     void takeHandedOver()
     {
         takeFromAudioQueue();
-        takeFrom (sharedQueue);
+        takeFromSharedQueue();
     }
 
     // The audio side's messages in the order handed over; the first one handed over after a
@@ -278,14 +299,14 @@ private:
         {
             if (++audioTaken > endOfNotesCut.load() && endOfNotesRequested.exchange (false))
                 endNotes();
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, audioTaken });  // after equal times
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, audioTaken, 0 });  // after equal times
         }
     }
 
-    void takeFrom (MidiOutputQueue& queue)
+    void takeFromSharedQueue()
     {
-        while (queue.pop (header, bytes))
-            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, 0 });  // after equal times
+        while (sharedQueue.pop (header, bytes))
+            waiting.emplace (header.dueMs, Waiting { bytes, header.chunkSize, header.kind, header.ticket, 0, ++sharedTaken });  // after equal times
     }
 
     bool hasWaiting() const noexcept { return audioQueue.hasWaiting() || sharedQueue.hasWaiting(); }
@@ -351,7 +372,9 @@ private:
     }
 
     // The notes that sound through the device left are ended there; what waits goes to the new
-    // one (or is given up when there is none), a note-on with the note-off behind it.
+    // one, a note-on with the note-off behind it. Where none was chosen on the way, what was
+    // handed over before and would play the instrument is given up (noteNoneChosen), and the
+    // rest leaves as it falls due, through the device chosen after or none.
     void switchOutput()
     {
         std::shared_ptr<MidiOutputDevice> next;
@@ -359,11 +382,26 @@ private:
             const juce::SpinLock::ScopedLockType sl (outputLock);
             next = nextOutput;
         }
-        if (next == device)
+        const bool noneOnTheWay = noneChosen.exchange (false);
+        if (next == device && ! noneOnTheWay)
             return;
+        if (noneOnTheWay)
+            giveUpWhatPlaysFromBeforeNone();
         endNotesOnDevice();
+        if (next != device)
+            wire.forget();  // a new device: nothing is known of what its instrument holds
         device = std::move (next);
-        wire.forget();  // a new device: nothing is known of what its instrument holds
+    }
+
+    void giveUpWhatPlaysFromBeforeNone()
+    {
+        takeHandedOver();
+        const auto audioCut = noneCutAudio.load(), sharedCut = noneCutShared.load();
+        giveUpWaitingWhere ([=] (const Waiting& message)
+        {
+            const bool before = (message.audioOrder != 0 && message.audioOrder <= audioCut) || (message.sharedOrder != 0 && message.sharedOrder <= sharedCut);
+            return before && playsTheInstrument (message);
+        });
     }
 
     static bool playsTheInstrument (const Waiting& message) noexcept
@@ -564,7 +602,7 @@ private:
 
     // Delivering thread only.
     std::multimap<double, Waiting> waiting;
-    juce::uint64 audioTaken = 0;  // messages taken from audioQueue
+    juce::uint64 audioTaken = 0, sharedTaken = 0;  // messages taken from each queue
     MidiOutputQueue::Header header;
     std::vector<juce::uint8> bytes;
     std::shared_ptr<MidiOutputDevice> device;  // the one messages go to
@@ -667,6 +705,7 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
         if (from != From::audioThread)
             shifted.dueMs = d.placeOtherEdit (header, data, size, shifted.dueMs);
         d.sharedQueue.push (data, size, shifted);
+        ++d.sharedPushed;
         if (from == From::audioThread)
             d.noteAudioEdit (header, data, size, shifted.dueMs);
     }
@@ -701,6 +740,7 @@ bool MidiOutputSender::handBlock (From from, const juce::MidiBuffer& block, doub
         const std::lock_guard<std::mutex> sl (d.sharedLock);
         const auto shift = inOrder ? d.orderShift (firstDueMs, startMs + msPerSample * block.getLastEventTime()) : 0.0;
         pushAll (d.sharedQueue, shift);
+        d.sharedPushed += (juce::uint64) block.getNumEvents();
         firstDueMs += shift;
         from = From::anyThread;
     }

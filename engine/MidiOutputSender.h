@@ -77,6 +77,10 @@ public:
     // Sends go nowhere while no output is set; the device stays alive while a delivery uses it.
     // The notes that sound through a device replaced or closed are ended there before anything
     // goes to the next; what waits goes to the next one, a note-on with the note-off behind it.
+    // Choosing none gives up what was handed over before and waits to play the instrument, even
+    // when a device (the same or another) is set again before the delivering thread takes the
+    // change: the notes' ends and pedals up that follow it are not handed over meanwhile. So a
+    // change from one device to another never passes through none.
     // Setting the device in use again changes nothing. Never waits for a device.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);
 

@@ -123,6 +123,21 @@ TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAt
     }
 }
 
+// With no output chosen the host's note-off is not handed over at all: a note-on still waiting
+// for its time when none was chosen never reaches a port chosen before it is due.
+TEST_F (EndingNotes, ANoteOnWaitingWhenNoneIsChosenNeverReachesAPortChosenAfter)
+{
+    constexpr int latencyMs = 1000;
+    engine->ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0, latencyMs, 44100.0);
+    engine->selectOutputPort (noPort);
+    engine->ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 60), 4410, latencyMs, 44100.0);
+    engine->selectOutputPort (portB);
+    ASSERT_TRUE (instruments.a.getReceived().empty() && instruments.b.getReceived().empty()) << "the note-on left before the port changed";
+    waitUntilSent();
+    EXPECT_EQ (describe (instruments.a.getReceived()), "");
+    EXPECT_EQ (describe (instruments.b.getReceived()), "");
+}
+
 // The port closes, or the plug-in, while note-offs are on their way: one is in the device's
 // driver, the rest behind it, beside a controller the host sent with its latency. Whatever was in
 // flight, no note is left sounding on the instrument, All Notes Off last.

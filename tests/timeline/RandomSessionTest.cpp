@@ -882,15 +882,33 @@ private:
         return state;
     }
 
+    // A note the instrument holds under a pedal may also be one the host released while its own
+    // pedal is down: the host may have put that pedal down while the way was closed (bypass, a
+    // render, another port), so that the instrument, at rest, takes its next pedal-down as the
+    // first and holds the notes down then.
     void expectOnlyHeldNotes (int i)
     {
-        std::set<int> allowed;
-        for (auto key : hostState.sounding())
-            if (const auto at = noteAtKey.find (key); at != noteAtKey.end() && notesByKey[at->second].reachable)
-                allowed.insert (key);
-        for (auto key : stateOf (i).sounding())
-            expect (allowed.count (key) != 0, "a note sounds on " + name (i) + " that the host does not hold there: channel "
-                                                  + std::to_string (key / 128) + " key " + std::to_string (key % 128));
+        const auto reachable = [&] (int key)
+        {
+            const auto at = noteAtKey.find (key);
+            return at != noteAtKey.end() && notesByKey[at->second].reachable;
+        };
+        const auto hostSounding = hostState.sounding();
+        const auto instrumentState = stateOf (i);
+        for (int channel = 1; channel <= 16; ++channel)
+        {
+            const auto& held = instrumentState.channel (channel);
+            const auto& host = hostState.channel (channel);
+            const auto expectHeld = [&] (const std::set<int>& keys, bool hostPedalDown)
+            {
+                for (auto key : keys)
+                    expect (reachable (channel * 128 + key) && (hostSounding.count (channel * 128 + key) != 0 || hostPedalDown),
+                            "a note sounds on " + name (i) + " that the host does not hold there: channel " + std::to_string (channel) + " key " + std::to_string (key));
+            };
+            expectHeld (held.keys, false);
+            expectHeld (held.sustained, host.controllers[PerformanceState::sustain] >= 64);
+            expectHeld (held.sostenutoHeld, host.controllers[PerformanceState::sostenuto] >= 64);
+        }
     }
 
     // Where the way is closed, nothing sounds and the pedals and wheels are at rest. With no
