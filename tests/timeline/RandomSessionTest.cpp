@@ -519,10 +519,13 @@ private:
             inStep[port] = true;
     }
 
+    // A user sends a bank from the editor, whose closing ends the transfer.
     void bankSend()
     {
         if (engine().transferBusy)
             return;
+        if (editor == nullptr)
+            toggleEditor();
         const int bank = pick (SynthBankSet::numUserBanks);
         note ("bank send " + std::to_string (bank));
         transferPortChanges = portChanges;
@@ -859,7 +862,7 @@ private:
         for (auto r = readUpTo[i]; r < received.size() && failure.empty(); ++r)
         {
             const auto id = readers[i].read (received[r].message, engine().nrpnMap);
-            if (id == 0 || ! arrivals[i].emplace (id, r).second)
+            if (id == 0 || resendsTheCurrentProgram (received, r) || ! arrivals[i].emplace (id, r).second)
                 continue;
             if (received[r].message.isNoteOn())
                 notesArrived[i].insert (id);
@@ -872,6 +875,16 @@ private:
             lastArrivedText[i] = describe (received[r].message);
         }
         readUpTo[i] = received.size();
+    }
+
+    // A host's Bank Select of another bank selects the current program there, then its Program
+    // Change the one it names: the first program change of the two is the Bank Select's, in its
+    // order, and names a program that may have been sent before.
+    static bool resendsTheCurrentProgram (const std::vector<SimulatedInstrument::Received>& received, size_t r)
+    {
+        const auto isBankSelect = [&] (size_t at) { return at < received.size() && received[at].message.isControllerOfType (32); };
+        return received[r].message.isProgramChange() && r >= 1 && isBankSelect (r - 1) && isBankSelect (r + 1)
+            && r + 2 < received.size() && received[r + 2].message.isProgramChange();
     }
 
     PerformanceState stateOf (int i)
