@@ -41,7 +41,7 @@ class MidiOutputSender::Delivery
 public:
     Delivery()
     {
-        for (auto& dueMs : audioNrpnDueMs)
+        for (auto& dueMs : nrpnDueMs)
             dueMs.store (never, std::memory_order_relaxed);
     }
 
@@ -225,23 +225,23 @@ public:
     // The audio side's messages wait for their time (the latency), while other threads' edits
     // leave at once. An edit must not reach the instrument before what the instrument's edit
     // buffer took from the host before it, nor be replaced by it: another thread's NRPN is due
-    // after the host's latest value of the same parameter and the latest selection of a program
-    // in flight; another thread's selection (a program change, an edit-buffer dump or request)
-    // after every edit and selection in flight. Automation of another parameter never delays an
-    // edit. Under sharedLock, but for the audio side's, which are published after the push.
+    // after the latest value of the same parameter (the host's waits for the latency, from any
+    // thread) and the latest selection of a program in flight; another thread's selection (a
+    // program change, an edit-buffer dump or request) after every edit and selection in flight.
+    // Automation of another parameter never delays an edit. Under sharedLock, but for the audio side's, which are published after the push.
     static constexpr double afterEditMs = 0.001;
     std::atomic<double> otherEditsDueMs { -std::numeric_limits<double>::infinity() };  // written under sharedLock
 
     double earliestForNrpn (int number) const noexcept
     {
-        return juce::jmax (audioNrpnDueMs[(size_t) number].load(), audioSelectionDueMs.load(), otherSelectionDueMs) + afterEditMs;
+        return juce::jmax (nrpnDueMs[(size_t) number].load(), audioSelectionDueMs.load(), otherSelectionDueMs) + afterEditMs;
     }
     double earliestForSelection() const noexcept { return juce::jmax (audioEditsDueMs.load(), otherEditsDueMs.load()) + afterEditMs; }
 
     void noteAudioEdit (const MidiOutputQueue::Header& header, const juce::uint8* data, int size, double dueMs) noexcept
     {
         if (header.kind == MidiOutputQueue::Kind::nrpn)
-            raiseTo (audioNrpnDueMs[(size_t) nrpnNumberOf (data)], dueMs);
+            raiseTo (nrpnDueMs[(size_t) nrpnNumberOf (data)], dueMs);
         else if (selectsEditBuffer (data, size))
             raiseTo (audioSelectionDueMs, dueMs);
         else
@@ -253,7 +253,11 @@ public:
     double placeOtherEdit (const MidiOutputQueue::Header& header, const juce::uint8* data, int size, double dueMs) noexcept
     {
         if (header.kind == MidiOutputQueue::Kind::nrpn)
-            dueMs = juce::jmax (dueMs, earliestForNrpn (nrpnNumberOf (data)));
+        {
+            const auto number = nrpnNumberOf (data);
+            dueMs = juce::jmax (dueMs, earliestForNrpn (number));
+            raiseTo (nrpnDueMs[(size_t) number], dueMs);  // a later edit of it comes after (the host's, with the latency)
+        }
         else if (selectsEditBuffer (data, size))
             otherSelectionDueMs = dueMs = juce::jmax (dueMs, earliestForSelection());
         else
@@ -595,7 +599,7 @@ private:
     double lastInOrderDueMs = 0.0;  // under sharedLock
     // When the latest edit (NRPN) or selection each side handed over is due (see earliestForNrpn).
     static constexpr double never = -std::numeric_limits<double>::infinity();
-    std::array<std::atomic<double>, 1 << 14> audioNrpnDueMs;  // by NRPN number
+    std::array<std::atomic<double>, 1 << 14> nrpnDueMs;  // by NRPN number, either side's
     std::atomic<double> audioSelectionDueMs { never }, audioEditsDueMs { never };
     double otherSelectionDueMs = never;  // under sharedLock
     std::array<std::atomic<juce::uint64>, ticketsKept> fates {};

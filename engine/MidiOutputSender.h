@@ -17,7 +17,7 @@
 // - every other thread's, whose producers take turns under a lock the audio thread never takes,
 //   and wake the delivering thread when they hand over something due before it looks again.
 //   Their NRPNs are due after the latest program selection and the latest NRPN of the same
-//   parameter that the audio side handed over, which wait for their time, and their selections
+//   parameter handed over (the host's wait for their time, from any thread), and their selections
 //   (program changes, edit-buffer dumps and requests) after every edit in flight: an edit made
 //   after the host chose a program lands on it, a value made after the host's automated one
 //   replaces it, and a program chosen after the host's automation replaces what it set, on the

@@ -144,6 +144,18 @@ TEST_F (EditOrder, APanelSelectionWaitsForTheHostsValuesInFlight)
     }
 }
 
+// The host sets a value on the message thread while its workers play: it waits for the latency in
+// the host's order, and a panel edit of the same parameter after it waits for it.
+TEST_F (EditOrder, APanelEditWaitsForTheHostsValueSetOnTheMessageThread)
+{
+    onWorker ([&] { playBlock(); });
+    automate (hostParameter, 13);
+    editOnPanel (hostParameter, 14);
+    EXPECT_EQ (received(), "nrpn19=13 nrpn19=14");
+    EXPECT_EQ (instrument.getEditBuffer()[hostParameter], 14);
+    EXPECT_EQ (editByte (hostParameter), 14);
+}
+
 // The host automates a value, the panel sends the edit buffer, and the host automates the value
 // again before its next block: the dump waits for the first value, and the second for the dump.
 TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
