@@ -7,6 +7,7 @@ MidiCntrState::MidiCntrState()
 {
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
     toHostQueue.ensureSize (16384);
+    forgetHostValuesSinceAudio();
     initialise();
 }
 

@@ -323,6 +323,13 @@ private:
     std::array<int, ProgramFormat::recordSize> editBytesAfterBacklog = makeNoEditBytes();
     bool hasEditBytesAfterBacklog = false;
     static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
+    // The host's value of each byte set from another thread since the audio side last automated
+    // it (-1: none). It is newer than what waits for that byte (in the backlog or beside it),
+    // which takes it when applied: the host's latest value stays, in the plug-in and on the
+    // instrument. Written with `lock` held or by the audio side; emptied when nothing waits.
+    std::array<std::atomic<int>, ProgramFormat::recordSize> hostValuesSinceAudio;
+    std::atomic<bool> anyHostValueSinceAudio { true };
+    void forgetHostValuesSinceAudio() noexcept;
     std::atomic<int> requestedHostLocation { -1 };
     // How often the host replaced the edit buffer, and how many of those the audio side has
     // followed (dropHostChangesReplaced).

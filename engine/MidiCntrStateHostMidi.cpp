@@ -288,7 +288,17 @@ void MidiCntrState::applyHostChanges()
             selectProgram (to.index(), true, false);
     }
     if (ownsAudioSide())
+    {
         applyEditBytesAfterBacklog();
+        forgetHostValuesSinceAudio();
+    }
+}
+
+void MidiCntrState::forgetHostValuesSinceAudio() noexcept
+{
+    if (anyHostValueSinceAudio.exchange (false))
+        for (auto& value : hostValuesSinceAudio)
+            value.store (-1, std::memory_order_relaxed);
 }
 
 // The newest values of the automated bytes the backlog had no room for, on the program chosen

@@ -81,6 +81,7 @@ void MidiCntrState::setParameter (int id, int value)
         // room to wait in, its byte still takes the value, after what waits.
         if (ownsAudioSide() && hasHostBacklog())
         {
+            hostValuesSinceAudio[(size_t) id] = -1;
             if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
             {
                 editBytesAfterBacklog[(size_t) id] = value & 0xFF;
@@ -125,11 +126,15 @@ void MidiCntrState::storeEditByteFromHost (int id, int value)
     const EngineLock::ScopedLockType sl (lock);
     applyPendingEditBytes();  // what the audio thread automated before comes first
     programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+    hostValuesSinceAudio[(size_t) id] = value & 0xFF;
+    anyHostValueSinceAudio = true;
 }
 
 // An automated edit that waited behind a host program selection; `lock` is held.
 void MidiCntrState::applyEdit (int id, int value, double dueMs)
 {
+    if (const auto newer = hostValuesSinceAudio[(size_t) id].load(); newer >= 0)
+        value = newer;
     programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
     sendAudioParameterNrpn (id, value, dueMs);
     postEvent (parameter (id, value & 0xFF));

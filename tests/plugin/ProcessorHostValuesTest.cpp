@@ -218,4 +218,40 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChang
     }
 }
 
+// The host chooses a program and automates Level 3 behind it on its audio thread while another
+// thread holds the engine's lock, so both wait; then it sets Level 3 again from the message
+// thread. That newest value is the one that stays, in the plug-in and on the instrument, once
+// what waited has been played on the program chosen.
+TEST_F (ProcessorHostValuesTest, AValueSetFromTheMessageThreadStaysOverAnOlderOneThatWaited)
+{
+    connectInstrument();
+    auto& p = startWithAProgram();
+    const auto before = engine().getProgramLocation();
+    const auto waited = otherValue(), newest = waited == 100 ? 30 : 110;
+    const auto onWorker = [&] (const std::function<void()>& job) { std::thread worker (job); worker.join(); };
+    {
+        LockHolder held (engine().lock);
+        onWorker ([&]
+        {
+            juce::AudioBuffer<float> audio (2, blockSize);
+            juce::MidiBuffer midi;
+            midi.addEvent (juce::MidiMessage::programChange (1, (before.program + 5) % 99), 0);
+            processor->processBlock (audio, midi);
+            processor->setParameter (level3, hostValueOf (waited));
+        });
+        ASSERT_TRUE (held.releaseInTime());
+    }
+    p.setParameter (level3, hostValueOf (newest));
+    EXPECT_EQ (editByte (level3Id), newest) << "not in the state when the call returned";
+
+    bool played = false;
+    onWorker ([&] { played = playABlockWithTheLockFree(); });
+    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    EXPECT_EQ (engine().getProgramLocation().program, (before.program + 5) % 99);
+    EXPECT_EQ (editByte (level3Id), newest);
+    EXPECT_EQ (p.getParameter (level3), hostValueOf (newest));
+    EXPECT_TRUE (eventually ([&] { return instrument.getEditBuffer()[level3Id] == newest; }))
+        << "the instrument has " << (int) instrument.getEditBuffer()[level3Id];
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
