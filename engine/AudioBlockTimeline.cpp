@@ -94,7 +94,7 @@ double AudioBlockTimeline::noEarlierThanBefore (double dueMs) noexcept
 
 void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexcept
 {
-    waitingShiftMs = juce::jmax (0.0, nowMs + lead - firstDueMs);
+    waitingShiftMs = juce::jmax (0.0, nowMs + lead - firstDueMs, otherThreadsFloorMs - firstDueMs);
 }
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:

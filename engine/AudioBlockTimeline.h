@@ -70,11 +70,14 @@ public:
     {
         lastDueMs = juce::jmax (lastDueMs, floorMs);
         blockFloorMs = juce::jmax (blockFloorMs, floorMs);
+        otherThreadsFloorMs = juce::jmax (otherThreadsFloorMs, floorMs);
     }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited
-    // requires. Call startWaitingRun once with the first one's due time, then dueOfWaiting for each.
+    // requires, and what another thread placed meanwhile (noEarlierThan), which the plug-in made
+    // before them. Call startWaitingRun once with the first one's due time, then dueOfWaiting for
+    // each.
     void startWaitingRun (double nowMs, double firstDueMs) noexcept;
     double dueOfWaiting (double dueMs) noexcept;
 
@@ -94,4 +97,5 @@ private:
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double waitingShiftMs = 0.0;
+    double otherThreadsFloorMs = -1.0e300;  // the latest floorMs given to noEarlierThan
 };

@@ -101,7 +101,11 @@ public:
 
     // Messages that waited with due times from audioDueAt, played in their order: startWaitingRun
     // with the first one's due time, then waitingDue gives each its due time now (AudioBlockTimeline).
-    void startWaitingRun (double firstDueMs) { audioTimeline.startWaitingRun (audioNowMs(), firstDueMs); }
+    void startWaitingRun (double firstDueMs)
+    {
+        audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+        audioTimeline.startWaitingRun (audioNowMs(), firstDueMs);
+    }
     double waitingDue (double dueMs) { return audioTimeline.dueOfWaiting (dueMs); }
 
     // For tests: the audio side's clock, and a look at each of its hand-overs with its due time.

@@ -6,6 +6,7 @@
 // instrument receives them, which no busy machine changes.
 #include "model/DSI_Program.h"
 #include "tests/plugin/ProcessorTestSupport.h"
+#include "tests/common/LockHolder.h"
 #include <thread>
 
 // The index-based parameter API is what hosts call through JUCE's clients.
@@ -166,6 +167,26 @@ TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
     EXPECT_EQ (received(), "nrpn19=11 dump nrpn19=12");
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], 12);
     EXPECT_EQ (editByte (hostParameter), 12);
+}
+
+// The host's program change waits behind another thread's hold on the engine's lock; meanwhile
+// the host sets a value on the message thread and the panel sends the edit buffer, both of the
+// program in use. The program change, made after them in the plug-in, reaches the instrument after
+// them too: both end on the program chosen.
+TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhile)
+{
+    juce::MidiBuffer programChange;
+    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+    {
+        LockHolder held (engine().lock);
+        onWorker ([&] { playBlock (programChange); });
+        ASSERT_TRUE (held.releaseInTime());
+    }
+    automate (otherParameter, 10);
+    sendEditBufferFromPanel();
+    onWorker ([&] { playBlock(); });
+    EXPECT_EQ (engine().getProgramLocation().program, 12);
+    EXPECT_EQ (received(), "nrpn20=10 dump pc12");
 }
 
 // A worker of the host's pool that has never played a block of the plug-in sets the program
