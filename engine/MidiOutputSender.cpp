@@ -228,7 +228,8 @@ public:
     // after the latest value of the same parameter (the host's waits for the latency, from any
     // thread) and the latest selection of a program in flight; another thread's selection (a
     // program change, an edit-buffer dump or request) after every edit and selection in flight.
-    // Automation of another parameter never delays an edit. Under sharedLock, but for the audio side's, which are published after the push.
+    // Automation of another parameter never delays an edit. Under sharedLock, but for the audio
+    // side's, which are published after the push.
     static constexpr double afterEditMs = 0.001;
     std::atomic<double> otherEditsDueMs { -std::numeric_limits<double>::infinity() };  // written under sharedLock
 
