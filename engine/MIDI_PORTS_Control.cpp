@@ -238,7 +238,7 @@ bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) c
 
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
-    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+    followOtherThreads();
     audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
@@ -252,7 +252,7 @@ void MIDI_PORTS_Control::startAudioTimelineAfresh()
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
-    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+    followOtherThreads();
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
                         : audioTimeline.dueBeforeNextBlock (audioNowMs(), audioLatencyMs);
 }
@@ -278,7 +278,7 @@ bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
 {
     if (! outputOpen || block.isEmpty())
         return outputOpen;
-    audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+    followOtherThreads();
     const auto zeroMs = audioTimeline.placeRun (block.getFirstEventTime(), block.getLastEventTime());
     if (audioProbe != nullptr)
         for (const auto event : block)

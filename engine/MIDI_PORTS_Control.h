@@ -103,7 +103,7 @@ public:
     // with the first one's due time, then waitingDue gives each its due time now (AudioBlockTimeline).
     void startWaitingRun (double firstDueMs)
     {
-        audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+        followOtherThreads();
         audioTimeline.startWaitingRun (audioNowMs(), firstDueMs);
     }
     double waitingDue (double dueMs) { return audioTimeline.dueOfWaiting (dueMs); }
@@ -166,6 +166,8 @@ private:
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
+    // What the audio side hands over next comes after what other threads placed after its own.
+    void followOtherThreads() noexcept { audioTimeline.noEarlierThan (sender.earliestForAudioSide()); }
     void probe (const juce::uint8* data, int size, double dueMs) { if (audioProbe != nullptr) audioProbe->handedOver (data, size, dueMs); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
