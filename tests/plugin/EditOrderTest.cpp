@@ -50,15 +50,18 @@ protected:
         processor->setParameter (engine().hostParameterMap.hostIndexOfRow (row), (float) value / (float) engine().parameterTable.getMaximum (row));
     }
 
-    // On a worker of the host's audio pool: a block, the value automated, another block.
+    // On a worker of the host's audio pool: a block, the value automated, another block, which
+    // makes what waited behind a program change the first block could not make at once.
     void automateOnWorker (int parameterId, int value, juce::MidiBuffer midi = {})
     {
+        bool played = false;
         onWorker ([&]
         {
             playBlock (midi);
             automate (parameterId, value);
-            playBlock();
+            played = playABlockWithTheLockFree ([this] { playBlock(); });
         });
+        ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
     }
 
     // The edit buffer sent from the panel, as its menu sends it.
@@ -184,7 +187,9 @@ TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhi
     }
     automate (otherParameter, 10);
     sendEditBufferFromPanel();
-    onWorker ([&] { playBlock(); });
+    bool played = false;
+    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
     EXPECT_EQ (engine().getProgramLocation().program, 12);
     EXPECT_EQ (received(), "nrpn20=10 dump pc12");
 }
@@ -203,7 +208,13 @@ TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
         playBlock (midi);
     };
     onWorker ([&] { playNote (60); });
-    onWorker ([&] { automate (PARAM_PROGRAM_NUMBER, chosen.index()); });
+    onWorker ([&]
+    {
+        // Held here, so that no other thread (the bank store's, on a busy machine) holds it and
+        // the program is made at once, as it is on an idle machine.
+        const EngineLock::ScopedLockType sl (engine().lock);
+        automate (PARAM_PROGRAM_NUMBER, chosen.index());
+    });
     onWorker ([&] { playNote (62); });
     EXPECT_EQ (received(), "on60 off60 pc33 on62 off62");
     EXPECT_EQ (engine().getProgramLocation().index(), chosen.index());

@@ -80,22 +80,7 @@ protected:
 
     float hostValueOf (int value) const { return (float) value / (float) maximum; }
 
-    // Plays blocks until this thread has the engine's lock, then one more while it holds it, so
-    // that this block surely finds the lock free (it is re-entrant); false when another thread
-    // kept it for five seconds.
-    bool playABlockWithTheLockFree()
-    {
-        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
-        while (! engine().lock.tryEnter())
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > endMs)
-                return false;
-            playBlock();
-        }
-        playBlock();
-        engine().lock.exit();
-        return true;
-    }
+    bool playABlockWithTheLockFree() { return ProcessorFixture::playABlockWithTheLockFree ([this] { playBlock(); }); }
 
     int level3 = 0;
 };

@@ -58,6 +58,24 @@ protected:
 
     MidiCntrState& engine() { return processor->midiState; }
 
+    // Plays blocks until this thread has the engine's lock, then one more while it holds it, so
+    // that this block surely finds the lock free (it is re-entrant) and makes what the host's
+    // earlier blocks left waiting; false when another thread (the bank store's, on a busy
+    // machine) kept the lock for five seconds.
+    bool playABlockWithTheLockFree (const std::function<void()>& playBlock)
+    {
+        const auto endMs = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (! engine().lock.tryEnter())
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > endMs)
+                return false;
+            playBlock();
+        }
+        playBlock();
+        engine().lock.exit();
+        return true;
+    }
+
     // The MIDI latency setting, the same at every sample rate.
     void setLatency (int latencyMs)
     {
