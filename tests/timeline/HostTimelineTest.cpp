@@ -1,5 +1,6 @@
 #include "engine/AudioThreads.h"
 #include "tests/common/LockHolder.h"
+#include <optional>
 #include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/HandOverLog.h"
@@ -68,6 +69,9 @@ protected:
         std::thread worker ([&]
         {
             AudioThreads::noteHostCall();
+            std::optional<EngineLock::ScopedLockType> held;
+            if (blocksFindTheLockFree)
+                held.emplace (engine().lock);
             juce::AudioBuffer<float> audio (2, blockSize);
             const auto lengthMs = 1000.0 * blockSize / processor->getSampleRate();
             for (size_t b = 0; b < blocks.size(); ++b)
@@ -85,6 +89,11 @@ protected:
         });
         worker.join();
     }
+
+    // As on an idle machine, the worker holds the engine's lock (it is re-entrant) while it plays,
+    // so that no other thread (the bank store's, on a busy machine) holds it when a block makes the
+    // host's program change, which would then wait with what follows it.
+    bool blocksFindTheLockFree = false;
 
     // Empty blocks until the condition holds; false when it does not within five seconds. What
     // waited for the engine's lock plays with the first block that finds it free, which need not
@@ -235,6 +244,7 @@ TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
 TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
 {
     prepare (false);
+    blocksFindTheLockFree = true;
     for (const int latencyMs : { 0, 30, 250 })
     {
         setLatency (latencyMs);
