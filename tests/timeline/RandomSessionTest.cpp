@@ -990,14 +990,14 @@ private:
                 continue;
             double mustFollowMs = std::max (edit.handedOverByMs, edit.panelSelectionDueMs);
             std::vector<std::pair<ArrivalId, double>> others;
-            for (size_t h = 0; h + 3 < edit.handOversBefore; ++h)
+            for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
                 const auto& m = handOvers.log[h];
                 if (m.dueMs <= edit.handedOverByMs)
                     continue;
                 if (m.message.isProgramChange())
                     mustFollowMs = std::max (mustFollowMs, m.dueMs);
-                if (! m.message.isController() || m.message.getControllerNumber() != 99)
+                if (! m.message.isController() || m.message.getControllerNumber() != 99 || h + 3 >= edit.handOversBefore)
                     continue;
                 const auto nrpn = m.message.getControllerValue() * 128 + handOvers.log[h + 1].message.getControllerValue();
                 const auto value = handOvers.log[h + 2].message.getControllerValue() * 128 + handOvers.log[h + 3].message.getControllerValue();
