@@ -314,15 +314,24 @@ private:
         note (who (in) + " adds " + juce::String (tagOf (program, 0)));
     }
 
-    void rename (Instance& in, bool recategorise)
+    // A random row selected and the button that asks about it clicked; false when there was no
+    // row, or no question (a failure).
+    bool askAboutARandomRow (Instance& in, int button, const char* name)
     {
         if (! selectRandomRow (in))
+            return false;
+        in.asked = RecordBlock::getRecord (in.page->library.records, in.page->library.selectedRecord);
+        click (*in.page, button);
+        if (dialogOpen (*in.page))
+            return true;
+        fail (juce::String (name) + " asked nothing");
+        return false;
+    }
+
+    void rename (Instance& in, bool recategorise)
+    {
+        if (! askAboutARandomRow (in, LIBBUT_RENAME, "RENAME"))
             return;
-        auto& library = in.page->library;
-        in.asked = RecordBlock::getRecord (library.records, library.selectedRecord);
-        click (*in.page, LIBBUT_RENAME);
-        if (! dialogOpen (*in.page))
-            return fail ("RENAME asked nothing");
         const auto tag = tagOf (in.asked, 0);
         in.newName = recategorise ? RecordBlock::getRecordName (in.asked, 0).trimEnd() : "R" + juce::String (tag) + "-" + juce::String (random (1000));
         in.newCategory = recategorise ? random (26) : RecordBlock::getRecordCategory (in.asked, 0);
@@ -337,13 +346,8 @@ private:
 
     void remove (Instance& in)
     {
-        if (! selectRandomRow (in))
+        if (! askAboutARandomRow (in, LIBBUT_DELETE, "DELETE"))
             return;
-        auto& library = in.page->library;
-        in.asked = RecordBlock::getRecord (library.records, library.selectedRecord);
-        click (*in.page, LIBBUT_DELETE);
-        if (! dialogOpen (*in.page))
-            return fail ("DELETE asked nothing");
         in.question = Question::remove;
         note (who (in) + " asks to delete " + juce::String (tagOf (in.asked, 0)));
         if (chance (50))
