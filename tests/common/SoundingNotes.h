@@ -24,24 +24,44 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
 
 // What a stream of channel messages leaves playing on an instrument that follows the MIDI
 // standard, channel by channel: the keys held down, the notes the sustain and sostenuto
-// pedals hold after their keys were let go, the pedals and the wheels. All Notes Off lets go of
-// the keys as their note-offs would, so under a held pedal their notes sound on; All Sound Off
-// silences everything, and Reset All Controllers lifts the pedals and centres the wheels.
+// pedals hold after their keys were let go, the pedals, the wheels, expression and pressure. All
+// Notes Off lets go of the keys as their note-offs would, so under a held pedal their notes sound
+// on; All Sound Off silences everything, and Reset All Controllers puts the channel at rest as
+// MIDI's recommended practice lists it: pedals up, wheels centred, expression full, no pressure.
 class PerformanceState
 {
 public:
-    static constexpr int modWheel = 1, sustain = 64, sostenuto = 66, soft = 67, bendCentre = 8192;
+    static constexpr int modWheel = 1, expression = 11, sustain = 64, portamento = 65, sostenuto = 66, soft = 67;
+    static constexpr int bendCentre = 8192, expressionFull = 127;
 
     struct Channel
     {
+        Channel() { controllers[expression] = expressionFull; }
+
         std::set<int> keys, sustained, sostenutoHeld;
         std::array<int, 128> controllers {};
+        std::array<int, 128> keyPressure {};
         int bend = bendCentre, pressure = 0;
 
-        bool atRest() const
+        bool atRest() const { return restText().empty(); }
+
+        // What is off rest, as "cc64=127 bend=0 pressure=3 key60 pressure=9"; empty at rest.
+        std::string restText() const
         {
-            return controllers[sustain] == 0 && controllers[sostenuto] == 0 && controllers[soft] == 0
-                && controllers[modWheel] == 0 && bend == bendCentre;
+            std::string text;
+            for (const int controller : { modWheel, sustain, portamento, sostenuto, soft })
+                if (controllers[(size_t) controller] != 0)
+                    text += " cc" + std::to_string (controller) + "=" + std::to_string (controllers[(size_t) controller]);
+            if (controllers[expression] != expressionFull)
+                text += " cc11=" + std::to_string (controllers[expression]);
+            if (bend != bendCentre)
+                text += " bend=" + std::to_string (bend);
+            if (pressure != 0)
+                text += " pressure=" + std::to_string (pressure);
+            for (int key = 0; key < 128; ++key)
+                if (keyPressure[(size_t) key] != 0)
+                    text += " key" + std::to_string (key) + " pressure=" + std::to_string (keyPressure[(size_t) key]);
+            return text.empty() ? text : text.substr (1);
         }
     };
 
@@ -58,6 +78,8 @@ public:
             c.bend = m.getPitchWheelValue();
         else if (m.isChannelPressure())
             c.pressure = m.getChannelPressureValue();
+        else if (m.isAftertouch())
+            c.keyPressure[(size_t) m.getNoteNumber()] = m.getAfterTouchValue();
         else if (m.isController())
             control (c, m.getControllerNumber(), m.getControllerValue());
     }
@@ -107,10 +129,12 @@ private:
         }
         else if (controller == 121)
         {
-            for (auto pedal : { sustain, sostenuto, soft, modWheel })
+            for (auto pedal : { sustain, portamento, sostenuto, soft, modWheel })
                 c.controllers[(size_t) pedal] = 0;
+            c.controllers[expression] = expressionFull;
             c.bend = bendCentre;
             c.pressure = 0;
+            c.keyPressure.fill (0);
             c.sustained.clear();
             c.sostenutoHeld.clear();
         }
