@@ -42,11 +42,15 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 }
 
+// The host stops its audio (a device switched off, an audio engine restarting): as when it
+// bypasses the plug-in, the instrument is left at rest and a running clock stops.
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
-    if (midiState.ports != nullptr)
-        midiState.ports->audioStopped();
+    if (midiState.ports == nullptr)
+        return;
+    endPlaying (0, false);
+    midiState.ports->audioStopped();
 }
 
 // The clock option reaches the ticks only here, when the host (re)prepares the processor; the
@@ -96,16 +100,19 @@ void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     AudioThreads::noteHostCall();
     if (! std::exchange (bypassed, true))
-        endPlayingForBypass (buffer.getNumSamples());
+        endPlaying (buffer.getNumSamples(), true);
     clearOutputOnlyChannels (buffer);
 }
 
-void TavrinAudioProcessor::endPlayingForBypass (int numSamples)
+// The host's playing stops reaching the instrument, in a block of the host's or outside any
+// (where the play head may not be read).
+void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
 {
     auto& ports = *midiState.ports;
     const EngineLock::ScopedLockType audioSide (ports.audioSide);
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
-    readPlayPosition();
+    if (inHostBlock)
+        readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
     midiState.endHostPlaying();
