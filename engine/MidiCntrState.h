@@ -188,7 +188,9 @@ public:
     // Audio side.
     void endHostPlaying();
     void setRenderingOffline (bool offline);
-    void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
+    void processHostMidi (juce::MidiBuffer& midi, const juce::MidiBuffer& clock, int numSamples, int rate);
+    // The clock of a block that plays no host MIDI (the transport's Stop as the way ends).
+    void playClock (const juce::MidiBuffer& clock);
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
@@ -295,6 +297,7 @@ private:
     void storeEditByteFromHost (int id, int value);
     void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
+    void playClockEvent (const juce::uint8* data, int size, int samplePosition);
     bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);
     bool selectFromHost (int bank, int program, double dueMs);
     void noteRequestedHostSelection (int bank, int program);

@@ -35,17 +35,43 @@ HostSelection selectionOf (const juce::uint8* data, int size)
 // Runs once per audio block, inside the ports' audio block. It never waits for a lock: `lock`,
 // which the message thread holds across slow work, and the to-host queue's lock, which the MIDI
 // input thread holds while it adds (and allocates). What needs either and cannot have it now
-// waits for a later block. Host events are read where they lie, never copied.
-void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
+// waits for a later block. Host events are read where they lie, never copied. The block's clock
+// takes its place among them by position, a tick before an event at the same sample.
+void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, const juce::MidiBuffer& clock, int numSamples, int rate)
 {
     const EngineLock::ScopedLockType audioSide (ports->audioSide);
 
     const auto handedInBytes = midi.data.size();
+    auto tick = clock.begin();
     for (const auto event : midi)
+    {
+        for (; tick != clock.end() && (*tick).samplePosition <= event.samplePosition; ++tick)
+            playClockEvent ((*tick).data, (*tick).numBytes, (*tick).samplePosition);
         playHostEvent (event.data, event.numBytes, event.samplePosition);
+    }
+    for (; tick != clock.end(); ++tick)
+        playClockEvent ((*tick).data, (*tick).numBytes, (*tick).samplePosition);
     midi.clear();
 
     fillHostBuffer (midi, numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));
+}
+
+void MidiCntrState::playClock (const juce::MidiBuffer& clock)
+{
+    const EngineLock::ScopedLockType audioSide (ports->audioSide);
+    for (const auto event : clock)
+        playClockEvent (event.data, event.numBytes, event.samplePosition);
+}
+
+// The clock keeps its place among the host's notes: behind a program selection that waits, it
+// waits with them.
+void MidiCntrState::playClockEvent (const juce::uint8* data, int size, int samplePosition)
+{
+    const auto dueMs = ports->audioDueAt (samplePosition);
+    if (hasHostBacklog())
+        hostBacklog.addClock (data, size, dueMs);
+    else
+        ports->sendAudioAt (data, size, dueMs);
 }
 
 // Before each audio block, on its thread: what waited for `lock` goes ahead of the block's own.
@@ -90,7 +116,8 @@ void MidiCntrState::dropHostChangesReplaced()
     if (const auto replaces = hostReplaces.load(); replaces != std::exchange (hostReplacesFollowed, replaces))
     {
         hostBacklog.keepOnly ([] (const HostBacklog::Entry& entry)
-                              { return entry.kind == HostBacklog::Kind::midi && ! selectionOf (entry.data, entry.size).isSelection(); });
+                              { return entry.kind == HostBacklog::Kind::clock
+                                    || (entry.kind == HostBacklog::Kind::midi && ! selectionOf (entry.data, entry.size).isSelection()); });
         editBytesAfterBacklog.fill (-1);
         hasEditBytesAfterBacklog = false;
         requestedHostLocation = -1;
@@ -322,10 +349,12 @@ void MidiCntrState::playHostBacklog()
         switch (entry.kind)
         {
             case HostBacklog::Kind::midi:      actOnHostEvent (entry.data, entry.size, dueMs); break;
+            case HostBacklog::Kind::clock:     ports->sendAudioAt (entry.data, entry.size, dueMs); break;
             case HostBacklog::Kind::edit:      applyEdit (entry.first, entry.second, dueMs); break;
             case HostBacklog::Kind::selection: selectFromHost (entry.first, entry.second, dueMs); break;
         }
     });
+    ports->endWaitingRun();
     requestedHostLocation = -1;
 }
 

@@ -57,11 +57,11 @@ bool MidiOutputSender::sendNrpn (const juce::uint8* controllers, double dueMs, b
                  repeatsParameter ? Importance::expendable : Importance::ordinary, inOrder);
 }
 
-bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, From from)
+bool MidiOutputSender::send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
 {
     if (block.isEmpty())
         return true;
-    if (! handBlock (from, block, startMs, msPerSample, chunkSize, inOrder))
+    if (! handBlock (block, startMs, msPerSample, chunkSize, inOrder))
     {
         delivery->givenUp += (juce::uint64) block.getNumEvents();
         return false;
@@ -104,7 +104,7 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
     return true;
 }
 
-bool MidiOutputSender::handBlock (From from, const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
+bool MidiOutputSender::handBlock (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder)
 {
     auto& d = *delivery;
     int bytes = 0;
@@ -113,34 +113,20 @@ bool MidiOutputSender::handBlock (From from, const juce::MidiBuffer& block, doub
     if (! d.admit (bytes, limitFor (importanceOf (block))))
         return false;
 
-    const auto pushAll = [&] (MidiOutputQueue& queue, double shift)
-    {
-        for (const auto event : block)
-            queue.push (event.data, event.numBytes, { startMs + shift + msPerSample * event.samplePosition, 0, (juce::int16) chunkSize, MidiOutputQueue::Kind::plain });
-    };
-
     auto firstDueMs = startMs + msPerSample * block.getFirstEventTime();
-    if (from == From::audioThread && d.claimAudioQueue())
-    {
-        pushAll (d.audioQueue, 0.0);
-        d.audioPushed += (juce::uint64) block.getNumEvents();
-        d.releaseAudioQueue();
-    }
-    else
     {
         const std::lock_guard<std::mutex> sl (d.sharedLock);
         const auto shift = inOrder ? d.orderShift (firstDueMs, startMs + msPerSample * block.getLastEventTime()) : 0.0;
-        pushAll (d.sharedQueue, shift);
+        for (const auto event : block)
+            d.sharedQueue.push (event.data, event.numBytes, { startMs + shift + msPerSample * event.samplePosition, 0, (juce::int16) chunkSize, MidiOutputQueue::Kind::plain });
         d.sharedPushed += (juce::uint64) block.getNumEvents();
         firstDueMs += shift;
-        from = From::anyThread;
     }
 
     for (const auto event : block)
         followNotes (event.data, event.numBytes);
     d.handedOver += (juce::uint64) block.getNumEvents();
-    if (from == From::anyThread)
-        d.wakeFor (firstDueMs);
+    d.wakeFor (firstDueMs);
     return true;
 }
 

@@ -86,7 +86,8 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     runClock (numSamples);
-    midiState.processHostMidi (midi, numSamples, rate);
+    midiState.processHostMidi (midi, clockBuffer, numSamples, rate);
+    clockBuffer.clear();
     ports.endAudioBlock();
 
     clearOutputOnlyChannels (buffer);
@@ -115,6 +116,8 @@ void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
         readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
+    midiState.playClock (clockBuffer);
+    clockBuffer.clear();
     midiState.endHostPlaying();
     ports.endAudioBlock();
 }
@@ -125,20 +128,19 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-// While the host renders offline the clock stands still, as while the output is closed; when
-// real-time playing resumes it finds the position moved and tells the instrument where it is.
+// The block's clock, in clockBuffer for the engine to play among the host's events. While the
+// host renders offline the clock stands still, as while the output is closed; when real-time
+// playing resumes it finds the position moved and tells the instrument where it is.
 void TavrinAudioProcessor::runClock (int numSamples)
 {
+    clockBuffer.clear();
     if (! midiState.ports->outputOpen || isNonRealtime())
         return;
 
     clockSender.ticksEnabled = clockTicksOption.load();
     clockSender.process (playPosition, clockBuffer, numSamples, midiState.sampleRate);
-    if (clockBuffer.isEmpty())
-        return;
-    if (midiState.clockEnabled)
-        midiState.ports->sendAudioBlock (clockBuffer);
-    clockBuffer.clear();
+    if (! midiState.clockEnabled)
+        clockBuffer.clear();
 }
 
 void TavrinAudioProcessor::readPlayPosition()

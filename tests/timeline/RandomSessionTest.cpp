@@ -639,6 +639,7 @@ private:
     {
         rate = rate == rates[0] ? rates[1] : rates[0];
         note ("prepared at " + std::to_string ((int) rate));
+        notesEnded (true);  // the host stops its audio on the way
         processor->releaseResources();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
