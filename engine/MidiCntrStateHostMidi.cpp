@@ -97,6 +97,8 @@ void MidiCntrState::setRenderingOffline (bool offline)
 void MidiCntrState::dropWaitingHostChanges()
 {
     dropPendingEditBytes();
+    editsBehindSelection.drop();
+    valuesBehindSelection.drop();
     pendingHostBank = pendingHostProgram = -1;
     ++hostReplaces;
 }
@@ -149,6 +151,7 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         noteRequestedHostSelection (selection.bank, selection.program);
     else
         keepHostSelectionPending (selection.bank, selection.program);
+    hostSelectionWaits = true;
 }
 
 // False when it is a selection that cannot be made now.
@@ -258,17 +261,21 @@ void MidiCntrState::selectHostProgram (int bank, int program)
     }
     if (ownsAudioSide())
     {
+        followOtherWorkers();
         const auto dueMs = ports->audioDueAt (0);
         if (! hasHostBacklog() && selectFromHost (bank, program, dueMs))
             return;
         if (hostBacklog.addSelection (bank, program, dueMs))
         {
+            hostSelectionWaits = true;
             noteRequestedHostSelection (bank, program);
             return;
         }
     }
-    // Made after what waits: now, when `lock` is free, on the audio side; else by the next block.
+    // Made after what waits: now, when `lock` is free, on the audio side; else by the next block,
+    // and what the host automates meanwhile waits behind it.
     keepHostSelectionPending (bank, program);
+    hostSelectionWaits = true;
     if (ownsAudioSide())
         applyHostChanges();
 }
@@ -292,14 +299,20 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
     requestedHostLocation = ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
 }
 
-// Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
-// side the backlog plays in its order, and then a choice kept pending (from another thread, or
-// one the backlog had no room for) goes out, with the next of the audio side's messages.
+// Applies what the host changed, when `lock` is free; otherwise it keeps waiting (on the audio
+// side, what other workers left joins the backlog). On the audio side the backlog plays in its
+// order, then a choice kept pending (from another thread, or one the backlog had no room for)
+// goes out, with the next of the audio side's messages, and then what other workers automated
+// behind it.
 void MidiCntrState::applyHostChanges()
 {
     const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
+    {
+        if (ownsAudioSide())
+            queueOtherWorkersChanges();
         return;
+    }
 
     applyPendingEditBytes();
     if (ownsAudioSide() && hasHostBacklog())
@@ -317,8 +330,56 @@ void MidiCntrState::applyHostChanges()
     if (ownsAudioSide())
     {
         applyEditBytesAfterBacklog();
+        applyEditsBehindSelection();
         forgetHostValuesSinceAudio();
     }
+}
+
+// Before the audio side acts on the host's behalf: what other workers left waiting (a program
+// selection, the values behind it) comes first, made now or queued behind what waits.
+void MidiCntrState::followOtherWorkers()
+{
+    if (hostSelectionWaits.load())
+        applyHostChanges();
+}
+
+// While `lock` is held elsewhere: another worker's program selection, and the values automated
+// behind it, join the backlog in that order, so that what the audio side sends after them waits
+// behind them too.
+void MidiCntrState::queueOtherWorkersChanges()
+{
+    const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    if (bank >= 0 || program >= 0)
+    {
+        if (hostBacklog.addSelection (bank, program, ports->audioDueAt (0)))
+            noteRequestedHostSelection (bank, program);
+        else
+            keepHostSelectionPending (bank, program);
+    }
+    if (hasHostBacklog())
+        editsBehindSelection.takeEach ([this] (int id, int value) { keepEditBehindBacklog (id, value); });
+}
+
+// An automated value behind the backlog, in its turn; with no room there, its byte still takes
+// the value after it.
+void MidiCntrState::keepEditBehindBacklog (int id, int value)
+{
+    hostValuesSinceAudio[(size_t) id] = -1;
+    valuesBehindSelection.store (id, (juce::uint8) (value & 0xFF));
+    if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
+    {
+        editBytesAfterBacklog[(size_t) id] = value & 0xFF;
+        hasEditBytesAfterBacklog = true;
+    }
+}
+
+// Once nothing of the host's waits for `lock`: the values other workers automated behind a
+// selection, now made. A value stored as this runs is taken here or by its worker (see
+// keepBehindWaitingSelection).
+void MidiCntrState::applyEditsBehindSelection()
+{
+    hostSelectionWaits = false;
+    editsBehindSelection.takeEach ([this] (int id, int value) { applyEdit (id, value, ports->audioDueAt (0)); });
 }
 
 void MidiCntrState::forgetHostValuesSinceAudio() noexcept
