@@ -232,7 +232,9 @@ TEST (AudioBlockTimeline, AfterAWaitItComesBackToTheLatencySet)
             ASSERT_GE (first - lastDue, sampleMs * shortest - 1.0e-9) << c.what << " at " << nowMs - freedMs << " ms: made one with the message before";
             lastDue = timeline.dueAt (block - 1);
             if (nowMs >= freedMs + backWithinMs)
+            {
                 ASSERT_NEAR (first, nowMs + 1.0 + latencyMs, 1.0e-9) << c.what << ": not back " << nowMs - freedMs << " ms after the wait";
+            }
         }
     }
 }
