@@ -219,9 +219,10 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
 {
     if (! outputOpen)
         return false;
-    const auto inEffectMs = latencyInEffectMs.load();
-    const auto delayMs = latencyMs < 1 ? 0.0 : inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs;
-    return sender.sendNrpn (controllers, audioNowMs() + delayMs, repeatsParameter, latencyMs >= 1);
+    const auto nowMs = audioNowMs();
+    const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
+    const auto delayMs = latencyMs < 1 ? 0.0 : MidiOutputSender::audioPollMs + (inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs);
+    return sender.sendNrpn (controllers, nowMs + delayMs, repeatsParameter, latencyMs >= 1);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
@@ -246,9 +247,14 @@ bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) c
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
     followOtherThreads();
-    audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
+    const auto nowMs = audioNowMs();
+    audioTimeline.beginBlock (nowMs, renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     if (! renderingOffline)
-        latencyInEffectMs = audioTimeline.getLatencyInEffectMs();
+    {
+        const auto inEffectMs = audioTimeline.getLatencyInEffectMs();
+        latencyInEffectMs = inEffectMs;
+        latencyInEffectUntilMs = nowMs + 1000.0 * numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0) + 0.5 * inEffectMs;
+    }
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }

@@ -63,9 +63,9 @@ public:
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
-    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due with
-    // the latency the audio side's messages have now, so that it lands where the host's playing
-    // is now and no later block has to wait for it.
+    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due as
+    // the audio side's messages are now, with the latency they have, so that it lands where the
+    // host's playing is now and no block has to wait for it.
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
@@ -172,8 +172,9 @@ private:
 
     AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
-    // The timeline's latency in effect, for other threads' host values; negative: the latency set.
-    std::atomic<double> latencyInEffectMs { -1.0 };
+    // The timeline's latency in effect, for other threads' host values, until the time the audio
+    // side, stopping its calls, would start it afresh; negative: the latency set.
+    std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 };
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }

@@ -254,11 +254,10 @@ void MidiCntrState::selectHostProgram (int bank, int program)
 {
     if (AudioThreads::isMessageThread())
     {
-        // Made here, never left pending, where the audio side could take it for the backlog; a
-        // worker's choice still pending is older, and replaced.
+        // Made here, never left pending, where the audio side could take it for the backlog.
+        // What of the host's waits is older: this choice replaces it.
         const EngineLock::ScopedLockType sl (lock);
-        pendingHostBank = pendingHostProgram = -1;
-        applyPendingEditBytes();
+        dropWaitingHostChanges();
         const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
         if (to.bank != currentBank || to.program != currentProgram)
             selectProgram (to.index(), true, false);
