@@ -100,6 +100,7 @@ void MidiCntrState::dropWaitingHostChanges()
     editsBehindSelection.drop();
     valuesBehindSelection.drop();
     pendingHostBank = pendingHostProgram = -1;
+    requestedHostLocation = -1;
     ++hostReplaces;
 }
 
