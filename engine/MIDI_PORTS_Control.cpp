@@ -270,7 +270,7 @@ double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
     followOtherThreads();
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
-                        : audioTimeline.dueBeforeNextBlock (audioNowMs(), audioLatencyMs);
+                        : audioTimeline.dueBeforeNextBlock (audioNowMs(), latencySet != nullptr ? latencySet() : audioLatencyMs);
 }
 
 bool MIDI_PORTS_Control::sendAudioAt (const juce::uint8* data, int size, double dueMs)

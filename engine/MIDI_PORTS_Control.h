@@ -5,6 +5,7 @@
 #include "engine/MidiDeviceBackend.h"
 #include "engine/MidiOutputSender.h"
 #include <atomic>
+#include <functional>
 
 // One available MIDI device and, while it is open, the device itself. Shared by reference count.
 class MidiDeviceListEntry : public juce::ReferenceCountedObject
@@ -91,6 +92,9 @@ public:
     bool sendAudioAt (const juce::uint8* data, int size, double dueMs);
     bool sendAudioNrpn (const juce::uint8* controllers, bool repeatsParameter, double dueMs);
     void endAudioBlock();
+    // The latency set now (the engine's, for the sample rate in use), which the audio side's
+    // messages between blocks are due with; unset, the one the last block was given.
+    std::function<int()> latencySet;
     // Before each block: whether the host renders it offline. The instrument cannot be recorded
     // faster than real time, so while the host renders, the audio side sends it nothing that
     // plays it (MidiBytes::shapesSound: notes, pedals, wheels, pressure, clock), the instrument is
