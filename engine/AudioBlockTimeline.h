@@ -87,9 +87,10 @@ public:
     double dueOfWaiting (double dueMs) noexcept;
     void endWaitingRun() noexcept;
 
-    // The latency the timeline runs at now, for messages placed between blocks from elsewhere;
-    // negative when the next block starts afresh (at the latency set).
+    // The latency the timeline runs at now, and where the next block follows the last, for
+    // messages placed between blocks from elsewhere; negative when the next block starts afresh.
     double getLatencyInEffectMs() const noexcept { return endMs > -1.0e299 ? timelineLatencyMs : -1.0; }
+    double getEndMs() const noexcept { return endMs; }
 
 private:
     bool startsAfresh (double nowMs) const noexcept;

@@ -220,9 +220,11 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
     if (! outputOpen)
         return false;
     const auto nowMs = audioNowMs();
+    if (latencyMs < 1)
+        return sender.sendNrpn (controllers, nowMs, repeatsParameter, false);
     const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
-    const auto delayMs = latencyMs < 1 ? 0.0 : MidiOutputSender::audioPollMs + (inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs);
-    return sender.sendNrpn (controllers, nowMs + delayMs, repeatsParameter, latencyMs >= 1);
+    const auto dueMs = nowMs + MidiOutputSender::audioPollMs + (inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs);
+    return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load()), repeatsParameter, true);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
@@ -230,7 +232,7 @@ void MIDI_PORTS_Control::setRenderingOffline (bool offline)
     if (offline && ! renderingOffline)
     {
         endSoundingNotes();
-        latencyInEffectMs = -1.0;  // the render's blocks take no time
+        unpublishTimeline();  // the render's blocks take no time
     }
     // The render's blocks took no time: where they left the timeline says nothing of the calls
     // to come, and real-time playing needs the whole latency ahead of it again.
@@ -250,11 +252,7 @@ void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int
     const auto nowMs = audioNowMs();
     audioTimeline.beginBlock (nowMs, renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     if (! renderingOffline)
-    {
-        const auto inEffectMs = audioTimeline.getLatencyInEffectMs();
-        latencyInEffectMs = inEffectMs;
-        latencyInEffectUntilMs = nowMs + 1000.0 * numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0) + 0.5 * inEffectMs;
-    }
+        publishTimeline (nowMs, 1000.0 * numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0));
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }
@@ -263,7 +261,24 @@ void MIDI_PORTS_Control::startAudioTimelineAfresh()
 {
     const EngineLock::ScopedLockType sl (audioSide);
     audioTimeline.startAfresh();
+    unpublishTimeline();
+}
+
+// Where a host value of another thread falls among the audio side's messages (sendNrpn): at the
+// latency in effect, until the time a pause of the calls would start the timeline afresh, and
+// never before the block begun last has ended.
+void MIDI_PORTS_Control::publishTimeline (double nowMs, double lengthMs) noexcept
+{
+    const auto inEffectMs = audioTimeline.getLatencyInEffectMs();
+    latencyInEffectMs = inEffectMs;
+    latencyInEffectUntilMs = nowMs + lengthMs + 0.5 * inEffectMs;
+    audioEndMs = audioTimeline.getEndMs();
+}
+
+void MIDI_PORTS_Control::unpublishTimeline() noexcept
+{
     latencyInEffectMs = -1.0;
+    audioEndMs = -1.0e300;
 }
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)

@@ -132,7 +132,7 @@ public:
     void audioStopped()
     {
         sender.audioStopped();
-        latencyInEffectMs = -1.0;
+        unpublishTimeline();
     }
 
     // Returns the ticket to ask what became of the message; noTicket when it was not handed over.
@@ -176,9 +176,12 @@ private:
 
     AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
-    // The timeline's latency in effect, for other threads' host values, until the time the audio
-    // side, stopping its calls, would start it afresh; negative: the latency set.
-    std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 };
+    // For other threads' host values: the timeline's latency in effect, until the time the audio
+    // side, stopping its calls, would start it afresh (negative: the latency set); and where the
+    // block after the last one begun follows it.
+    std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 }, audioEndMs { -1.0e300 };
+    void publishTimeline (double nowMs, double lengthMs) noexcept;
+    void unpublishTimeline() noexcept;
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
