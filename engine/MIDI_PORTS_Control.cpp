@@ -275,10 +275,10 @@ void MIDI_PORTS_Control::publishTimeline (double nowMs, double lengthMs) noexcep
     audioEndMs = audioTimeline.getEndMs();
 }
 
+// The latency set again; what was handed out still comes first.
 void MIDI_PORTS_Control::unpublishTimeline() noexcept
 {
     latencyInEffectMs = -1.0;
-    audioEndMs = -1.0e300;
 }
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
