@@ -214,16 +214,17 @@ void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, 
     sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
 }
 
-// In order with the delayed ones only when delayed.
-bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs)
+// A host value keeps its order with the other delayed ones; a panel's edit leaves at once.
+bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue)
 {
     if (! outputOpen)
         return false;
     const auto nowMs = audioNowMs();
-    if (latencyMs < 1)
+    if (! hostValue)
         return sender.sendNrpn (controllers, nowMs, repeatsParameter, false);
     const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
-    const auto dueMs = nowMs + MidiOutputSender::audioPollMs + (inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs);
+    const auto latencyMs = inEffectMs >= 0.0 ? inEffectMs : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
+    const auto dueMs = nowMs + MidiOutputSender::audioPollMs + latencyMs;
     return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load()), repeatsParameter, true);
 }
 

@@ -64,10 +64,10 @@ public:
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
-    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due as
-    // the audio side's messages are now, with the latency they have, so that it lands where the
-    // host's playing is now and no block has to wait for it.
-    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs);
+    // edit leaves at once; the host's value (hostValue) is due as the audio side's messages are
+    // now, with the latency they have, so that it lands where the host's playing is now and no
+    // block has to wait for it.
+    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
     // the audio side) is one thread's at a time. A block holds it while it plays; automation on an

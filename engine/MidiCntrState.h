@@ -151,7 +151,9 @@ public:
     void storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record);
 
     // NRPN, controllers, notes and program selection.
-    void sendParameterNrpn (int id, int value, int latencyMs);
+    // A value of the host's (hostValue), in its place among the host's playing, or the panel's,
+    // at once.
+    void sendParameterNrpn (int id, int value, bool hostValue);
     // Host automation. A program byte is in the edit buffer when the call returns: the message
     // thread waits for `lock`; every other host thread is an audio thread (AudioThreads), which
     // never waits and leaves the byte to the next block while `lock` is held.

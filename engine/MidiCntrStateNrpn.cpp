@@ -29,7 +29,7 @@ std::array<juce::uint8, MidiOutputSender::nrpnBytes> nrpnControllers (int channe
 // it sent last, so that the output may give up a repeated parameter's values first: the audio
 // thread its own, without a lock, and the other threads theirs, under a lock the audio thread
 // never takes.
-void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs)
+void MidiCntrState::sendParameterNrpn (int id, int value, bool hostValue)
 {
     if (ownsAudioSide())
         return sendAudioParameterNrpn (id, value, ports->audioDueAt (0));
@@ -39,7 +39,7 @@ void MidiCntrState::sendParameterNrpn (int id, int value, int latencyMs)
         return;
     const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
     const juce::SpinLock::ScopedLockType sl (otherNrpnLock);
-    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, latencyMs);
+    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, hostValue);
     otherLastNrpnParam = sent ? id : -1;
 }
 
@@ -119,7 +119,7 @@ void MidiCntrState::automateEditByte (int id, int value)
     {
         storeEditByteFromHost (id, value);
     }
-    sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
+    sendParameterNrpn (id, value, true);
     postEvent (parameter (id, value & 0xFF));
 }
 

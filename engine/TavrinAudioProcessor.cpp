@@ -245,7 +245,7 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
     }
 
     if (sendNrpn && isProgramByte)
-        midiState.sendParameterNrpn (parameterId, value, 0);
+        midiState.sendParameterNrpn (parameterId, value, false);
 
     // The program number (0-791) does not fit the event's 8-bit value: its selection has
     // already posted EVENT_PROGRAM, and the panel reads the location from the engine.

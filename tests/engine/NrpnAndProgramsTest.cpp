@@ -46,7 +46,7 @@ protected:
 
     juce::StringArray sendParameter (int id, int value)
     {
-        return sendAndCollect ([=] { e().sendParameterNrpn (id, value, 0); });
+        return sendAndCollect ([=] { e().sendParameterNrpn (id, value, false); });
     }
 };
 
@@ -109,15 +109,18 @@ TEST_F (NrpnAndPrograms, AnNrpnAfterTheInstrumentsValuesMayHaveChangedGoesOutWho
     }
 }
 
-// A block sent with latency reaches the instrument after one sent at once meanwhile; the
-// values must still land on their own parameters.
+// A host value sent with latency reaches the instrument after a panel's sent at once meanwhile;
+// the values must still land on their own parameters.
 TEST_F (NrpnAndPrograms, BlocksDelayedByLatencyDoNotMisleadTheCache)
 {
     const int a = nrpns.parameterOfNrpn (18), b = nrpns.parameterOfNrpn (19);
-    e().sendParameterNrpn (a, 10, 60);
-    e().sendParameterNrpn (b, 20, 0);
+    juce::Array<int> delays;
+    delays.insertMultiple (0, 60, 7);
+    e().storeSyncSettings (0, delays);
+    e().sendParameterNrpn (a, 10, true);
+    e().sendParameterNrpn (b, 20, false);
     juce::Thread::sleep (120);
-    e().sendParameterNrpn (b, 21, 0);
+    e().sendParameterNrpn (b, 21, false);
     // A busy machine delivers late: wait for the values, whose mix-up would never end.
     eventually ([&] { const auto edit = instrument.getEditBuffer(); return edit[a] == 10 && edit[b] == 21; });
     EXPECT_EQ (instrument.getEditBuffer()[a], (juce::uint8) 10);

@@ -719,7 +719,7 @@ TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
         {
             for (int value = 1; value <= panelValues; ++value)
             {
-                engine().sendParameterNrpn (panelParameter, value, 0);
+                engine().sendParameterNrpn (panelParameter, value, false);
                 juce::Thread::sleep (2);  // the pace of a knob turned by hand
             }
         });
