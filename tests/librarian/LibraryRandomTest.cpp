@@ -15,11 +15,12 @@
 // contended. Each seed makes random edits on both through the pages' own buttons and dialogs:
 // add, rename, recategorise, delete, reorder (a replacing import of the same programs in another
 // order), import a file, clear; questions are left open while background writes merge; pages
-// close and open again, some on a full disk. Meanwhile the file is cut or emptied, writes stop
-// short at a random size (a file-size limit, as a full disk does, with SIGXFSZ ignored), another
-// program holds the library's lock (for a moment, or for seconds while both pages' timers run),
-// the lock file cannot be opened, a crashed write leaves its temporary file behind, and the user
-// deletes the library file or a kept-aside copy.
+// close and open again, some on a full disk. Meanwhile the file is cut or emptied (in some seeds
+// many times, so that many copies are kept aside), writes stop short at a random size (a
+// file-size limit, as a full disk does, with SIGXFSZ ignored), another program holds the
+// library's lock (for a moment, or for seconds while both pages' timers run), the lock file
+// cannot be opened, a crashed write leaves its temporary file behind, and the user deletes the
+// library file or a kept-aside copy.
 //
 // Every program carries a tag that renames and new categories leave alone. After every step:
 // - every program ever made, unless a user deleted it, is held by an open page, or is in the file
@@ -371,9 +372,7 @@ private:
         in.question = Question::none;
         afterWrite (before);
         if (diskFull)
-            for (auto t : held)
-                if (! inFile (t) && ! heldElsewhere (t))
-                    deleted.insert (t);
+            noteGoneWith (held);
     }
 
     void add (Instance& in)
@@ -598,17 +597,14 @@ private:
     // Cut inside the file, or emptied, in place, as a crash leaves it.
     void damageFile()
     {
-        const auto content = fileBytes();
-        const auto size = (int) content.getSize();
         if (! libraryFile().existsAsFile())
             return;
+        const auto content = fileBytes();
+        const auto size = (int) content.getSize();
         const auto cut = chance (30) || size == 0 ? 0 : random (size);
         // What only the file held and the cut takes away is lost to the damage itself.
-        const auto kept = tagsIn (LibraryImage::readRecords ({ content.getData(), (size_t) cut }));
-        for (auto t : tagsIn (LibraryImage::readRecords (content)))
-            if (kept.count (t) == 0 && ! heldElsewhere (t))
-                deleted.insert (t);
         ::truncate (libraryFile().getFullPathName().toRawUTF8(), cut);
+        noteGoneWith (tagsIn (LibraryImage::readRecords (content)));
         testDamage = juce::MemoryBlock (content.getData(), (size_t) cut);
         note ("the file is cut to " + juce::String (cut) + " of " + juce::String (size) + " bytes");
     }
@@ -635,9 +631,7 @@ private:
         const auto held = tagsIn (LibraryImage::readRecords (loadFileData (copy)));
         toldCopies.erase (copy.getFileName());
         copy.deleteFile();
-        for (auto t : held)
-            if (! inFile (t) && ! heldElsewhere (t))
-                deleted.insert (t);
+        noteGoneWith (held);
         note ("the user deletes " + copy.getFileName());
     }
 
@@ -747,17 +741,29 @@ private:
     }
 
     //==============================================================================
-    bool inFile (int tag) const { return tagsIn (LibraryImage::readRecords (fileBytes())).count (tag) > 0; }
+    std::set<int> tagsInTheFile() const { return tagsIn (LibraryImage::readRecords (fileBytes())); }
 
-    bool heldElsewhere (int tag) const
+    // The programs that open pages and copies a page told of hold.
+    std::set<int> heldElsewhere() const
     {
+        std::set<int> held;
         for (auto& in : instances)
-            if (isOpen (in) && tagsIn (in.state.records).count (tag) > 0)
-                return true;
+            if (isOpen (in))
+                for (auto t : tagsIn (in.state.records))
+                    held.insert (t);
         for (const auto& copy : toldCopies)
-            if (tagsIn (LibraryImage::readRecords (loadFileData (getSettingsFolder().getChildFile (copy)))).count (tag) > 0)
-                return true;
-        return false;
+            for (auto t : tagsIn (LibraryImage::readRecords (loadFileData (getSettingsFolder().getChildFile (copy)))))
+                held.insert (t);
+        return held;
+    }
+
+    // What only the file or a copy held, and is gone from it now, counts as deleted.
+    void noteGoneWith (const std::set<int>& tags)
+    {
+        const auto inTheFile = tagsInTheFile(), held = heldElsewhere();
+        for (auto t : tags)
+            if (inTheFile.count (t) == 0 && held.count (t) == 0)
+                deleted.insert (t);
     }
 
     // The copy a page names as kept aside.
@@ -840,9 +846,10 @@ private:
             return fail ("the file is no whole library: " + juce::String ((int) onDisk.data.getSize()) + " bytes");
 
         const auto inTheFile = LibraryImage::readRecords (onDisk.data);
+        const auto tagsOnDisk = tagsIn (inTheFile), held = heldElsewhere();
         std::set<int> lost;
         for (auto t : made)
-            if (deleted.count (t) == 0 && tagsIn (inTheFile).count (t) == 0 && ! heldElsewhere (t))
+            if (deleted.count (t) == 0 && tagsOnDisk.count (t) == 0 && held.count (t) == 0)
                 lost.insert (t);
         if (! lost.empty())
             return fail ("programs nobody deleted are lost: " + describe (lost));
