@@ -313,7 +313,7 @@ private:
             open (in);
             return;
         }
-        if (manyDamages && chance (12))
+        if (manyDamages && chance (20))
             return damageFile();
         const auto roll = random (1000);
         if (in.question != Question::none)
