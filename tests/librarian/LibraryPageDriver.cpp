@@ -27,7 +27,7 @@ PageCommand PageCommand::make (Kind kind, int number, int category, const juce::
     c.number = number;
     c.category = category;
     c.text = text;
-    c.record = record;
+    c.record.replaceAll (record.getData(), record.getSize());   // assigning an empty block hands memcpy null
     return c;
 }
 
@@ -111,7 +111,7 @@ PageState LibraryPageDriver::state() const
 {
     PageState s;
     s.problem = problem;
-    s.asked = asked;
+    s.asked.replaceAll (asked.getData(), asked.getSize());   // assigning an empty block hands memcpy null
     {
         const EngineLock::ScopedLockType sl (processor.midiState.lock);
         const auto edit = processor.midiState.programBank.getEditBuffer();
@@ -121,7 +121,7 @@ PageState LibraryPageDriver::state() const
         return s;
     const auto& library = page->library;
     s.open = true;
-    s.records = library.records;
+    s.records.replaceAll (library.records.getData(), library.records.getSize());
     for (int row = 0; row < library.rowCount; ++row)
         s.rows.add (library.rowRecords[row]);
     s.selectedRecord = library.selectedRecord;

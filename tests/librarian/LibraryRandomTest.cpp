@@ -387,7 +387,7 @@ private:
     bool askAboutARandomRow (Instance& in, int button)
     {
         run (in, Kind::askAbout, button, random (1 << 20));
-        in.asked = in.state.asked;
+        in.asked.replaceAll (in.state.asked.getData(), in.state.asked.getSize());   // assigning an empty block hands memcpy null
         return in.asked.getSize() > 0 && error.isEmpty();
     }
 
@@ -420,7 +420,7 @@ private:
     void askToReplaceEdits (Instance& in)
     {
         run (in, Kind::replaceEdits, -1, random (1 << 20), {}, makeRecord (random (26), "Edit"));
-        in.asked = in.state.asked;
+        in.asked.replaceAll (in.state.asked.getData(), in.state.asked.getSize());   // assigning an empty block hands memcpy null
         if (in.asked.getSize() == 0 || error.isNotEmpty())
             return;
         in.question = Question::discard;
