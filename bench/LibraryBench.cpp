@@ -2,7 +2,11 @@
 // file and copying its bytes in the same run ("ratio", goal at most 3). Filtering by a category
 // and painting the list's shown rows are set against a 60 Hz frame ("frame_fraction_fastest" and
 // "frame_fraction_worst", goal below 0.1): they run on the message thread between two frames.
+// The library page's timer check with nothing changed, at 3000 records, is set against one look
+// at the file's size and time in the same run ("ratio", goal at most 3): the least a check that
+// notices another instance's write can do, whatever the library's size.
 #include "bench/CopyBound.h"
+#include "librarian/DefaultLibraryWriter.h"
 #include "librarian/HlvFile.h"
 #include "model/AppDataFiles.h"
 #include "model/DSI_Program.h"
@@ -13,14 +17,14 @@ namespace
 constexpr int numRecords = 10000;
 constexpr double frameSeconds = 1.0 / 60.0;
 
-juce::MemoryBlock makeRecords()
+juce::MemoryBlock makeRecords (int count = numRecords)
 {
     juce::Random random (7);
-    juce::MemoryBlock records ((size_t) numRecords * ProgramFormat::recordSize, false);
+    juce::MemoryBlock records ((size_t) count * ProgramFormat::recordSize, false);
     auto* bytes = static_cast<juce::uint8*> (records.getData());
     for (size_t i = 0; i < records.getSize(); ++i)
         bytes[i] = (juce::uint8) random.nextInt (128);
-    for (int r = 0; r < numRecords; ++r)
+    for (int r = 0; r < count; ++r)
     {
         auto* record = bytes + (size_t) r * ProgramFormat::recordSize;
         record[ProgramFormat::categoryByte] = (juce::uint8) (r % ProgramFormat::numCategories);
@@ -31,10 +35,18 @@ juce::MemoryBlock makeRecords()
 
 struct LibraryFile
 {
-    LibraryFile() { file.replaceWithData (image.getData(), image.getSize()); }
-    ~LibraryFile() { file.deleteFile(); }
+    explicit LibraryFile (int count = numRecords) : image (LibraryImage::build (makeRecords (count)))
+    {
+        file.replaceWithData (image.getData(), image.getSize());
+    }
 
-    juce::MemoryBlock image = LibraryImage::build (makeRecords());
+    ~LibraryFile()
+    {
+        file.deleteFile();
+        file.withFileExtension ("lock").deleteFile();
+    }
+
+    juce::MemoryBlock image;
     juce::File file = juce::File::createTempFile (".p_2l");
 };
 
@@ -118,3 +130,25 @@ static void PaintShownRows (benchmark::State& state)
     }));
 }
 BENCHMARK (PaintShownRows)->Unit (benchmark::kMicrosecond);
+
+static void IdleLibraryCheckOf3000Records (benchmark::State& state)
+{
+    LibraryFile library (3000);
+    ProgramLibrary loaded;
+    loaded.loadDefault (library.file);
+    DefaultLibraryWriter writer (loaded, library.file, [] {});
+    writer.writeNow();
+    const auto [fastest, worst] = fastestAndWorst (state, [&] { writer.writeNow(); });
+
+    // The floor: one look at the file's size and time.
+    double floor = std::numeric_limits<double>::max();
+    for (int run = 0; run < 200; ++run)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize (readFileStamp (library.file));
+        floor = std::min (floor, secondsSince (start));
+    }
+    state.counters["ratio"] = fastest / floor;
+    state.counters["ratio_worst"] = worst / floor;
+}
+BENCHMARK (IdleLibraryCheckOf3000Records)->Unit (benchmark::kMicrosecond);

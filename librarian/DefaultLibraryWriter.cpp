@@ -3,17 +3,10 @@
 namespace
 {
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
-// A copy that also holds for an empty library (MemoryBlock's assignment passes a null source to
-// memcpy then).
-void copyRecords (juce::MemoryBlock& to, const juce::MemoryBlock& from)
-{
-    to.replaceAll (from.getData(), from.getSize());
-}
 }
 
-DefaultLibraryWriter::DefaultLibraryWriter (ProgramLibrary& l, juce::File f, std::function<void (bool)> resultTold)
-    : library (l), file (std::move (f)), onResult (std::move (resultTold))
+DefaultLibraryWriter::DefaultLibraryWriter (ProgramLibrary& l, juce::File f, std::function<void()> noticeChanged)
+    : library (l), file (std::move (f)), onNotice (std::move (noticeChanged))
 {
 }
 
@@ -24,16 +17,16 @@ DefaultLibraryWriter::~DefaultLibraryWriter()
 
 void DefaultLibraryWriter::start()
 {
-    copyRecords (lastSeen, library.records);
+    lastSeenRevision = library.getRevision();
     startTimer (checkIntervalMs);
 }
 
 // A run of changes (an import, renames one after another) is written once, after the last.
 void DefaultLibraryWriter::timerCallback()
 {
-    if (! RecordBlock::sameBlocks (library.records, lastSeen))
+    if (library.getRevision() != lastSeenRevision)
     {
-        copyRecords (lastSeen, library.records);
+        lastSeenRevision = library.getRevision();
         nextWriteMs = nowMs() + writeDelayMs;
         return;
     }
@@ -41,19 +34,29 @@ void DefaultLibraryWriter::timerCallback()
         writeNow();
 }
 
-// Also when nothing changed here: a damaged file, or another instance's write over one, may lack
-// what this library holds.
+// Also when nothing changed here: a damaged or missing file, or another instance's write over a
+// damaged one, may lack what this library holds.
 void DefaultLibraryWriter::writeNow()
 {
     if (! library.defaultFileNeedsWrite (file))
+    {
+        busySinceMs = 0.0;
+        onNotice();
         return;
+    }
 
     // Never waits for another instance's write: a held lock is tried again at the next check.
     const bool saved = library.saveDefault (file, 0);
-    copyRecords (lastSeen, library.records);  // what the merge took from the file is no change of this library
+    lastSeenRevision = library.getRevision();  // what the merge took from the file is no change of this library
     if (! saved && library.defaultFileBusy)
+    {
+        if (busySinceMs == 0.0)
+            busySinceMs = nowMs();
+        if (nowMs() - busySinceMs >= lockTellMs)
+            onNotice();
         return;
-    if (! saved)
-        nextWriteMs = nowMs() + retryDelayMs;
-    onResult (saved);
+    }
+    busySinceMs = 0.0;
+    nextWriteMs = saved ? 0.0 : nowMs() + retryDelayMs;
+    onNotice();
 }

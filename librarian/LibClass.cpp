@@ -30,7 +30,7 @@ void setUpHelpLine (juce::Label& label)
 
 LibClass::LibClass (TavrinAudioProcessor* owner)
     : processor (owner),
-      defaultFileWriter (library, getDefaultLibraryFile(), [this] (bool saved) { showSaveResult (saved); })
+      defaultFileWriter (library, getDefaultLibraryFile(), [this] { showSaveNotice(); })
 {
     addAndMakeVisible (library);
     library.addListener (this);
@@ -96,13 +96,10 @@ void LibClass::loadDefaultLibrary()
     defaultFileWriter.writeNow();
 }
 
-// The library's own notice (a damaged file kept aside) tells more than a failure alone.
-void LibClass::showSaveResult (bool saved)
+// Why the last write failed, or what it kept aside; nothing when all is saved.
+void LibClass::showSaveNotice()
 {
-    auto text = library.defaultFileNotice;
-    if (text.isEmpty() && ! saved)
-        text = "Could not save " + getDefaultLibraryFile().getFullPathName();
-    saveStatus.setText (text, juce::dontSendNotification);
+    saveStatus.setText (library.defaultFileNotice, juce::dontSendNotification);
 }
 
 // The last save, when the page closes: another instance's write of the small library file takes

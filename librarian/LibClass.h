@@ -12,7 +12,7 @@ class TavrinAudioProcessor;
     through the processor (after asking, when that would drop edits not stored in their slot).
     The library is read from the default file when the page is first shown, written back a moment
     after each change and, last, when the page is destroyed; a write that failed is told on the
-    page until a later one succeeds. Message thread only. */
+    page, with why, until a later one succeeds or nothing is left to write. Message thread only. */
 class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
@@ -80,7 +80,7 @@ public:
     const juce::Colour pageColour { 0xff373535 };
     juce::OwnedArray<LibBut> buttons;
     juce::Label helpLine;
-    juce::Label saveStatus;   // "Could not save" and the default file, while its last write failed
+    juce::Label saveStatus;   // why the default file's last write failed, or what it kept aside
     std::unique_ptr<TextInputCont> dialog;
     HlvFile library;
     CatContainer categoryFilter;
@@ -95,7 +95,7 @@ private:
     void askAbout (int record);
     int findAskedRecord() const;
     void requestApply();
-    void showSaveResult (bool saved);
+    void showSaveNotice();
     void saveThen (std::function<void()> afterSave);
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LibClass)

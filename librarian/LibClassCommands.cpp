@@ -168,6 +168,7 @@ void LibClass::applyRename()
         }
         RecordBlock::setRecordName (library.records, index, text);
         RecordBlock::setRecordCategory (library.records, index, dialog->category);
+        library.recordsChanged();
         categoryChosen (library.filterCategory);
         library.repaint();
         library.modified = true;

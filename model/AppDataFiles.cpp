@@ -83,10 +83,16 @@ bool copyWhole (const juce::File& from, const juce::File& to)
 
 juce::File keepUnusableCopy (const juce::File& file)
 {
-    for (const auto& [number, copy] : unusableCopiesOf (file))
+    auto copies = unusableCopiesOf (file);
+    for (const auto& [number, copy] : copies)
         if (sameContent (copy, file))
             return copy;
-    return keepNewUnusableCopy (file);
+    const auto copy = keepNewUnusableCopy (file);
+    if (copy == juce::File())
+        return {};
+    for (auto oldest = copies.begin(); copies.size() >= (size_t) maxUnusableCopies; oldest = copies.erase (oldest))
+        oldest->second.deleteFile();
+    return copy;
 }
 
 juce::Array<juce::File> findUnusableCopies (const juce::File& file)
@@ -99,13 +105,26 @@ juce::Array<juce::File> findUnusableCopies (const juce::File& file)
 
 juce::File keepNewUnusableCopy (const juce::File& file)
 {
-    auto copies = unusableCopiesOf (file);
+    const auto copies = unusableCopiesOf (file);
     const auto copy = unusableCopy (file, copies.empty() ? 1 : copies.rbegin()->first + 1);
-    if (! copyWhole (file, copy))
-        return {};
-    for (auto oldest = copies.begin(); copies.size() >= (size_t) maxUnusableCopies; oldest = copies.erase (oldest))
-        oldest->second.deleteFile();
-    return copy;
+    return copyWhole (file, copy) ? copy : juce::File();
+}
+
+// JUCE's TemporaryFile names the file it writes first "NAME_temp" followed by a random
+// hexadecimal number (and a count, when that name was taken), beside the file it replaces.
+void removeWriteLeftovers (const juce::File& file)
+{
+    const auto stem = file.getFileNameWithoutExtension(), extension = file.getFileExtension();
+    for (const auto& candidate : file.getParentDirectory().findChildFiles (juce::File::findFiles, false,
+                                                                           stem + "*_temp*" + extension))
+    {
+        const auto name = candidate.getFileNameWithoutExtension();
+        const auto target = name.upToLastOccurrenceOf ("_temp", false, false);
+        const bool ofTheFile = target == stem || (target.startsWith (unusableCopyStem (file))
+                                                  && target.substring (unusableCopyStem (file).length()).containsOnly ("0123456789"));
+        if (ofTheFile && name.fromLastOccurrenceOf ("_temp", false, false).containsOnly ("0123456789abcdef_()"))
+            candidate.deleteFile();
+    }
 }
 
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data)

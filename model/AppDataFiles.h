@@ -23,16 +23,15 @@ struct FileContent
 };
 FileContent readFileContent (const juce::File& file);
 
-// Keeps the file's content aside as "NAME.unusable.EXT", then "NAME.unusable2.EXT" and on, in
-// the order the copies are made, so no copy is ever overwritten. A content already kept is not
-// copied again (a write retried for as long as the file stays damaged finds the same content
-// each time), and of the copies only the newest maxUnusableCopies stay. Returns the copy that
-// holds the content, or File() on failure.
+// Keeps the file's content aside as a new copy, "NAME.unusable.EXT", then "NAME.unusable2.EXT"
+// and on, in the order the copies are made, so no copy is ever overwritten. Returns the copy,
+// or File() on failure.
+juce::File keepNewUnusableCopy (const juce::File& file);
+// The same, unless a copy holds the content already (a write retried for as long as the file
+// stays damaged finds the same content each time); of the copies only the newest
+// maxUnusableCopies stay. Returns the copy that holds the content, or File() on failure.
 constexpr int maxUnusableCopies = 10;
 juce::File keepUnusableCopy (const juce::File& file);
-// The same, but always as a new copy under the next number, even when an older copy holds the
-// same content: the new name itself tells whoever shares the file that it was found damaged again.
-juce::File keepNewUnusableCopy (const juce::File& file);
 // The file's kept-aside copies, oldest first.
 juce::Array<juce::File> findUnusableCopies (const juce::File& file);
 
@@ -42,6 +41,10 @@ juce::Array<juce::File> findUnusableCopies (const juce::File& file);
 // temporary file removed. Returns false when the file could not be written: a short write, a
 // full disk, a failed flush or close.
 bool replaceFileWithData (const juce::File& file, const juce::MemoryBlock& data);
+
+// Removes what writes of the file and of its kept-aside copies that ended in a crash left: their
+// temporary files. Only for a caller that keeps every other writer of them out meanwhile.
+void removeWriteLeftovers (const juce::File& file);
 
 // One byte per character: the low eight bits of each character code.
 juce::MemoryBlock stringToByteBlock (const juce::String& text);

@@ -5,10 +5,14 @@
  #include <io.h>
  #include <share.h>
  #include <sys/stat.h>
+ #include <sys/utime.h>
+ #include <time.h>
 #else
  #include <cerrno>
  #include <fcntl.h>
  #include <sys/file.h>
+ #include <sys/stat.h>
+ #include <time.h>
  #include <unistd.h>
 #endif
 
@@ -28,6 +32,16 @@ int openExclusively (const juce::File& file, bool& busy)
 }
 
 void releaseHandle (int handle) { _close (handle); }
+
+// Whole seconds: a later time one second on at least.
+bool advanceTime (int handle)
+{
+    struct _stat64 info {};
+    if (_fstat64 (handle, &info) != 0)
+        return false;
+    __utimbuf64 times { info.st_atime, std::max (_time64 (nullptr), info.st_mtime + 1) };
+    return _futime64 (handle, &times) == 0;
+}
 #else
 int openExclusively (const juce::File& file, bool& busy)
 {
@@ -46,6 +60,29 @@ void releaseHandle (int handle)
 {
     ::flock (handle, LOCK_UN);
     ::close (handle);
+}
+
+juce::int64 modifiedNs (const struct stat& info) { return (juce::int64) info.st_mtim.tv_sec * 1000000000 + info.st_mtim.tv_nsec; }
+
+// A file system keeps times in steps of its own, up to two seconds (FAT): a later time within
+// the same step leaves the time as it was, so the step grows until it changes.
+bool advanceTime (int handle)
+{
+    struct stat before {};
+    if (::fstat (handle, &before) != 0)
+        return false;
+    timespec now {};
+    ::clock_gettime (CLOCK_REALTIME, &now);
+    for (const juce::int64 stepNs : { 1000000LL, 1000000000LL, 2000000000LL })
+    {
+        const auto next = std::max ((juce::int64) now.tv_sec * 1000000000 + now.tv_nsec, modifiedNs (before) + stepNs);
+        const timespec times[2] = { { 0, UTIME_OMIT }, { (time_t) (next / 1000000000), (long) (next % 1000000000) } };
+        struct stat after {};
+        if (::futimens (handle, times) == 0 && ::fstat (handle, &after) == 0
+            && modifiedNs (after) != modifiedNs (before))
+            return true;
+    }
+    return false;
 }
 #endif
 }
@@ -68,6 +105,11 @@ bool ExclusiveFileLock::enter (int timeoutMs)
             return attempt == Attempt::held;
         juce::Thread::sleep (retryIntervalMs);
     }
+}
+
+bool ExclusiveFileLock::advanceModificationTime()
+{
+    return handle >= 0 && advanceTime (handle);
 }
 
 void ExclusiveFileLock::exit()

@@ -20,6 +20,11 @@ public:
     bool enter (int timeoutMs);
     void exit();
     bool isHeld() const { return handle >= 0; }
+    // While held: moves the lock file's modification time past the one it has (to now, when that
+    // is later), so that its stamp (readFileStamp) differs from every stamp read of it before.
+    // The lock file holds nothing; its time is a sign to every other holder. False when it could
+    // not be set.
+    bool advanceModificationTime();
     // The last enter failed because another holder had the lock (not because it cannot be had).
     bool wasBusy() const { return busy; }
 

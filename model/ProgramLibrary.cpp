@@ -200,6 +200,7 @@ void ProgramLibrary::mergeImport (bool append)
     if (! append)
         records.reset();
     records.append (importBuffer.getData(), importBuffer.getSize());
+    recordsChanged();
     rebuildList (0);
 }
 
@@ -220,6 +221,7 @@ int ProgramLibrary::addProgram (const juce::String& name, const juce::MemoryBloc
         records.append (bytes, record.getSize());
     }
     modified = true;
+    recordsChanged();
     rebuildList (filterMode);
     return index;
 }
@@ -230,6 +232,7 @@ void ProgramLibrary::deleteRecord (int n)
         return;
     RecordBlock::removeRecord (records, n);
     modified = true;
+    recordsChanged();
     rebuildList (filterMode);
 }
 
@@ -237,6 +240,7 @@ void ProgramLibrary::clearLibrary()
 {
     modified = true;
     records.reset();
+    recordsChanged();
     rebuildList (0);
 }
 
@@ -279,7 +283,10 @@ void ProgramLibrary::loadLibraryImage (const juce::MemoryBlock& image)
 {
     auto loaded = LibraryImage::readRecords (image);
     if (loaded.getSize() > 0)
+    {
         records = std::move (loaded);
+        recordsChanged();
+    }
 }
 
 bool ProgramLibrary::saveLibrary (const juce::File& file)
@@ -290,93 +297,162 @@ bool ProgramLibrary::saveLibrary (const juce::File& file)
     return true;
 }
 
+namespace
+{
+juce::File lockFileOf (const juce::File& file) { return file.withFileExtension ("lock"); }
+}
+
 void ProgramLibrary::loadDefault (const juce::File& file)
 {
-    // The copies are listed before the file is read: one made meanwhile counts as unseen.
-    noteCopiesSeen (findUnusableCopies (file));
-    if (! file.existsAsFile())
+    // The stamps are taken before the file is read: a change made meanwhile is found again at
+    // the next look. The lock file is made here if need be, so that its making is no sign.
+    lockFileOf (file).create();
+    const auto lockStamp = readFileStamp (lockFileOf (file));
+    const auto stamp = readFileStamp (file);
+    const auto content = readFileContent (file);
+    fileView.noteRead (stamp, content, lockStamp);
+    fileView.noteInStep (lockStamp);
+    if (content.state != FileContent::State::read)
         return;
-    loadLibraryImage (loadFileData (file));
+    loadLibraryImage (content.data);
     loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
+    savedRevision = revision;
     modified = false;
     rebuildList (0);
 }
 
-bool ProgramLibrary::defaultFileNeedsWrite (const juce::File& file) const
+bool ProgramLibrary::defaultFileNeedsWrite (const juce::File& file)
 {
-    if (differsFromDefaultFile() || hasUnseenCopies (findUnusableCopies (file)))
+    if (hasChangesSinceSaved() || fileNeedsWrite (file))
         return true;
-    const auto onDisk = readFileContent (file);
-    return onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
-}
-
-// Nothing is written while the file holds what this library holds, as far as this instance can
-// tell. A missing file tells nothing of another instance.
-bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
-{
-    defaultFileBusy = false;
-    if (! defaultFileNeedsWrite (file))
-        return true;
-
-    ExclusiveFileLock lock (file.withFileExtension ("lock"));
-    if (! lock.enter (lockWaitMs))
-    {
-        defaultFileBusy = lock.wasBusy();
-        return false;
-    }
-    const auto onDisk = readFileContent (file);
-    if (onDisk.state == FileContent::State::unreadable)
-        return false;
-    const auto copies = findUnusableCopies (file);
-    const bool damaged = onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
-    juce::File copy;
-    if (damaged && (copy = keepDamagedFileAside (file, onDisk.data)) == juce::File())
-    {
-        defaultFileNotice = "Damaged library file " + file.getFileName() + " could not be kept aside: nothing is saved.";
-        return false;
-    }
-    if (onDisk.state == FileContent::State::read)
-        mergeFileChanges (LibraryImage::readRecords (onDisk.data), damaged || hasUnseenCopies (copies));
-
-    const bool saved = saveLibrary (file);
-    const auto copyText = "Damaged library file kept as " + copy.getFileName();
-    defaultFileNotice = ! damaged ? juce::String()
-                        : saved   ? copyText + "; the library shown is saved."
-                                  : copyText + ". Could not save " + file.getFullPathName();
-    if (! saved)
-        return false;
-    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
-    noteCopiesSeen (findUnusableCopies (file));
-    retryCopy = juce::File();
-    return true;
-}
-
-// Each write over a damaged file leaves a copy under a new name, which tells the other instances
-// that the file they find next may lack what they hold. A write retried over the same damaged
-// content uses the copy it kept before, while no copy was made after that one.
-juce::File ProgramLibrary::keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged)
-{
-    const auto copies = findUnusableCopies (file);
-    const bool retrying = retryCopy != juce::File() && copies.getLast() == retryCopy
-                          && RecordBlock::sameBlocks (loadFileData (retryCopy), damaged);
-    if (! retrying)
-        retryCopy = keepNewUnusableCopy (file);
-    return retryCopy;
-}
-
-bool ProgramLibrary::hasUnseenCopies (const juce::Array<juce::File>& copies) const
-{
-    for (const auto& copy : copies)
-        if (! copiesSeen.contains (copy.getFileName()))
-            return true;
+    noteNothingToWrite();
     return false;
 }
 
-void ProgramLibrary::noteCopiesSeen (const juce::Array<juce::File>& copies)
+// Compares the records only when something changed them since they were last saved.
+bool ProgramLibrary::hasChangesSinceSaved()
 {
-    copiesSeen.clearQuick();
-    for (const auto& copy : copies)
-        copiesSeen.add (copy.getFileName());
+    if (revision == savedRevision)
+        return false;
+    if (differsFromDefaultFile())
+        return true;
+    savedRevision = revision;
+    return false;
+}
+
+bool ProgramLibrary::fileNeedsWrite (const juce::File& file)
+{
+    fileView.look (file, lockFileOf (file));
+    if (noticeCopy != juce::File() && ! noticeCopy.existsAsFile())
+    {
+        // The copy was removed (by the user, or as what it held is in the library): the notice
+        // keeps only what is still true.
+        noticeCopy = juce::File();
+        defaultFileNotice = lastSaveFailed ? "Could not save " + file.getFullPathName() : juce::String();
+    }
+    const bool holdsPrograms = numRecords() > 0;
+    return fileView.isDamaged() || fileView.mayLackRecords()
+        || (fileView.getState() != FileContent::State::read && holdsPrograms);
+}
+
+bool ProgramLibrary::failSave (const juce::String& notice, const juce::File& copy)
+{
+    defaultFileNotice = notice;
+    noticeCopy = copy;
+    lastSaveFailed = true;
+    return false;
+}
+
+void ProgramLibrary::noteNothingToWrite()
+{
+    if (! lastSaveFailed)
+        return;
+    lastSaveFailed = false;
+    defaultFileNotice = {};
+    noticeCopy = juce::File();
+}
+
+// Nothing is written while the file holds what this library holds, as far as this instance can
+// tell.
+bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
+{
+    defaultFileBusy = false;
+    if (! differsFromDefaultFile() && ! fileNeedsWrite (file))
+    {
+        noteNothingToWrite();
+        return true;
+    }
+    ExclusiveFileLock lock (lockFileOf (file));
+    if (lock.enter (lockWaitMs))
+        return saveHoldingLock (file, lock);
+    defaultFileBusy = lock.wasBusy();
+    return failSave (defaultFileBusy ? "Not saved: another instance holds the library's lock."
+                                     : "Could not save " + file.getFullPathName() + ": " + lockFileOf (file).getFileName() + " cannot be opened.");
+}
+
+bool ProgramLibrary::saveHoldingLock (const juce::File& file, ExclusiveFileLock& lock)
+{
+    const auto path = file.getFullPathName();
+    const auto stamp = readFileStamp (file);
+    const auto onDisk = readFileContent (file);
+    fileView.noteRead (stamp, onDisk, readFileStamp (lockFileOf (file)));
+    if (onDisk.state == FileContent::State::unreadable)
+        return failSave ("Could not save " + path + ": it cannot be read.");
+    const bool damaged = fileView.isDamaged();
+    juce::File copy;
+    if (damaged && (copy = keepDamagedFileAside (file, onDisk.data)) == juce::File())
+        return failSave ("Damaged library file " + file.getFileName() + " could not be kept aside: nothing is saved.");
+    // What this write puts in place of a damaged or missing file lacks what that file hid.
+    if ((damaged || onDisk.state == FileContent::State::missing) && ! lock.advanceModificationTime())
+        return failSave ("Could not save " + path + ": the time of " + lockFileOf (file).getFileName() + " cannot be set.");
+    if (onDisk.state == FileContent::State::read)
+        mergeFileChanges (LibraryImage::readRecords (onDisk.data), damaged || fileView.mayLackRecords());
+
+    // A whole file that holds the library as merged is left as it is.
+    const auto copyText = "Damaged library file kept as " + copy.getFileName();
+    const bool fileHoldsIt = onDisk.state == FileContent::State::read && ! damaged
+                             && RecordBlock::sameBlocks (records, LibraryImage::readRecords (onDisk.data));
+    if (! fileHoldsIt && ! saveLibrary (file))
+        return failSave ((damaged ? copyText + ". " : juce::String()) + "Could not save " + path, copy);
+
+    modified = false;
+    loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
+    savedRevision = revision;
+    fileView.noteWritten (readFileStamp (file), readFileStamp (lockFileOf (file)));
+    lastSaveFailed = false;
+    removeWriteLeftovers (file);
+    if (damaged)
+        removeCopiesHeldHere (file, copy);
+    noticeCopy = copy;
+    defaultFileNotice = damaged ? copyText + "; the library shown is saved." : juce::String();
+    return true;
+}
+
+// One copy per damaged content: a write retried over the same damage, by this instance or
+// another, finds the copy that holds it.
+juce::File ProgramLibrary::keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged)
+{
+    for (const auto& copy : findUnusableCopies (file))
+        if (copy.getSize() == (juce::int64) damaged.getSize() && RecordBlock::sameBlocks (loadFileData (copy), damaged))
+            return copy;
+    return keepNewUnusableCopy (file);
+}
+
+// What a copy holds that the library written holds too is found there: the copy goes. A copy
+// that holds a program found in no library file stays, however many there are.
+void ProgramLibrary::removeCopiesHeldHere (const juce::File& file, const juce::File& kept)
+{
+    for (const auto& copy : findUnusableCopies (file))
+    {
+        if (copy == kept)
+            continue;
+        const auto held = LibraryImage::readRecords (loadFileData (copy));
+        bool allHere = true;
+        for (int i = 0, n = RecordBlock::countRecords (held); i < n && allHere; ++i)
+            allHere = RecordBlock::containsRecord (records, static_cast<const juce::uint8*> (held.getData()) + (size_t) i * RecordBlock::recordSize);
+        if (allHere)
+            copy.deleteFile();
+    }
 }
 
 // The selection stays on its record, wherever the merge puts it.
@@ -387,6 +463,7 @@ void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk, bool fil
         return;
     const auto selected = isValidRecord (selectedRecord) ? merged.placeOfOurs[selectedRecord] : -1;
     records = std::move (merged.records);
+    recordsChanged();
     listRows();
     selectedRow = rowOfRecord (selected);
     selectedRecord = selectedRow >= 0 ? selected : -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LibraryFileView.h"
 #include "model/ProgramFormat.h"
 #include <juce_core/juce_core.h>
 
@@ -47,6 +48,8 @@ namespace LibraryImage
 /** The program library: records in the order they were added, an import buffer where imported
     programs wait for the user's choice between appending and replacing, and the rows of the
     current view (all records, or those of one category). Pure data; message thread only. */
+class ExclusiveFileLock;
+
 class ProgramLibrary
 {
 public:
@@ -96,22 +99,33 @@ public:
     // that cannot have it within lockWaitMs fails with defaultFileBusy set. A file that exists
     // but cannot be read is never written.
     //
-    // A file that is not a whole image hides what it lacks, and the writer of a file that replaced
-    // such a file did not see it either: what they lack was deleted by nobody. So a damaged file
-    // is kept aside first, as a new copy (keepNewUnusableCopy) under a name no instance has seen,
-    // and its whole records are merged in, none of what it lacks counting as deleted. An instance
-    // that finds a copy it has not seen takes nothing the file lacks for a deletion either, and
-    // writes back what it holds. A deletion made meanwhile may come back; no program is lost.
+    // A file that is not a whole image hides what it lacks, and so does a missing one; the writer
+    // of a file that replaced such a file did not see it either: what they lack was deleted by
+    // nobody. So a damaged file is kept aside first (once per damaged content: a retry finds the
+    // copy that holds it), its whole records are merged in, none of what it lacks counting as
+    // deleted, and before the write the lock file's modification time is moved on. An instance
+    // that finds that time moved since its last write takes nothing the file lacks for a deletion
+    // either, and writes back what it holds. A deletion made meanwhile may come back; no program
+    // is lost. A write over a damaged file removes the copies whose every program the library
+    // written holds, never the one it kept.
     void loadDefault (const juce::File& file);
     bool saveDefault (const juce::File& file, int lockWaitMs = 0);
     bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
-    // The records changed here, or the file is damaged, or another instance wrote over a damaged
-    // file since this one last read it: what this library holds may be missing from the file.
-    bool defaultFileNeedsWrite (const juce::File& file) const;
+    // Whether the library must be written: the records changed here, or the file is damaged,
+    // gone or unreadable while the library holds programs, or another instance wrote in place of
+    // a damaged or missing file since this one last wrote. Cheap at any library size, for a timer's check: it
+    // reads the file only when its size or time changed since this instance last looked. Clears
+    // the notice of a failed write when nothing is left to write.
+    bool defaultFileNeedsWrite (const juce::File& file);
     bool defaultFileBusy = false;        // the last saveDefault found the lock held elsewhere
-    // What the page should tell of the default file's damage (its copy kept aside, and whether the
-    // library was written in its place); empty when the last save found the file whole.
+    // What the page should tell of the default file: why the last save failed, or the copy of a
+    // damaged file kept aside and that the library was written in its place; empty when the last
+    // save found the file whole and wrote it, or nothing was left to write.
     juce::String defaultFileNotice;
+
+    // Counts every change of the records; code that changes `records` itself calls recordsChanged.
+    juce::uint64 getRevision() const noexcept { return revision; }
+    void recordsChanged() noexcept { ++revision; }
 
     juce::MemoryBlock records;
     juce::MemoryBlock importBuffer;
@@ -132,13 +146,19 @@ protected:
 private:
     void listRows();
     void mergeFileChanges (const juce::MemoryBlock& onDisk, bool fileMayLackRecords);
+    bool hasChangesSinceSaved();
+    bool fileNeedsWrite (const juce::File& file);
+    bool saveHoldingLock (const juce::File& file, ExclusiveFileLock& lock);
+    bool failSave (const juce::String& notice, const juce::File& copy = {});
+    void noteNothingToWrite();
     juce::File keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged);
-    bool hasUnseenCopies (const juce::Array<juce::File>& copies) const;
-    void noteCopiesSeen (const juce::Array<juce::File>& copies);
+    void removeCopiesHeldHere (const juce::File& file, const juce::File& kept);
 
     juce::MemoryBlock loadedRecords;     // what the default file held when it was last read or written here
-    juce::StringArray copiesSeen;        // the file's kept-aside copies then
-    juce::File retryCopy;                // the copy kept for a write over a damaged file that then failed
+    juce::uint64 revision = 0, savedRevision = 0;   // savedRevision: the records were loadedRecords then
+    LibraryFileView fileView;
+    bool lastSaveFailed = false;
+    juce::File noticeCopy;               // the copy defaultFileNotice names
 
     JUCE_DECLARE_NON_COPYABLE (ProgramLibrary)
 };

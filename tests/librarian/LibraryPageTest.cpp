@@ -1,5 +1,6 @@
 #include "librarian/LibClass.h"
 #include "model/ExclusiveFileLock.h"
+#include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/controls/PictureTestSupport.h"
@@ -452,14 +453,14 @@ TEST_F (LibraryPageTest, ClosingWhileAnotherInstanceWritesKeepsItsFileWhole)
     }
 }
 
-// A write that fails is told on the page, naming the file, until a later write succeeds.
+// A write that fails is told on the page, naming the file and why, until a later write succeeds.
 TEST_F (LibraryPageTest, AFailedWriteOfTheDefaultFileIsToldUntilOneSucceeds)
 {
     const auto defaultFile = folder.file ("p2Lib.p_2l");
     defaultFile.createDirectory();  // a folder in the file's place is never written over
     auto& p = openPage();
     p.addCurrentProgram ("Kept", 3);
-    ASSERT_TRUE (waitUntil ([&] { return p.saveStatus.getText() == "Could not save " + defaultFile.getFullPathName(); }))
+    ASSERT_TRUE (waitUntil ([&] { return p.saveStatus.getText() == "Could not save " + defaultFile.getFullPathName() + ": it cannot be read."; }))
         << p.saveStatus.getText();
     EXPECT_TRUE (defaultFile.isDirectory());
     PictureTestSupport::writeForViewing (p.createComponentSnapshot (p.getLocalBounds()), "librarian-library-not-saved");
@@ -469,6 +470,95 @@ TEST_F (LibraryPageTest, AFailedWriteOfTheDefaultFileIsToldUntilOneSucceeds)
     ProgramLibrary reread;
     reread.loadDefault (defaultFile);
     EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Kept" }));
+}
+
+// An idle page reads nothing, however large its library: the file is read again only once its
+// size or time changed, and then once.
+TEST_F (LibraryPageTest, AnIdlePageReadsTheFileOnlyOnceItChanged)
+{
+    juce::MemoryBlock records;
+    for (int i = 0; i < 300; ++i)
+        records.append (makeRecord (i % 26, "P" + juce::String (i), i % 128).getData(), (size_t) ProgramFormat::recordSize);
+    folder.write ("p2Lib.p_2l", LibraryImage::build (records));
+    openPage();
+    FileOpenWatch watch (getSettingsFolder());
+    ASSERT_TRUE (watch.isWatching());
+    int readings = 0;
+    const auto read = [&]
+    {
+        for (const auto& name : watch.takeOpened())
+            readings += name == "p2Lib.p_2l" ? 1 : 0;
+        return readings > 0;
+    };
+    EXPECT_FALSE (waitUntil (read, 1500)) << readings << " readings of the file in 1.5 s of idle";
+
+    ProgramLibrary other;
+    other.loadDefault (folder.file ("p2Lib.p_2l"));
+    other.addProgram ("Theirs", makeRecord (3, "", 99));
+    ASSERT_TRUE (other.saveDefault (folder.file ("p2Lib.p_2l")));
+    watch.takeOpened();
+    readings = 0;
+    waitUntil ([&] { read(); return readings > 1; }, 1500);
+    EXPECT_LE (readings, 1) << "readings of the file in 1.5 s after another instance wrote it";
+}
+
+// Another instance holds the library's lock and does not let go (hung in its own write): the page
+// tells that its edit is not saved, and why. The edit is written as soon as the lock is free, and
+// the notice then clears.
+TEST_F (LibraryPageTest, ALockHeldByAnotherInstanceIsToldUntilTheEditIsWritten)
+{
+    auto& p = openPage ({ makeRecord (1, "A", 1) });
+    const auto onDisk = [this]
+    {
+        ProgramLibrary reread;
+        reread.loadDefault (folder.file ("p2Lib.p_2l"));
+        return namesOf (reread);
+    };
+    ExclusiveFileLock otherInstance (folder.file ("p2Lib.lock"));
+    ASSERT_TRUE (otherInstance.enter (0));
+    p.addCurrentProgram ("New", 3);
+    EXPECT_TRUE (waitUntil ([&] { return p.saveStatus.getText().contains ("another instance"); }, 10000))
+        << "\"" << p.saveStatus.getText() << "\"";
+    EXPECT_EQ (onDisk(), juce::StringArray ({ "A" }));
+
+    otherInstance.exit();
+    EXPECT_TRUE (waitUntil ([&] { return p.saveStatus.getText().isEmpty() && onDisk() == juce::StringArray ({ "A", "New" }); }))
+        << p.saveStatus.getText() << ": " << onDisk().joinIntoString (",");
+}
+
+// A write that stops before it reaches the file is told as not saved, whatever the page told of
+// the write before it: here a damaged file kept aside and the library saved in its place.
+TEST_F (LibraryPageTest, NoNoticeSaysSavedForAWriteThatStoppedBeforeTheFile)
+{
+    struct Case { const char* what; const char* folderInPlaceOf; };
+    for (auto c : { Case { "the file cannot be read", "p2Lib.p_2l" }, Case { "the lock file cannot be opened", "p2Lib.lock" } })
+    {
+        page.reset();
+        const auto full = imageOf ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2) });
+        folder.write ("p2Lib.p_2l", juce::MemoryBlock (full.getData(), 13 + 1024 + 300));
+        auto& p = openPage();
+        ASSERT_TRUE (p.saveStatus.getText().contains ("is saved")) << c.what;
+
+        const auto blocked = folder.file (c.folderInPlaceOf);
+        const auto aside = folder.file ("aside");
+        ASSERT_TRUE (! blocked.exists() || blocked.moveFileTo (aside)) << c.what;
+        ASSERT_TRUE (blocked.createDirectory()) << c.what;
+        p.addCurrentProgram ("New", 3);
+        p.defaultFileWriter.writeNow();
+        EXPECT_FALSE (p.saveStatus.getText().contains ("saved.")) << c.what << ": " << p.saveStatus.getText();
+        EXPECT_TRUE (p.saveStatus.getText().startsWith ("Could not save")) << c.what << ": " << p.saveStatus.getText();
+
+        blocked.deleteRecursively();
+        ASSERT_TRUE (! aside.exists() || aside.moveFileTo (blocked)) << c.what;
+        p.defaultFileWriter.writeNow();
+        EXPECT_FALSE (p.saveStatus.getText().startsWith ("Could not save")) << c.what << ": " << p.saveStatus.getText();
+        ProgramLibrary reread;
+        reread.loadDefault (folder.file ("p2Lib.p_2l"));
+        EXPECT_EQ (namesOf (reread), juce::StringArray ({ "Alpha", "New" })) << c.what;
+        page.reset();
+        for (auto& f : getSettingsFolder().findChildFiles (juce::File::findFiles, false, "p2Lib*"))
+            f.deleteFile();
+    }
 }
 
 // The background write merges the other instance's change and lists the records again; an open

@@ -1,5 +1,8 @@
-#include "librarian/LibClass.h"
+#include "model/ExclusiveFileLock.h"
+#include "tests/common/MessageLoopWait.h"
+#include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
+#include "tests/librarian/SecondProcess.h"
 #include <map>
 #include <numeric>
 #include <optional>
@@ -7,31 +10,49 @@
 #include <set>
 #include <unistd.h>
 
-// Two library pages share one default file, as two plug-in instances do. Each seed makes random
-// edits on both through the pages' own buttons and dialogs: add, rename, recategorise, delete,
-// reorder (a replacing import of the same programs in another order), import a file, clear;
-// questions are left open while background writes merge; pages close and open again. Meanwhile
-// the file is cut or emptied, and writes stop short at a random size (a file-size limit, as a
-// full disk does, with SIGXFSZ ignored).
+// Two library pages share one default file, as two hosts do: one in this process, one in a second
+// process (the test program started again), so that the library's lock and files are truly
+// contended. Each seed makes random edits on both through the pages' own buttons and dialogs:
+// add, rename, recategorise, delete, reorder (a replacing import of the same programs in another
+// order), import a file, clear; questions are left open while background writes merge; pages
+// close and open again, some on a full disk. Meanwhile the file is cut or emptied (in some seeds
+// many times, so that many copies are kept aside), writes stop short at a random size (a
+// file-size limit, as a full disk does, with SIGXFSZ ignored), another program holds the
+// library's lock (for a moment, or for seconds while both pages' timers run), the lock file
+// cannot be opened, a crashed write leaves its temporary file behind, and the user deletes the
+// library file or a kept-aside copy.
 //
 // Every program carries a tag that renames and new categories leave alone. After every step:
 // - every program ever made, unless a user deleted it, is held by an open page, or is in the file
 //   or in a kept-aside copy that a page told of;
-// - the file is a whole library, or the damage this test made, which nobody has written over;
-// - a page that has nothing left to write and says nothing of a failure has its programs in the
-//   file; a page whose write failed says so;
-// - a page that opens on a damaged file tells of it;
-// - a question does what it asked: a rename keeps its program, a delete removes only the record
-//   it asked about, "replace the edited program?" applies the record it asked about.
-// After every round of background writes that cannot fail, every such program is in the file.
+// - the file is a whole library, or the damage this test made, which nobody has written over, or
+//   gone because the user deleted it and nobody wrote since;
+// - no program is kept in more records than the versions users made of it;
+// - no two kept-aside copies hold the same bytes;
+// - after a page wrote the file, no temporary file a crashed write left before is there.
+// After each write or check of a page, what its status line says is checked against the file:
+// one that says nothing of a failure, or that the library shown is saved, has nothing unsaved
+// and its programs in the whole file; one that tells of a failure has something not in the file;
+// a copy it names is there. A check with nothing to write and nothing changed reads no file. A
+// page whose edit waits for a lock another program holds for seconds says so, and writes it as
+// soon as the lock is free. A page that opens on a damaged file tells of it. A question does
+// what it asked: a rename keeps its program, a delete removes only the record it asked about,
+// "replace the edited program?" applies the record it asked about. After every round of
+// background writes that cannot fail, every such program is in the file.
 //
-// TAVRIN_LIBRARY_SEEDS=N runs seeds 1 to N instead of the fixed set; TAVRIN_LIBRARY_SEED=S runs
-// seed S alone, which is the line a failing seed prints.
+// The fixed set of seeds runs by default. TAVRIN_LIBRARY_SEEDS=N runs N seeds from
+// TAVRIN_LIBRARY_FIRST_SEED (1 when unset), TAVRIN_LIBRARY_SECONDS=T runs seeds from there for
+// about T seconds, and TAVRIN_LIBRARY_SEED=S runs seed S alone, which is the line a failing seed
+// prints.
 
 namespace
 {
 constexpr int fixedSeeds = 40;
+constexpr juce::uint32 moreFixedSeeds[] = { 6274 };
 constexpr int stepsPerSeed = 70;
+constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
+constexpr int writtenWithinMs = 10000;  // once the lock is free
+constexpr int timerSliceMs = 40;
 
 int tagOf (const juce::MemoryBlock& block, int n)
 {
@@ -45,6 +66,14 @@ std::set<int> tagsIn (const juce::MemoryBlock& records)
     for (int i = 0; i < RecordBlock::countRecords (records); ++i)
         tags.insert (tagOf (records, i));
     return tags;
+}
+
+std::map<int, int> countsIn (const juce::MemoryBlock& records)
+{
+    std::map<int, int> counts;
+    for (int i = 0; i < RecordBlock::countRecords (records); ++i)
+        ++counts[tagOf (records, i)];
+    return counts;
 }
 
 // JUCE's MemoryBlock comparison hands an empty block's null data to memcmp.
@@ -71,16 +100,44 @@ juce::String describe (const std::set<int>& tags)
     return list.joinIntoString (",");
 }
 
-std::vector<juce::uint32> seedsToRun()
+// A status line that tells of no failure.
+bool claimsSaved (const juce::String& status)
 {
-    const auto one = juce::SystemStats::getEnvironmentVariable ("TAVRIN_LIBRARY_SEED", {});
-    if (one.isNotEmpty())
-        return { (juce::uint32) one.getLargeIntValue() };
-    const auto count = juce::SystemStats::getEnvironmentVariable ("TAVRIN_LIBRARY_SEEDS", juce::String (fixedSeeds)).getIntValue();
+    return status.isEmpty() || status.contains ("the library shown is saved");
+}
+
+double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
+
+long environment (const char* name)
+{
+    const char* value = std::getenv (name);
+    return value != nullptr ? std::atol (value) : 0L;
+}
+
+struct SeedPlan
+{
     std::vector<juce::uint32> seeds;
-    for (int s = 1; s <= count; ++s)
-        seeds.push_back ((juce::uint32) s);
-    return seeds;
+    double seconds = 0.0;   // run seeds for about this long; 0: all of them
+};
+
+SeedPlan seedsToRun()
+{
+    if (const auto one = environment ("TAVRIN_LIBRARY_SEED"); one > 0)
+        return { { (juce::uint32) one } };
+    SeedPlan plan;
+    plan.seconds = (double) environment ("TAVRIN_LIBRARY_SECONDS");
+    const auto count = plan.seconds > 0.0 ? 100000000L : environment ("TAVRIN_LIBRARY_SEEDS");
+    if (count <= 0)
+    {
+        for (int s = 1; s <= fixedSeeds; ++s)
+            plan.seeds.push_back ((juce::uint32) s);
+        plan.seeds.insert (plan.seeds.end(), std::begin (moreFixedSeeds), std::end (moreFixedSeeds));
+        return plan;
+    }
+    const auto first = (juce::uint32) juce::jmax (1L, environment ("TAVRIN_LIBRARY_FIRST_SEED"));
+    for (long s = 0; s < count; ++s)
+        plan.seeds.push_back (first + (juce::uint32) s);
+    return plan;
 }
 }
 
@@ -88,31 +145,28 @@ class LibraryRandomTest : public LibrarianFixture
 {
 protected:
     enum class Question { none, rename, remove, discard };
+    using Kind = PageCommand::Kind;
 
     struct Instance
     {
-        TavrinAudioProcessor* processor = nullptr;
-        std::unique_ptr<LibClass> page;
+        std::unique_ptr<LibraryPageDriver> local;   // the first process's page; the second's otherwise
+        PageState state;                            // after the last command
         Question question = Question::none;
-        juce::MemoryBlock asked;          // the record the open question is about
-        juce::String newName;             // a rename's answer
+        juce::MemoryBlock asked;                    // the record the open question is about
+        juce::String newName;                       // a rename's answer
         int newCategory = 0;
         char letter = 'A';
     };
 
     LibraryRandomTest()
     {
-        secondProcessor = std::make_unique<TavrinAudioProcessor>();
-        instances[0].processor = processor.get();
-        instances[1].processor = secondProcessor.get();
+        instances[0].local = std::make_unique<LibraryPageDriver> (*processor, menus, files);
         instances[1].letter = 'B';
+        getSettingsFolder().createDirectory();
+        watch = std::make_unique<FileOpenWatch> (getSettingsFolder());
     }
 
-    ~LibraryRandomTest() override
-    {
-        for (auto& in : instances)
-            in.page.reset();
-    }
+    ~LibraryRandomTest() override { closeAll(); }
 
     // The failure of a seed, or empty.
     juce::String runSeed (juce::uint32 seed)
@@ -126,15 +180,17 @@ protected:
         }
         if (error.isEmpty())
             finishSeed();
-        for (auto& in : instances)
-            in.page.reset();
+        closeAll();
         return error;
     }
 
     juce::StringArray log;
+    bool watchesTheFolder() const { return watch->isWatching(); }
 
 private:
-    juce::File libraryFile() const { return LibClass::getDefaultLibraryFile(); }
+    juce::File libraryFile() const { return getSettingsFolder().getChildFile ("p2Lib.p_2l"); }
+    juce::File lockFile() const { return getSettingsFolder().getChildFile ("p2Lib.lock"); }
+    juce::MemoryBlock fileBytes() const { return readFileContent (libraryFile()).data; }
 
     void fail (const juce::String& what)
     {
@@ -147,6 +203,36 @@ private:
     int random (int n) { return (int) (rng() % (juce::uint32) juce::jmax (1, n)); }
     bool chance (int percent) { return random (100) < percent; }
 
+    juce::String who (const Instance& in) const { return juce::String::charToString (in.letter); }
+
+    //==============================================================================
+    // A command to a page, in this process or the second; the state it leaves is kept.
+    const PageState& run (Instance& in, Kind kind, int number = -1, int category = 0, const juce::String& text = {},
+                          const juce::MemoryBlock& record = {})
+    {
+        const auto command = PageCommand::make (kind, number, category, text, record);
+        if (in.local != nullptr)
+        {
+            in.state = in.local->run (command);
+        }
+        else if (auto state = second->run (command))
+        {
+            in.state = std::move (*state);
+        }
+        else
+        {
+            fail (second->failure);
+            in.state = {};
+            secondEnded = true;
+        }
+        if (in.state.problem.isNotEmpty())
+            fail (who (in) + ": " + in.state.problem);
+        noteToldCopies (in);
+        return in.state;
+    }
+
+    bool isOpen (const Instance& in) const { return in.state.open; }
+
     juce::MemoryBlock newProgram (const juce::String& prefix)
     {
         const auto tag = nextTag++;
@@ -155,17 +241,27 @@ private:
         bytes[11] = (juce::uint8) (tag & 0x7f);
         bytes[12] = (juce::uint8) (tag >> 7);
         made.insert (tag);
+        versions[tag] = 1;
         return record;
     }
 
     void startSeed (juce::uint32 seed)
     {
+        if (second == nullptr || secondEnded)
+        {
+            second = std::make_unique<SecondProcess>();
+            secondEnded = false;
+        }
         rng.seed (seed);
+        manyDamages = chance (25);
         log.clearQuick();
         error = {};
         made.clear();
         deleted.clear();
+        versions.clear();
         toldCopies.clear();
+        leftovers.clear();
+        fileDeleted = false;
         nextTag = 1;
         for (auto& f : getSettingsFolder().findChildFiles (juce::File::findFiles, false, "p2Lib*"))
             f.deleteFile();
@@ -183,160 +279,126 @@ private:
     void finishSeed()
     {
         for (auto& in : instances)
-            if (in.page != nullptr && in.question != Question::none)
+            if (isOpen (in) && in.question != Question::none)
                 answer (in, false);
         settle();
         for (auto& in : instances)
-            if (in.page != nullptr)
-            {
-                note (juce::String::charToString (in.letter) + " closes");
-                in.page.reset();
-            }
+            if (isOpen (in) && error.isEmpty())
+                close (in, false);
         checkEveryStep();
         checkFileHoldsEveryProgram ("after both pages closed");
+    }
+
+    // Between seeds, and after a failure: whatever the pages hold is written, nothing checked.
+    void closeAll()
+    {
+        for (auto& in : instances)
+            if (isOpen (in))
+            {
+                if (in.local != nullptr)
+                    in.local->run (PageCommand::make (Kind::close));
+                else if (! secondEnded && ! second->run (PageCommand::make (Kind::close)).has_value())
+                    secondEnded = true;
+                in.state = {};
+                in.question = Question::none;
+            }
     }
 
     //==============================================================================
     void takeRandomStep()
     {
         auto& in = instances[(size_t) random (2)];
-        if (in.page == nullptr)
+        if (! isOpen (in))
         {
             open (in);
             return;
         }
-        const auto roll = random (100);
+        if (manyDamages && chance (20))
+            return damageFile();
+        const auto roll = random (1000);
         if (in.question != Question::none)
         {
-            if (roll < 30)
-                answer (in, chance (75));
-            else if (roll < 75)
-                backgroundWrite (in, chance (30));
-            else if (roll < 85)
-                damageFile();
-            else if (roll < 92)
-                settle();
-            else
-                close (in);
+            if (roll < 300)       answer (in, chance (75));
+            else if (roll < 750)  backgroundWrite (in, chance (30));
+            else if (roll < 850)  damageFile();
+            else if (roll < 920)  settle();
+            else                  close (in, chance (30));
             return;
         }
-        if (roll < 14)       add (in);
-        else if (roll < 24)  rename (in, false);
-        else if (roll < 30)  rename (in, true);
-        else if (roll < 39)  remove (in);
-        else if (roll < 46)  askToReplaceEdits (in);
-        else if (roll < 50)  reorder (in);
-        else if (roll < 56)  importFile (in);
-        else if (roll < 59)  clear (in);
-        else if (roll < 80)  backgroundWrite (in, chance (30));
-        else if (roll < 87)  damageFile();
-        else if (roll < 93)  settle();
-        else                 close (in);
+        if (roll < 130)       add (in);
+        else if (roll < 220)  rename (in, false);
+        else if (roll < 270)  rename (in, true);
+        else if (roll < 350)  remove (in);
+        else if (roll < 410)  askToReplaceEdits (in);
+        else if (roll < 450)  reorder (in);
+        else if (roll < 500)  importFile (in);
+        else if (roll < 520)  clear (in);
+        else if (roll < 680)  backgroundWrite (in, chance (30));
+        else if (roll < 720)  idle (in);
+        else if (roll < 780)  damageFile();
+        else if (roll < 830)  settle();
+        else if (roll < 880)  close (in, chance (30));
+        else if (roll < 890)  userDeletesTheFile();
+        else if (roll < 910)  userDeletesACopy();
+        else if (roll < 930)  leaveACrashedWrite();
+        else if (roll < 955)  writeWhileTheLockIsHeld (in);
+        else if (roll < 975)  writeWhileTheLockFileCannotBeOpened (in);
+        else if (roll < 978)  holdTheLockForSeconds (in);
     }
-
-    juce::String who (const Instance& in) const { return juce::String::charToString (in.letter); }
 
     void open (Instance& in)
     {
         const auto before = readFileContent (libraryFile());
         const bool damagedBefore = before.state == FileContent::State::read && ! LibraryImage::isWhole (before.data);
-        in.page = std::make_unique<LibClass> (in.processor);
-        in.page->setBounds (0, 50, 1000, 528);
-        in.page->loadDefaultLibrary();
+        run (in, Kind::open);
         in.question = Question::none;
-        note (who (in) + " opens with " + juce::String (in.page->library.numRecords()) + " programs"
-              + (damagedBefore ? " from a damaged file" : ""));
-        noteToldCopies (in);
-        if (damagedBefore && in.page->saveStatus.getText().isEmpty())
+        note (who (in) + " opens with " + juce::String (RecordBlock::countRecords (in.state.records)) + " programs"
+              + (damagedBefore ? " from a damaged file" : "") + ": " + in.state.status);
+        if (damagedBefore && in.state.status.isEmpty())
             fail (who (in) + " opened on a damaged file and says nothing of it");
-        if (! sameBytes (readFileContent (libraryFile()).data, before.data))
-            testDamage.reset();
+        afterWrite (before.data);
+        checkWhatThePageSays (in);
     }
 
-    void close (Instance& in)
+    // On a full disk what the page held and no file holds is lost with it.
+    void close (Instance& in, bool diskFull)
     {
-        note (who (in) + " closes" + (in.question != Question::none ? " with a question open" : ""));
-        const auto before = readFileContent (libraryFile()).data;
-        in.page.reset();
-        if (! sameBytes (readFileContent (libraryFile()).data, before))
-            testDamage.reset();
-    }
-
-    void storeEdits (Instance& in)
-    {
-        auto& engine = in.processor->midiState;
-        const EngineLock::ScopedLockType sl (engine.lock);
-        engine.programBank.storeEditBuffer (juce::jmax (0, engine.hostProgram.load()));
-    }
-
-    void setEditBuffer (Instance& in, const juce::MemoryBlock& record)
-    {
-        auto& engine = in.processor->midiState;
-        const EngineLock::ScopedLockType sl (engine.lock);
-        engine.programBank.setEditBuffer (bytesOf (record));
-    }
-
-    juce::MemoryBlock editBufferOf (Instance& in)
-    {
-        auto& engine = in.processor->midiState;
-        const EngineLock::ScopedLockType sl (engine.lock);
-        const auto edit = engine.programBank.getEditBuffer();
-        return { edit.begin(), (size_t) edit.size() };
-    }
-
-    static void click (LibClass& page, int id) { page.libButClicked (page.getButton (id), id); }
-    static void clickDialog (LibClass& page, LibBut& button) { page.dialog->libButClicked (&button, button.id); }
-    static bool dialogOpen (LibClass& page) { return page.dialog != nullptr && page.dialog->isVisible(); }
-
-    // Selects a random row with no edits to ask about; false when the list is empty.
-    bool selectRandomRow (Instance& in)
-    {
-        auto& library = in.page->library;
-        if (library.rowCount == 0)
-            in.page->categoryChosen (CatContainer::CATEGORY_LIST_ALL);
-        if (library.rowCount == 0)
-            return false;
-        storeEdits (in);
-        library.selectRow (random (library.rowCount));
-        return library.isValidRecord (library.selectedRecord) && ! dialogOpen (*in.page);
+        const auto before = fileBytes();
+        const auto held = tagsIn (in.state.records);
+        const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
+        note (who (in) + " closes" + (in.question != Question::none ? " with a question open" : "")
+              + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String()));
+        run (in, Kind::close, room);
+        in.question = Question::none;
+        afterWrite (before);
+        if (diskFull)
+            noteGoneWith (held);
     }
 
     void add (Instance& in)
     {
         const auto program = newProgram ("N");
-        setEditBuffer (in, program);
-        storeEdits (in);
-        click (*in.page, LIBBUT_ADD_CURRENT);
-        if (! dialogOpen (*in.page))
-            return fail ("ADD CURRENT asked nothing");
-        in.page->dialog->nameEditor.setText ("N" + juce::String (tagOf (program, 0)));
-        clickDialog (*in.page, in.page->dialog->okButton);
+        run (in, Kind::add, -1, 0, "N" + juce::String (tagOf (program, 0)), program);
         note (who (in) + " adds " + juce::String (tagOf (program, 0)));
     }
 
     // A random row selected and the button that asks about it clicked; false when there was no
     // row, or no question (a failure).
-    bool askAboutARandomRow (Instance& in, int button, const char* name)
+    bool askAboutARandomRow (Instance& in, int button)
     {
-        if (! selectRandomRow (in))
-            return false;
-        in.asked = RecordBlock::getRecord (in.page->library.records, in.page->library.selectedRecord);
-        click (*in.page, button);
-        if (dialogOpen (*in.page))
-            return true;
-        fail (juce::String (name) + " asked nothing");
-        return false;
+        run (in, Kind::askAbout, button, random (1 << 20));
+        in.asked.replaceAll (in.state.asked.getData(), in.state.asked.getSize());   // assigning an empty block hands memcpy null
+        return in.asked.getSize() > 0 && error.isEmpty();
     }
 
     void rename (Instance& in, bool recategorise)
     {
-        if (! askAboutARandomRow (in, LIBBUT_RENAME, "RENAME"))
+        if (! askAboutARandomRow (in, LIBBUT_RENAME))
             return;
         const auto tag = tagOf (in.asked, 0);
         in.newName = recategorise ? RecordBlock::getRecordName (in.asked, 0).trimEnd() : "R" + juce::String (tag) + "-" + juce::String (random (1000));
         in.newCategory = recategorise ? random (26) : RecordBlock::getRecordCategory (in.asked, 0);
-        in.page->dialog->nameEditor.setText (in.newName);
-        in.page->dialog->category = in.newCategory;
+        run (in, Kind::enterText, -1, in.newCategory, in.newName);
         in.question = Question::rename;
         note (who (in) + (recategorise ? " recategorises " : " renames ") + juce::String (tag) + " to " + in.newName
               + " in " + juce::String (in.newCategory));
@@ -346,7 +408,7 @@ private:
 
     void remove (Instance& in)
     {
-        if (! askAboutARandomRow (in, LIBBUT_DELETE, "DELETE"))
+        if (! askAboutARandomRow (in, LIBBUT_DELETE))
             return;
         in.question = Question::remove;
         note (who (in) + " asks to delete " + juce::String (tagOf (in.asked, 0)));
@@ -357,15 +419,10 @@ private:
     // Unstored edits, then a row: the page asks before replacing them.
     void askToReplaceEdits (Instance& in)
     {
-        auto& library = in.page->library;
-        if (library.rowCount == 0)
+        run (in, Kind::replaceEdits, -1, random (1 << 20), {}, makeRecord (random (26), "Edit"));
+        in.asked.replaceAll (in.state.asked.getData(), in.state.asked.getSize());   // assigning an empty block hands memcpy null
+        if (in.asked.getSize() == 0 || error.isNotEmpty())
             return;
-        setEditBuffer (in, makeRecord (random (26), "Edit"));
-        const auto row = random (library.rowCount);
-        in.asked = RecordBlock::getRecord (library.records, library.rowRecords[row]);
-        library.selectRow (row);
-        if (! dialogOpen (*in.page))
-            return fail ("a row selected over unstored edits asked nothing");
         in.question = Question::discard;
         note (who (in) + " asks to replace its edits with " + juce::String (tagOf (in.asked, 0)));
         if (chance (40))
@@ -374,27 +431,24 @@ private:
 
     void answer (Instance& in, bool yes)
     {
-        auto& page = *in.page;
-        auto& library = page.library;
         const auto kind = in.question;
         in.question = Question::none;
-        if (! dialogOpen (page))
-            return fail (who (in) + "'s question is gone before it was answered");
         const auto tag = tagOf (in.asked, 0);
         note (who (in) + (yes ? " answers OK" : " cancels"));
-        const auto before = library.records;
+        const auto before = in.state.records;
         const auto beforeTags = tagsIn (before);
-        clickDialog (page, yes ? page.dialog->okButton : page.dialog->cancelButton);
-        if (! yes)
+        const auto& after = run (in, Kind::answer, yes ? PageCommand::ok : PageCommand::cancel);
+        if (! yes || error.isNotEmpty())
             return;
 
         if (kind == Question::rename)
         {
+            ++versions[tag];
             bool found = false;
-            for (int i = 0; i < library.numRecords(); ++i)
-                found = found || (tagOf (library.records, i) == tag
-                                  && RecordBlock::getRecordName (library.records, i).trimEnd() == in.newName
-                                  && RecordBlock::getRecordCategory (library.records, i) == in.newCategory);
+            for (int i = 0; i < RecordBlock::countRecords (after.records); ++i)
+                found = found || (tagOf (after.records, i) == tag
+                                  && RecordBlock::getRecordName (after.records, i).trimEnd() == in.newName
+                                  && RecordBlock::getRecordCategory (after.records, i) == in.newCategory);
             if (! found)
                 fail (who (in) + "'s rename of " + juce::String (tag) + " to " + in.newName + " left no such program");
         }
@@ -404,83 +458,79 @@ private:
             auto expected = recordSet (before);
             if (const auto at = expected.find (bytesText (in.asked)); at != expected.end())
                 expected.erase (at);
-            if (recordSet (library.records) != expected && recordSet (library.records) != recordSet (before))
+            if (recordSet (after.records) != expected && recordSet (after.records) != recordSet (before))
                 fail (who (in) + "'s delete of " + juce::String (tag) + " removed something else than the record it asked about");
             for (auto t : beforeTags)
-                if (tagsIn (library.records).count (t) == 0)
+                if (tagsIn (after.records).count (t) == 0)
                     deleted.insert (t);
-            if (dialogOpen (page))
+            if (after.dialogOpen)
             {
                 in.question = Question::remove;   // asked again, about what the record became
-                in.asked = RecordBlock::getRecord (library.records, library.selectedRecord);
+                in.asked = RecordBlock::getRecord (after.records, after.selectedRecord);
             }
         }
-        else if (kind == Question::discard && editBufferOf (in) != in.asked)
+        else if (kind == Question::discard && ! sameBytes (after.editBuffer, in.asked))
+        {
             fail (who (in) + " replaced its edits with another program than " + juce::String (tag));
+        }
     }
 
     // A library file of the page's programs in another order, loaded in place of the library.
     void reorder (Instance& in)
     {
-        auto& library = in.page->library;
-        if (library.numRecords() < 2)
+        const auto records = in.state.records;
+        const auto count = RecordBlock::countRecords (records);
+        if (count < 2)
             return;
-        std::vector<int> order ((size_t) library.numRecords());
+        std::vector<int> order ((size_t) count);
         std::iota (order.begin(), order.end(), 0);
         std::shuffle (order.begin(), order.end(), rng);
         juce::MemoryBlock shuffled;
         for (auto i : order)
-            shuffled.append (RecordBlock::getRecord (library.records, i).getData(), (size_t) ProgramFormat::recordSize);
+            shuffled.append (RecordBlock::getRecord (records, i).getData(), (size_t) ProgramFormat::recordSize);
         const auto file = tempFile ("reordered.p_2l");
         writeFile (file, LibraryImage::build (shuffled));
-        const auto beforeTags = tagsIn (library.records);
-        loadFromLibraryFile (in, file);
-        if (! dialogOpen (*in.page))
+        run (in, Kind::loadFile, -1, 0, file.getFullPathName());
+        if (! in.state.dialogOpen)
             return fail ("loading a file asked nothing");
-        clickDialog (*in.page, in.page->dialog->noButton);   // not appended:
-        clickDialog (*in.page, in.page->dialog->noButton);   // replacing, without saving first
+        run (in, Kind::answer, PageCommand::no);   // not appended:
+        run (in, Kind::answer, PageCommand::no);   // replacing, without saving first
         note (who (in) + " reorders its programs");
-        if (tagsIn (library.records) != beforeTags)
+        if (tagsIn (in.state.records) != tagsIn (records))
             fail (who (in) + "'s reorder changed its programs");
     }
 
     void importFile (Instance& in)
     {
-        auto& library = in.page->library;
+        const auto& records = in.state.records;
         juce::MemoryBlock programs;
         for (int i = 1 + random (18); --i >= 0;)
             programs.append (newProgram ("I").getData(), (size_t) ProgramFormat::recordSize);
-        if (library.numRecords() > 0 && chance (50))   // one the library holds already
-            programs.append (RecordBlock::getRecord (library.records, random (library.numRecords())).getData(), (size_t) ProgramFormat::recordSize);
+        const bool wasEmpty = RecordBlock::countRecords (records) == 0;
+        if (! wasEmpty && chance (50))   // one the library holds already
+        {
+            const auto again = RecordBlock::getRecord (records, random (RecordBlock::countRecords (records)));
+            programs.append (again.getData(), (size_t) ProgramFormat::recordSize);
+            ++versions[tagOf (again, 0)];
+        }
         const auto file = tempFile ("import.p_2l");
         writeFile (file, LibraryImage::build (programs));
-        const bool wasEmpty = library.numRecords() == 0;
-        loadFromLibraryFile (in, file);
+        run (in, Kind::loadFile, -1, 0, file.getFullPathName());
         if (! wasEmpty)
         {
-            if (! dialogOpen (*in.page))
+            if (! in.state.dialogOpen)
                 return fail ("loading a file asked nothing");
-            clickDialog (*in.page, in.page->dialog->okButton);   // appended
+            run (in, Kind::answer, PageCommand::ok);   // appended
         }
         note (who (in) + " imports " + describe (tagsIn (programs)));
     }
 
-    void loadFromLibraryFile (Instance& in, const juce::File& file)
-    {
-        click (*in.page, LIBBUT_LOAD_LIBRARY);
-        menus.choose ("From Library File");
-        files.answer (file);
-    }
-
     void clear (Instance& in)
     {
-        auto& library = in.page->library;
-        const auto beforeTags = tagsIn (library.records);
-        click (*in.page, LIBBUT_CLEAR_ALL);
-        if (dialogOpen (*in.page))
-            clickDialog (*in.page, in.page->dialog->noButton);   // "Save Current Library?" NO: cleared
+        const auto beforeTags = tagsIn (in.state.records);
+        run (in, Kind::clear);
         note (who (in) + " clears " + describe (beforeTags));
-        if (library.numRecords() != 0)
+        if (RecordBlock::countRecords (in.state.records) != 0)
             return fail (who (in) + " did not clear");
         deleted.insert (beforeTags.begin(), beforeTags.end());
     }
@@ -488,22 +538,31 @@ private:
     //==============================================================================
     void backgroundWrite (Instance& in, bool diskFull)
     {
-        auto& page = *in.page;
-        const auto before = readFileContent (libraryFile()).data;
-        const auto size = LibraryImage::build (page.library.records).getSize();
-        const auto limit = (rlim_t) random ((int) size + 2048);
-        {
-            std::optional<ScopedFileSizeLimit> full;
-            if (diskFull)
-                full.emplace (limit);
-            page.defaultFileWriter.writeNow();
-        }
-        note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String ((int) limit) + " bytes" : juce::String())
-              + ": " + page.saveStatus.getText());
-        noteToldCopies (in);
-        if (! sameBytes (readFileContent (libraryFile()).data, before))
-            testDamage.reset();
+        const auto before = fileBytes();
+        const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
+        run (in, Kind::write, room);
+        note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
+              + ": " + in.state.status);
+        afterWrite (before);
         checkWhatThePageSays (in);
+    }
+
+    // A check of the timer with nothing to write, after one that left nothing unsaved: it reads
+    // no file, whatever the library's size.
+    void idle (Instance& in)
+    {
+        backgroundWrite (in, false);
+        if (error.isNotEmpty() || in.state.unsaved || ! claimsSaved (in.state.status))
+            return;
+        watch->takeOpened();
+        run (in, Kind::write);
+        juce::StringArray read;
+        for (const auto& name : watch->takeOpened())
+            if (name.startsWith ("p2Lib") && ! name.endsWith (".lock"))
+                read.add (name);
+        note (who (in) + " checks again with nothing to write");
+        if (! read.isEmpty())
+            fail (who (in) + " read " + read.joinIntoString (", ") + " with nothing to write and nothing changed since its last check");
     }
 
     // Every page writes once or twice, in a random order, where nothing can fail.
@@ -512,90 +571,318 @@ private:
         note ("both write");
         for (int round = 0; round < 2; ++round)
             for (auto index : random (2) == 0 ? std::array<int, 2> { 0, 1 } : std::array<int, 2> { 1, 0 })
-                if (auto& in = instances[(size_t) index]; in.page != nullptr)
+                if (auto& in = instances[(size_t) index]; isOpen (in) && error.isEmpty())
                     backgroundWrite (in, false);
         if (error.isEmpty())
             checkFileHoldsEveryProgram ("after both wrote");
     }
 
+    // What a page's write changed: the test's damage is over, and leftovers of crashed writes
+    // before it are gone.
+    void afterWrite (const juce::MemoryBlock& before)
+    {
+        const auto now = readFileContent (libraryFile());
+        if (now.state == FileContent::State::read)
+            fileDeleted = false;
+        if (sameBytes (now.data, before))
+            return;
+        testDamage.reset();
+        for (const auto& name : leftovers)
+            if (getSettingsFolder().getChildFile (name).exists())
+                fail ("the temporary file " + name + " of a crashed write is still there after a write");
+        leftovers.clear();
+    }
+
+    //==============================================================================
     // Cut inside the file, or emptied, in place, as a crash leaves it.
     void damageFile()
     {
-        const auto content = readFileContent (libraryFile()).data;
+        if (! libraryFile().existsAsFile())
+            return;
+        const auto content = fileBytes();
         const auto size = (int) content.getSize();
         const auto cut = chance (30) || size == 0 ? 0 : random (size);
         // What only the file held and the cut takes away is lost to the damage itself.
-        const auto kept = tagsIn (LibraryImage::readRecords ({ content.getData(), (size_t) cut }));
-        for (auto t : tagsIn (LibraryImage::readRecords (content)))
-            if (kept.count (t) == 0 && ! heldElsewhere (t))
-                deleted.insert (t);
         ::truncate (libraryFile().getFullPathName().toRawUTF8(), cut);
+        noteGoneWith (tagsIn (LibraryImage::readRecords (content)));
         testDamage = juce::MemoryBlock (content.getData(), (size_t) cut);
         note ("the file is cut to " + juce::String (cut) + " of " + juce::String (size) + " bytes");
     }
 
-    bool heldElsewhere (int tag)
+    // What the deleted file held counts as deleted, whoever still shows it.
+    void userDeletesTheFile()
     {
-        for (auto& in : instances)
-            if (in.page != nullptr && tagsIn (in.page->library.records).count (tag) > 0)
-                return true;
-        for (const auto& copy : toldCopies)
-            if (tagsIn (LibraryImage::readRecords (loadFileData (getSettingsFolder().getChildFile (copy)))).count (tag) > 0)
-                return true;
-        return false;
+        const auto content = fileBytes();
+        for (auto t : tagsIn (LibraryImage::readRecords (content)))
+            deleted.insert (t);
+        libraryFile().deleteFile();
+        testDamage.reset();
+        fileDeleted = true;
+        note ("the user deletes the library file");
     }
 
-    // The copies a page names as kept aside.
-    void noteToldCopies (Instance& in)
+    // What only that copy held counts as deleted.
+    void userDeletesACopy()
     {
-        const auto text = in.page->saveStatus.getText();
-        if (const auto at = text.indexOf ("kept as "); at >= 0)
-            toldCopies.insert (text.substring (at + 8).upToFirstOccurrenceOf (";", false, false)
-                                   .upToFirstOccurrenceOf (",", false, false).trimEnd().trimCharactersAtEnd ("."));
+        const auto copies = findUnusableCopies (libraryFile());
+        if (copies.isEmpty())
+            return;
+        const auto copy = copies[random (copies.size())];
+        const auto held = tagsIn (LibraryImage::readRecords (loadFileData (copy)));
+        toldCopies.erase (copy.getFileName());
+        copy.deleteFile();
+        noteGoneWith (held);
+        note ("the user deletes " + copy.getFileName());
+    }
+
+    // A write of the library or of a copy that crashed before its temporary file took the place
+    // of the file, as JUCE's TemporaryFile names it.
+    void leaveACrashedWrite()
+    {
+        const auto content = fileBytes();
+        const auto stem = chance (70) ? juce::String ("p2Lib") : "p2Lib.unusable" + juce::String (2 + random (12));
+        const auto name = stem + "_temp" + juce::String::toHexString ((int) rng()) + ".p_2l";
+        folder.write (name, { content.getData(), (size_t) random ((int) content.getSize() + 1) });
+        leftovers.insert (name);
+        note ("a crashed write leaves " + name);
+    }
+
+    // For a moment: the write waits for the next check, and writes nothing meanwhile.
+    void writeWhileTheLockIsHeld (Instance& in)
+    {
+        ExclusiveFileLock otherProgram (lockFile());
+        if (! otherProgram.enter (0))
+            return fail ("the library's lock is held while no page writes");
+        const auto before = fileBytes();
+        run (in, Kind::write);
+        note (who (in) + " writes in the background while another program holds the lock: " + in.state.status);
+        if (! sameBytes (fileBytes(), before))
+            fail (who (in) + " wrote the file while another program held its lock");
+    }
+
+    // A folder in the lock file's place: the write fails before it reaches the file.
+    void writeWhileTheLockFileCannotBeOpened (Instance& in)
+    {
+        if (in.question != Question::none)
+            return;
+        add (in);
+        lockFile().deleteFile();
+        lockFile().createDirectory();
+        note ("the lock file cannot be opened");
+        backgroundWrite (in, false);
+        lockFile().deleteRecursively();
+    }
+
+    // Another program holds the lock for seconds while both pages' timers run, with an edit
+    // waiting: each page with something not in the file tells that it is not saved because of
+    // another instance, and writes once the lock is free.
+    void holdTheLockForSeconds (Instance& in)
+    {
+        add (in);
+        ExclusiveFileLock otherProgram (lockFile());
+        if (error.isNotEmpty() || ! otherProgram.enter (0))
+            return fail ("the library's lock is held while no page writes");
+        const auto before = fileBytes();
+        const auto start = nowMs();
+        const auto untold = [this] (const Instance& i)
+        {
+            return isOpen (i) && unsavedIn (i).isNotEmpty() && ! i.state.status.contains ("another instance");
+        };
+        if (! runTimersUntil ([&] { return ! untold (instances[0]) && ! untold (instances[1]); }, toldWithinMs))
+            for (auto& i : instances)
+                if (untold (i))
+                    fail (who (i) + " says \"" + i.state.status + "\" of " + unsavedIn (i) + " after another program held the lock for "
+                          + juce::String ((nowMs() - start) / 1000.0, 1) + " s");
+        runTimersUntil ([] { return false; }, random (500));
+        otherProgram.exit();
+        note ("another program holds the lock for " + juce::String ((nowMs() - start) / 1000.0, 1) + " s: "
+              + instances[0].state.status + " / " + instances[1].state.status);
+
+        const auto unwritten = [this] (const Instance& i) { return isOpen (i) && (unsavedIn (i).isNotEmpty() || ! claimsSaved (i.state.status)); };
+        if (error.isEmpty() && ! runTimersUntil ([&] { return ! unwritten (instances[0]) && ! unwritten (instances[1]); }, writtenWithinMs))
+            for (auto& i : instances)
+                if (unwritten (i))
+                    fail (who (i) + " did not write once the lock was free: \"" + i.state.status + "\", " + unsavedIn (i));
+        afterWrite (before);
+        for (auto& i : instances)
+            checkWhatThePageSays (i);
+    }
+
+    // Both pages' timers run, in slices, until the condition holds or the time is up.
+    bool runTimersUntil (const std::function<bool()>& condition, int timeoutMs)
+    {
+        const auto end = nowMs() + timeoutMs;
+        for (;;)
+        {
+            if (isOpen (instances[0]))
+                instances[0].state = instances[0].local->state();
+            if (condition() || error.isNotEmpty())
+                return error.isEmpty();
+            if (nowMs() > end)
+                return false;
+            auto& other = instances[1];
+            const bool otherRuns = isOpen (other) && second->send (PageCommand::make (Kind::runTimers, timerSliceMs));
+            runMessagesUntil ([] { return false; }, timerSliceMs);
+            if (otherRuns)
+            {
+                auto state = second->receive();
+                if (! state.has_value())
+                {
+                    fail (second->failure);
+                    secondEnded = true;
+                    return false;
+                }
+                other.state = std::move (*state);
+            }
+            for (auto& i : instances)
+                if (isOpen (i))
+                    noteToldCopies (i);
+        }
     }
 
     //==============================================================================
-    void checkWhatThePageSays (Instance& in)
+    std::set<int> tagsInTheFile() const { return tagsIn (LibraryImage::readRecords (fileBytes())); }
+
+    // The programs that open pages and copies a page told of hold.
+    std::set<int> heldElsewhere() const
     {
-        const auto& library = in.page->library;
-        const auto text = in.page->saveStatus.getText();
-        const bool saysSaved = text.isEmpty() || text.contains ("the library shown is saved");
-        if (library.differsFromDefaultFile())
-        {
-            if (saysSaved)
-                fail (who (in) + "'s write failed, and it says \"" + text + "\"");
+        std::set<int> held;
+        for (auto& in : instances)
+            if (isOpen (in))
+                for (auto t : tagsIn (in.state.records))
+                    held.insert (t);
+        for (const auto& copy : toldCopies)
+            for (auto t : tagsIn (LibraryImage::readRecords (loadFileData (getSettingsFolder().getChildFile (copy)))))
+                held.insert (t);
+        return held;
+    }
+
+    // What only the file or a copy held, and is gone from it now, counts as deleted.
+    void noteGoneWith (const std::set<int>& tags)
+    {
+        const auto inTheFile = tagsInTheFile(), held = heldElsewhere();
+        for (auto t : tags)
+            if (inTheFile.count (t) == 0 && held.count (t) == 0)
+                deleted.insert (t);
+    }
+
+    // The copy a page names as kept aside.
+    static juce::String copyNamedIn (const juce::String& status)
+    {
+        const auto at = status.indexOf ("kept as ");
+        if (at < 0)
+            return {};
+        return status.substring (at + 8).upToFirstOccurrenceOf (";", false, false)
+                   .upToFirstOccurrenceOf (". ", false, false).trimEnd().trimCharactersAtEnd (".");
+    }
+
+    void noteToldCopies (const Instance& in)
+    {
+        if (const auto name = copyNamedIn (in.state.status); name.isNotEmpty())
+            toldCopies.insert (name);
+    }
+
+    // What the file lacks of a page.
+    struct Lack
+    {
+        bool unsavedEdits = false, damaged = false, missing = false;
+        std::set<int> deletedPrograms;    // that another page deleted; shown until the page merges the file
+        std::set<int> programs;           // that nobody deleted
+    };
+
+    Lack lackOf (const Instance& in) const
+    {
+        Lack lack;
+        const auto& s = in.state;
+        const auto onDisk = readFileContent (libraryFile());
+        lack.unsavedEdits = s.unsaved;
+        lack.damaged = onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
+        lack.missing = onDisk.state != FileContent::State::read && RecordBlock::countRecords (s.records) > 0;
+        const auto inTheFile = tagsIn (LibraryImage::readRecords (onDisk.data));
+        for (auto t : tagsIn (s.records))
+            if (inTheFile.count (t) == 0)
+                (deleted.count (t) == 0 ? lack.programs : lack.deletedPrograms).insert (t);
+        return lack;
+    }
+
+    // What of the page is not in the file, as text; empty when all is.
+    juce::String unsavedIn (const Instance& in) const
+    {
+        const auto lack = lackOf (in);
+        return lack.unsavedEdits ? "its unsaved edits"
+             : lack.damaged      ? "the damaged file"
+             : lack.missing      ? "the file gone"
+             : ! lack.programs.empty() ? "its programs " + describe (lack.programs) + ", which the file lacks"
+                                       : juce::String();
+    }
+
+    // Right after the page's own write or check.
+    void checkWhatThePageSays (const Instance& in)
+    {
+        if (! isOpen (in))
             return;
-        }
-        if (! saysSaved)
-            return;
-        const auto onDisk = tagsIn (LibraryImage::readRecords (readFileContent (libraryFile()).data));
-        std::set<int> missing;
-        for (auto t : tagsIn (library.records))
-            if (onDisk.count (t) == 0 && deleted.count (t) == 0)
-                missing.insert (t);
-        if (! missing.empty())
-            fail (who (in) + " says \"" + text + "\" while the file lacks its programs " + describe (missing));
+        const auto& status = in.state.status;
+        const auto says = who (in) + " says \"" + status + "\"";
+        const auto unsaved = unsavedIn (in);
+        if (claimsSaved (status) && unsaved.isNotEmpty())
+            fail (says + " with " + unsaved);
+        if (! claimsSaved (status) && unsaved.isEmpty() && lackOf (in).deletedPrograms.empty())
+            fail (says + " while the file holds all it shows");
+        if (const auto copy = copyNamedIn (status); copy.isNotEmpty() && ! getSettingsFolder().getChildFile (copy).existsAsFile())
+            fail (says + " of a copy that is not there");
     }
 
     void checkEveryStep()
     {
+        if (isOpen (instances[0]))
+            instances[0].state = instances[0].local->state();
         const auto onDisk = readFileContent (libraryFile());
-        if (onDisk.state != FileContent::State::read)
+        if (onDisk.state == FileContent::State::missing && ! fileDeleted)
             return fail ("the library file is gone");
-        if (! LibraryImage::isWhole (onDisk.data) && ! (testDamage.has_value() && sameBytes (*testDamage, onDisk.data)))
+        if (onDisk.state == FileContent::State::unreadable)
+            return fail ("the library file cannot be read");
+        if (onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data)
+            && ! (testDamage.has_value() && sameBytes (*testDamage, onDisk.data)))
             return fail ("the file is no whole library: " + juce::String ((int) onDisk.data.getSize()) + " bytes");
 
+        const auto inTheFile = LibraryImage::readRecords (onDisk.data);
+        const auto tagsOnDisk = tagsIn (inTheFile), held = heldElsewhere();
         std::set<int> lost;
         for (auto t : made)
-            if (deleted.count (t) == 0 && tagsIn (LibraryImage::readRecords (onDisk.data)).count (t) == 0 && ! heldElsewhere (t))
+            if (deleted.count (t) == 0 && tagsOnDisk.count (t) == 0 && held.count (t) == 0)
                 lost.insert (t);
         if (! lost.empty())
-            fail ("programs nobody deleted are lost: " + describe (lost));
+            return fail ("programs nobody deleted are lost: " + describe (lost));
+
+        checkVersions (inTheFile, "the file");
+        for (auto& in : instances)
+            if (isOpen (in))
+                checkVersions (in.state.records, who (in));
+        checkCopiesDiffer();
+    }
+
+    // A program is kept in no more records than the versions made of it: renamed or
+    // recategorised, or imported again.
+    void checkVersions (const juce::MemoryBlock& records, const juce::String& where)
+    {
+        for (auto [tag, count] : countsIn (records))
+            if (count > versions[tag])
+                return fail (where + " holds " + juce::String (count) + " records of program " + juce::String (tag)
+                             + ", made in " + juce::String (versions[tag]) + " versions");
+    }
+
+    void checkCopiesDiffer()
+    {
+        const auto copies = findUnusableCopies (libraryFile());
+        for (int i = 0; i < copies.size(); ++i)
+            for (int j = i + 1; j < copies.size(); ++j)
+                if (copies[i].getSize() == copies[j].getSize() && sameBytes (loadFileData (copies[i]), loadFileData (copies[j])))
+                    return fail (copies[i].getFileName() + " and " + copies[j].getFileName() + " hold the same bytes");
     }
 
     void checkFileHoldsEveryProgram (const juce::String& when)
     {
-        const auto onDisk = tagsIn (LibraryImage::readRecords (readFileContent (libraryFile()).data));
+        const auto onDisk = tagsIn (LibraryImage::readRecords (fileBytes()));
         std::set<int> missing;
         for (auto t : made)
             if (deleted.count (t) == 0 && onDisk.count (t) == 0)
@@ -607,26 +894,53 @@ private:
             fail ("the file lacks programs nobody deleted " + when + ": " + describe (missing));
     }
 
-    std::unique_ptr<TavrinAudioProcessor> secondProcessor;
+    std::unique_ptr<SecondProcess> second;
+    bool secondEnded = false;
     std::array<Instance, 2> instances;
+    std::unique_ptr<FileOpenWatch> watch;    // who opens the library's files
     std::mt19937 rng;
     juce::String error;
-    std::set<int> made, deleted;            // every program's tag; those a user deleted (or damage took alone)
+    std::set<int> made, deleted;            // every program's tag; those a user deleted (or damage or a full disk took alone)
+    std::map<int, int> versions;            // per tag: how many versions of it were made
     std::set<juce::String> toldCopies;      // kept-aside copies a page named
+    std::set<juce::String> leftovers;       // temporary files of crashed writes, until a page writes
     std::optional<juce::MemoryBlock> testDamage;   // the file as this test damaged it, until someone writes
+    bool fileDeleted = false;               // the user deleted the file, and nobody wrote since
+    bool manyDamages = false;               // a seed of many damaged files, and so of many copies kept aside
     int nextTag = 1;
 };
 
-TEST_F (LibraryRandomTest, TwoInstancesWithDamageAndFullDisksLoseNothing)
+TEST_F (LibraryRandomTest, TwoHostsWithDamageFullDisksAndHeldLocksLoseNothing)
 {
     // The steps of the first few failing seeds are printed; every failing seed prints its replay line.
-    int failed = 0;
-    for (auto seed : seedsToRun())
+    ASSERT_TRUE (watchesTheFolder());
+    const auto plan = seedsToRun();
+    const auto end = nowMs() + plan.seconds * 1000.0;
+    const auto program = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    int failed = 0, ran = 0;
+    for (auto seed : plan.seeds)
     {
+        if (plan.seconds > 0.0 && nowMs() > end)
+            break;
+        ++ran;
         const auto error = runSeed (seed);
         if (error.isEmpty())
             continue;
         ADD_FAILURE() << "seed " << seed << ": " << error << "\n" << (++failed <= 3 ? log.joinIntoString ("\n") + "\n" : juce::String())
-                      << "Replay: TAVRIN_LIBRARY_SEED=" << seed << " tavrin_librarian_tests --gtest_filter=LibraryRandomTest.*";
+                      << "Replay: TAVRIN_LIBRARY_SEED=" << seed << " " << program << " --gtest_filter=LibraryRandomTest.*";
     }
+    std::cout << "[ library  ] " << ran << " seeds from " << (plan.seeds.empty() ? 0 : plan.seeds.front()) << std::endl;
+}
+
+// The second host: started by LibraryRandomTest as a process of its own.
+class LibraryRandomSecondProcess : public LibrarianFixture {};
+
+TEST_F (LibraryRandomSecondProcess, ServesTheSecondPage)
+{
+    const auto shared = SecondProcess::sharedFolder();
+    if (shared == juce::File())
+        GTEST_SKIP() << "run by LibraryRandomTest";
+    const ScopedSettingsFolderOverride sharedFolder { shared };
+    LibraryPageDriver driver (*processor, menus, files);
+    SecondProcess::serve (driver);
 }

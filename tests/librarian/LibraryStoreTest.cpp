@@ -4,6 +4,7 @@
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include <gtest/gtest.h>
+#include <set>
 
 namespace
 {
@@ -441,4 +442,107 @@ TEST (LibraryStore, ProgramsADamagedFileHidAreDeletedByNoInstance)
             EXPECT_TRUE (LibraryImage::isWhole (folder.read ("p2Lib.p_2l"))) << c.what;
         }
     }
+}
+
+namespace
+{
+std::set<int> tagsOf (const juce::MemoryBlock& records)
+{
+    std::set<int> tags;
+    for (int i = 0; i < RecordBlock::countRecords (records); ++i)
+        tags.insert (static_cast<const juce::uint8*> (records.getData())[(size_t) i * ProgramFormat::recordSize + 10]);
+    return tags;
+}
+
+juce::MemoryBlock recordsTagged (int first, int last)
+{
+    juce::MemoryBlock all;
+    for (int tag = first; tag <= last; ++tag)
+        all.append (makeRecord (tag % 26, "P" + juce::String (tag), tag).getData(), (size_t) ProgramFormat::recordSize);
+    return all;
+}
+
+// Cuts the file inside its record `n` (counted from 0), as a crash leaves it.
+void cutInsideRecord (TemporarySettingsFolder& folder, int n, int extra = 100)
+{
+    const auto now = folder.read ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", juce::MemoryBlock (now.getData(), juce::jmin (now.getSize(), (size_t) (13 + n * 1024 + extra))));
+}
+}
+
+// Two instances retry their writes over one damaged file on a full disk. The damaged bytes are
+// kept aside once: no retry of either makes another copy, and every retry names that one.
+TEST (LibraryStore, RetriesOverADamagedFileOnAFullDiskKeepItAsideOnce)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", LibraryImage::build (recordsTagged (1, 20)));
+    ProgramLibrary a, b;
+    a.loadDefault (file);
+    b.loadDefault (file);
+    cutInsideRecord (folder, 0, 700);
+    a.addProgram ("A", makeRecord (4, "", 30));
+    b.addProgram ("B", makeRecord (5, "", 31));
+
+    juce::StringArray notices;
+    {
+        const ScopedFileSizeLimit fullDisk (4096);
+        ASSERT_TRUE (fullDisk.isApplied());
+        for (int retry = 0; retry < 6; ++retry)
+            for (auto* library : { &a, &b })
+            {
+                EXPECT_FALSE (library->saveDefault (file)) << retry;
+                notices.addIfNotAlreadyThere (library->defaultFileNotice);
+            }
+    }
+    EXPECT_EQ (findUnusableCopies (file).size(), 1) << findUnusableCopies (file).getLast().getFileName();
+    EXPECT_EQ (notices.size(), 1) << notices.joinIntoString ("\n");
+
+    ASSERT_TRUE (a.saveDefault (file));
+    ASSERT_TRUE (b.saveDefault (file));
+    EXPECT_EQ (findUnusableCopies (file).size(), 1);
+    auto expected = tagsOf (recordsTagged (1, 20));
+    expected.insert ({ 30, 31 });
+    EXPECT_EQ (tagsOf (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), expected);
+}
+
+// A cut file is kept aside; a later cut takes programs 7 and 8 from the library while no
+// instance holds them, so that copy is the only place left that holds them. However many copies
+// later damage adds, that one stays, and the copies that hold nothing found elsewhere do not pile
+// up.
+TEST (LibraryStore, ACopyThatAloneHoldsProgramsOutlivesAnyNumberOfLaterCopies)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", LibraryImage::build (recordsTagged (1, 9)));
+    {
+        ProgramLibrary first;
+        first.loadDefault (file);
+        cutInsideRecord (folder, 8);   // the copy holds 1 to 8
+        ASSERT_TRUE (first.saveDefault (file));
+    }
+    cutInsideRecord (folder, 6);       // 7, 8 and 9 are gone from the file, and held by no instance
+    ProgramLibrary later;
+    later.loadDefault (file);
+    ASSERT_TRUE (later.saveDefault (file));
+
+    const auto heldSomewhere = [&]
+    {
+        auto tags = tagsOf (LibraryImage::readRecords (folder.read ("p2Lib.p_2l")));
+        for (const auto& copy : findUnusableCopies (file))
+            for (auto t : tagsOf (LibraryImage::readRecords (loadFileData (copy))))
+                tags.insert (t);
+        return tags;
+    };
+    for (int round = 0; round < 12; ++round)
+    {
+        later.addProgram ("N" + juce::String (round), makeRecord (3, "", 40 + round));
+        ASSERT_TRUE (later.saveDefault (file)) << round;
+        cutInsideRecord (folder, later.numRecords() - 1, 50 + round);   // new damage each time
+        ASSERT_TRUE (later.saveDefault (file)) << round;
+        const auto held = heldSomewhere();
+        EXPECT_TRUE (held.count (7) == 1 && held.count (8) == 1) << "round " << round << ", "
+                                                                << findUnusableCopies (file).size() << " copies";
+    }
+    EXPECT_LE (findUnusableCopies (file).size(), 3);
 }
