@@ -7,8 +7,10 @@
 #include "tests/common/TwoInstruments.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/HandOverLog.h"
+#include "tests/timeline/OtherThreadsPlacement.h"
 #include "tests/timeline/WorkerPair.h"
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 
@@ -41,11 +43,12 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
-// The sanitizers' builds run the test too, more slowly: fewer seeds there.
+// The seeds run by default: the first few, and a few whose sessions found faults of the test's
+// own model. The sanitizers' builds run the test too, more slowly: fewer seeds there.
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
-constexpr int defaultSeeds = 2;
+const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-constexpr int defaultSeeds = 6;
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -71,6 +74,7 @@ ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (
 ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
 ArrivalId programId (int program) { return (3LL << 40) | program; }
 ArrivalId nrpnId (int parameter, int value) { return (4LL << 40) | ((juce::int64) parameter << 16) | value; }
+int parameterOfNrpnId (ArrivalId id) { return (int) ((id >> 16) & 0xffffff); }
 
 // Reads what an instrument received as the instrument does, and names each message it can.
 class ArrivalReader
@@ -123,10 +127,9 @@ struct HostNote
 struct PanelEdit
 {
     int parameter, value;
-    double handedOverByMs;  // the call had returned
+    double rightfulMs;  // the latest it may rightly be due (OtherThreadsPlacement)
     size_t handOversBefore;
     int portChanges;
-    double panelSelectionDueMs;  // when a selection from another thread still in flight is due
 };
 
 class Session
@@ -460,9 +463,11 @@ private:
             return;
         noteAutomation (automated->first, automated->second, false, "message thread");
         otherWayParameters.insert (automated->first);
-        if (automated->first == PARAM_PROGRAM_NUMBER)
-            selectionFollowsTheAudioSide();
         automate (automated->first, automated->second);
+        if (automated->first == PARAM_PROGRAM_NUMBER)
+            placement.selection (nowMs());
+        else
+            placement.value (nrpnOf (automated->first), nowMs(), latencyInEffect());
     }
 
     //==============================================================================
@@ -479,7 +484,7 @@ private:
         note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
         const auto before = handOvers.log.size();
         processor->cableValueChanged (parameter, value, true, true, true);
-        panelEdits.push_back ({ parameter, value, nowMs(), before, portChanges, panelSelectionDueMs });
+        panelEdits.push_back ({ parameter, value, placement.value (nrpnOf (parameter), nowMs(), 0), before, portChanges });
     }
 
     void panelProgramChange()
@@ -489,25 +494,14 @@ private:
             return;
         note ("panel program change to " + std::to_string (to->bank) + ":" + std::to_string (to->program));
         programSent (to->program, true);
-        selectionFollowsTheAudioSide();
         engine().selectProgram (to->index(), true, true);
-    }
-
-    // A selection made on another thread than the audio side's (a program change of the panel
-    // or the message thread, the panel's edit-buffer dump) waits for every value and selection
-    // the audio side has in flight, and a panel edit after it waits for the selection.
-    void selectionFollowsTheAudioSide()
-    {
-        for (const auto& h : handOvers.log)
-            if (h.message.isController() || h.message.isProgramChange())
-                panelSelectionDueMs = std::max (panelSelectionDueMs, h.dueMs);
+        placement.selection (nowMs());
     }
 
     // As the panel's "send the edit buffer": the host's automated bytes first.
     void panelDump()
     {
         note ("panel edit-buffer dump");
-        selectionFollowsTheAudioSide();
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine().lock);
@@ -515,6 +509,7 @@ private:
             dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
         }
         engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        placement.selection (nowMs());
         if (port != noPort)
             inStep[port] = true;
     }
@@ -714,6 +709,7 @@ private:
     }
 
     int maximumOf (int parameter) { return engine().parameterTable.getMaximum (engine().parameterTable.rowOfParameter (parameter)); }
+    int nrpnOf (int parameter) { return engine().nrpnMap.nrpnOfParameter (parameter); }
 
     //==============================================================================
     // Checks as the blocks are played, on what the audio side hands over and its due times
@@ -855,14 +851,19 @@ private:
     }
 
     // The names of what arrived since the last check, in the order of arrival: what the host's
-    // threads other than the message thread sent keeps the host's order.
+    // threads other than the message thread sent keeps the host's order, each name at its first
+    // arrival (the engine may rightly send a value again, see checkPanelEdits).
     void readArrivals (int i)
     {
         const auto received = instrument (i).getReceived();
         for (auto r = readUpTo[i]; r < received.size() && failure.empty(); ++r)
         {
             const auto id = readers[i].read (received[r].message, engine().nrpnMap);
-            if (id == 0 || resendsTheCurrentProgram (received, r) || ! arrivals[i].emplace (id, r).second)
+            if (id == 0 || resendsTheCurrentProgram (received, r))
+                continue;
+            auto& positions = arrivals[i][id];
+            positions.push_back (r);
+            if (positions.size() > 1)
                 continue;
             if (received[r].message.isNoteOn())
                 notesArrived[i].insert (id);
@@ -970,52 +971,86 @@ private:
         expect (onInstrument == plugIn, "the edit buffer of " + name (port) + " differs from the plug-in's: " + differingBytes (onInstrument, plugIn).toStdString());
     }
 
-    // A panel edit waits only for the host's value of its own parameter still in flight and for
-    // a program change in flight, the audio side's or another thread's (which waits for
-    // everything of the audio side's in flight before it): it arrives before any value of another parameter handed over
-    // by the audio side before it and due well after those. (The output delivers in the order of
-    // the due times what it has taken in; a thread held up while it delivers a run of messages
-    // takes in a later hand-over only after the run, so a value due shortly after the edit may
-    // leave first on a busy machine.)
+    // A panel edit waits only for what it rightly waits for (OtherThreadsPlacement): it arrives
+    // before every value of another parameter that the audio side handed over before it and
+    // that is due well after that time. (The output delivers in the order of the due times what
+    // it has taken in; a thread held up while it delivers a run of messages takes in a later
+    // hand-over only after the run, so a value due shortly after the edit may leave first on a
+    // busy machine.)
+    // A value the engine rightly sends again (the host's newer value in the place of each older
+    // one that waited) arrives as often as it was handed over, less the repeats that follow each
+    // other on the wire, which the output leaves out. So a hand-over arrived after the edit when
+    // at least as many arrivals of its name follow the edit as there are runs of that name from
+    // it on among the audio side's hand-overs, in the order of their due times.
     void checkPanelEdits (bool outputOpen)
     {
         if (! outputOpen)
             return;
+        const auto dueOrder = handOversInDueOrder();
         for (auto& edit : panelEdits)
         {
             if (edit.portChanges != portChanges || otherWayParameters.count (edit.parameter) != 0)
                 continue;
-            const auto panelArrival = arrivals[port].find (nrpnId (edit.parameter, edit.value));
-            if (panelArrival == arrivals[port].end())
+            const auto own = arrivals[port].find (nrpnId (edit.parameter, edit.value));
+            if (own == arrivals[port].end())
                 continue;
-            double mustFollowMs = std::max (edit.handedOverByMs, edit.panelSelectionDueMs);
-            std::vector<std::pair<ArrivalId, double>> others;
             for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
-                const auto& m = handOvers.log[h];
-                if (m.dueMs <= edit.handedOverByMs)
+                const auto other = nrpnHandedOver (h);
+                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= edit.rightfulMs + deliveryHoldUpMs)
                     continue;
-                if (m.message.isProgramChange())
-                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
-                if (! m.message.isController() || m.message.getControllerNumber() != 99 || h + 3 >= edit.handOversBefore)
-                    continue;
-                const auto nrpn = m.message.getControllerValue() * 128 + handOvers.log[h + 1].message.getControllerValue();
-                const auto value = handOvers.log[h + 2].message.getControllerValue() * 128 + handOvers.log[h + 3].message.getControllerValue();
-                const auto parameter = engine().nrpnMap.parameterOfNrpn (nrpn);
-                if (parameter == edit.parameter)
-                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
-                else
-                    others.push_back ({ nrpnId (parameter, value), m.dueMs });
-            }
-            for (auto& [other, dueMs] : others)
-            {
-                const auto otherArrival = arrivals[port].find (other);
-                if (dueMs > mustFollowMs + deliveryHoldUpMs && otherArrival != arrivals[port].end())
-                    expect (panelArrival->second < otherArrival->second,
-                            "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
-                                + std::to_string (dueMs - edit.handedOverByMs) + " ms after the edit");
+                expect (arrivalsAfter (other, own->second.front()) >= runsFrom (dueOrder, h),
+                        "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
+                            + std::to_string (handOvers.log[h].dueMs - edit.rightfulMs) + " ms after the edit's rightful time");
             }
         }
+    }
+
+    // The name of the NRPN value whose first controller is the hand-over, or 0.
+    ArrivalId nrpnHandedOver (size_t h) const
+    {
+        const auto& log = handOvers.log;
+        if (! log[h].message.isControllerOfType (99) || h + 3 >= log.size())
+            return 0;
+        const auto nrpn = log[h].message.getControllerValue() * 128 + log[h + 1].message.getControllerValue();
+        return nrpnId (processor->midiState.nrpnMap.parameterOfNrpn (nrpn), log[h + 2].message.getControllerValue() * 128 + log[h + 3].message.getControllerValue());
+    }
+
+    // The audio side's hand-overs in the order the output delivers them: by due time, equal
+    // times in the order handed over.
+    std::vector<size_t> handOversInDueOrder() const
+    {
+        std::vector<size_t> order (handOvers.log.size());
+        std::iota (order.begin(), order.end(), (size_t) 0);
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return handOvers.log[a].dueMs < handOvers.log[b].dueMs; });
+        return order;
+    }
+
+    // Hand-overs of h's name from h on leave as one run unless another NRPN, a program change or
+    // a reset of the controllers comes between them.
+    int runsFrom (const std::vector<size_t>& dueOrder, size_t h) const
+    {
+        const auto name = nrpnHandedOver (h);
+        int runs = 0;
+        bool inRun = false;
+        for (auto at = std::find (dueOrder.begin(), dueOrder.end(), h); at != dueOrder.end(); ++at)
+        {
+            const auto other = nrpnHandedOver (*at);
+            const auto& m = handOvers.log[*at].message;
+            if (other == name)
+                runs += std::exchange (inRun, true) ? 0 : 1;
+            else if (other != 0 || m.isProgramChange() || m.isControllerOfType (121))
+                inRun = false;
+        }
+        return runs;
+    }
+
+    int arrivalsAfter (ArrivalId name, size_t position)
+    {
+        const auto found = arrivals[port].find (name);
+        if (found == arrivals[port].end())
+            return 0;
+        return (int) std::count_if (found->second.begin(), found->second.end(), [&] (size_t at) { return at > position; });
     }
 
     //==============================================================================
@@ -1092,14 +1127,14 @@ private:
     std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
     std::map<int, std::set<int>> valuesUsed;
     std::vector<PanelEdit> panelEdits;
-    double panelSelectionDueMs = -1.0e300;
+    OtherThreadsPlacement placement { handOvers };
     std::set<int> otherWayParameters;  // automated on the message thread or a fresh worker
     int transferPortChanges = 0, transferBank = 0;
 
     // What arrived, read so far.
     ArrivalReader readers[2];
     size_t readUpTo[2] {};
-    std::map<ArrivalId, size_t> arrivals[2];      // the first arrival of each name this check's time, by position
+    std::map<ArrivalId, std::vector<size_t>> arrivals[2];  // the positions where each name arrived this check's time
     std::set<ArrivalId> notesArrived[2];
     juce::int64 lastArrived[2] {};
     std::string lastArrivedText[2] { "nothing", "nothing" };
@@ -1113,7 +1148,9 @@ std::vector<unsigned> seedsToRun (double& secondsToRun)
         return { (unsigned) one };
     const auto first = (unsigned) juce::jmax (1L, env ("TAVRIN_SESSION_FIRST_SEED"));
     secondsToRun = (double) env ("TAVRIN_SESSION_SECONDS");
-    const auto count = secondsToRun > 0.0 ? 1000000L : env ("TAVRIN_SESSION_SEEDS") > 0 ? env ("TAVRIN_SESSION_SEEDS") : (long) defaultSeeds;
+    if (secondsToRun <= 0.0 && env ("TAVRIN_SESSION_SEEDS") <= 0)
+        return defaultSeeds;
+    const auto count = secondsToRun > 0.0 ? 1000000L : env ("TAVRIN_SESSION_SEEDS");
     std::vector<unsigned> seeds;
     for (long s = 0; s < count; ++s)
         seeds.push_back (first + (unsigned) s);
