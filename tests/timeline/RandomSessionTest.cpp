@@ -59,7 +59,6 @@ constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
 constexpr int channelsUsed[] = { 1, 2 };
 constexpr int noPort = -1;
 constexpr double dueSlackMs = 0.01;
-constexpr double deliveryHoldUpMs = 100.0;  // the longest the output's thread is held up, on a busy machine
 
 double nowMs() { return MidiOutputQueue::nowMs(); }
 bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
@@ -450,7 +449,6 @@ private:
         if (! automated.has_value())
             return;
         noteAutomation (automated->first, automated->second, true, "fresh worker");
-        otherWayParameters.insert (automated->first);
         std::thread fresh ([&] { automate (automated->first, automated->second); });
         fresh.join();
         playBlock (Automation::none);
@@ -462,7 +460,6 @@ private:
         if (! automated.has_value())
             return;
         noteAutomation (automated->first, automated->second, false, "message thread");
-        otherWayParameters.insert (automated->first);
         automate (automated->first, automated->second);
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
@@ -817,7 +814,6 @@ private:
         // A new time: program numbers and values may be sent again, unless something still
         // waits behind a program change.
         panelEdits.clear();
-        otherWayParameters.clear();
         if (nothingWaits)
         {
             for (auto& p : programsUsed)
@@ -973,10 +969,8 @@ private:
 
     // A panel edit waits only for what it rightly waits for (OtherThreadsPlacement): it arrives
     // before every value of another parameter that the audio side handed over before it and
-    // that is due well after that time. (The output delivers in the order of the due times what
-    // it has taken in; a thread held up while it delivers a run of messages takes in a later
-    // hand-over only after the run, so a value due shortly after the edit may leave first on a
-    // busy machine.)
+    // that is due after that time. The output takes in what was handed over between every two
+    // messages it delivers, so this holds on a busy machine too.
     // A value the engine rightly sends again (the host's newer value in the place of each older
     // one that waited) arrives as often as it was handed over, less the repeats that follow each
     // other on the wire, which the output leaves out. So a hand-over arrived after the edit when
@@ -989,7 +983,7 @@ private:
         const auto dueOrder = handOversInDueOrder();
         for (auto& edit : panelEdits)
         {
-            if (edit.portChanges != portChanges || otherWayParameters.count (edit.parameter) != 0)
+            if (edit.portChanges != portChanges)
                 continue;
             const auto own = arrivals[port].find (nrpnId (edit.parameter, edit.value));
             if (own == arrivals[port].end())
@@ -997,7 +991,7 @@ private:
             for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
                 const auto other = nrpnHandedOver (h);
-                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= edit.rightfulMs + deliveryHoldUpMs)
+                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= edit.rightfulMs + dueSlackMs)
                     continue;
                 expect (arrivalsAfter (other, own->second.front()) >= runsFrom (dueOrder, h),
                         "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
@@ -1128,7 +1122,6 @@ private:
     std::map<int, std::set<int>> valuesUsed;
     std::vector<PanelEdit> panelEdits;
     OtherThreadsPlacement placement { handOvers };
-    std::set<int> otherWayParameters;  // automated on the message thread or a fresh worker
     int transferPortChanges = 0, transferBank = 0;
 
     // What arrived, read so far.
