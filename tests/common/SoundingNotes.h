@@ -3,6 +3,7 @@
 #include "tests/common/SimulatedInstrument.h"
 #include <array>
 #include <set>
+#include <string>
 
 // The notes an instrument sounds after what it received, as channel x 128 + key.
 inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Received>& received)
@@ -24,24 +25,42 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
 
 // What a stream of channel messages leaves playing on an instrument that follows the MIDI
 // standard, channel by channel: the keys held down, the notes the sustain and sostenuto
-// pedals hold after their keys were let go, the pedals and the wheels. All Notes Off lets go of
-// the keys as their note-offs would, so under a held pedal their notes sound on; All Sound Off
-// silences everything, and Reset All Controllers lifts the pedals and centres the wheels.
+// pedals hold after their keys were let go, the pedals, the wheels, expression and pressure. All
+// Notes Off lets go of the keys as their note-offs would, so under a held pedal their notes sound
+// on; All Sound Off silences everything, and Reset All Controllers leaves the channel at rest.
 class PerformanceState
 {
 public:
-    static constexpr int modWheel = 1, sustain = 64, sostenuto = 66, soft = 67, bendCentre = 8192;
+    static constexpr int modWheel = 1, expression = 11, sustain = 64, portamento = 65, sostenuto = 66, soft = 67, bendCentre = 8192;
+    // What Reset All Controllers puts back, as MIDI's recommended practice lists it.
+    static constexpr int restControllers[] = { modWheel, expression, sustain, portamento, sostenuto, soft };
+    static constexpr int restValue (int controller) { return controller == expression ? 127 : 0; }
 
     struct Channel
     {
         std::set<int> keys, sustained, sostenutoHeld;
-        std::array<int, 128> controllers {};
+        std::array<int, 128> controllers = controllersAtRest();
+        std::array<int, 128> keyPressure {};
         int bend = bendCentre, pressure = 0;
 
-        bool atRest() const
+        bool atRest() const { return offRest().empty(); }
+
+        // What is not at rest, one "name value;" each; empty when nothing.
+        std::string offRest() const
         {
-            return controllers[sustain] == 0 && controllers[sostenuto] == 0 && controllers[soft] == 0
-                && controllers[modWheel] == 0 && bend == bendCentre;
+            std::string text;
+            const auto add = [&] (const std::string& what, int value) { text += " " + what + " " + std::to_string (value) + ";"; };
+            for (auto controller : restControllers)
+                if (controllers[(size_t) controller] != restValue (controller))
+                    add ("cc" + std::to_string (controller), controllers[(size_t) controller]);
+            if (bend != bendCentre)
+                add ("bend", bend);
+            if (pressure != 0)
+                add ("pressure", pressure);
+            for (int key = 0; key < 128; ++key)
+                if (keyPressure[(size_t) key] != 0)
+                    add ("key " + std::to_string (key) + " pressure", keyPressure[(size_t) key]);
+            return text;
         }
     };
 
@@ -58,6 +77,8 @@ public:
             c.bend = m.getPitchWheelValue();
         else if (m.isChannelPressure())
             c.pressure = m.getChannelPressureValue();
+        else if (m.isAftertouch())
+            c.keyPressure[(size_t) m.getNoteNumber()] = m.getAfterTouchValue();
         else if (m.isController())
             control (c, m.getControllerNumber(), m.getControllerValue());
     }
@@ -76,6 +97,13 @@ public:
     const Channel& channel (int number) const { return channels[(size_t) number]; }
 
 private:
+    static std::array<int, 128> controllersAtRest()
+    {
+        std::array<int, 128> controllers {};
+        controllers[expression] = restValue (expression);
+        return controllers;
+    }
+
     // A key that was not down has no note to hold.
     static void release (Channel& c, int key)
     {
@@ -107,10 +135,11 @@ private:
         }
         else if (controller == 121)
         {
-            for (auto pedal : { sustain, sostenuto, soft, modWheel })
-                c.controllers[(size_t) pedal] = 0;
+            for (auto reset : restControllers)
+                c.controllers[(size_t) reset] = restValue (reset);
             c.bend = bendCentre;
             c.pressure = 0;
+            c.keyPressure.fill (0);
             c.sustained.clear();
             c.sostenutoHeld.clear();
         }

@@ -26,7 +26,9 @@
 // - no note sounds on an instrument unless the host holds it there through an open way: the
 //   instrument of the current port, not bypassed, not rendering offline, and no note whose
 //   notes were ended since the host played it;
-// - where the notes were ended, the pedals are up and the wheels at rest on every channel used;
+// - where the notes were ended, every channel used is at rest as MIDI's recommended practice for
+//   Reset All Controllers lists it: pedals up, wheels back, expression full, no channel or key
+//   pressure;
 // - what the host's threads other than the message thread sent arrives in the host's order (a
 //   note-off never before its note-on), and no note played on an open way is lost;
 // - while the host renders offline nothing that shapes a sound is handed over;
@@ -321,7 +323,8 @@ private:
         nextCallMs += 1000.0 * blockSize / rate;
     }
 
-    // Notes, pedals, wheels and pressure, on the channels used, at random places in the block.
+    // Notes, pedals, wheels, expression and pressure, on the channels used, at random places in
+    // the block.
     TimedEvents hostEvents (bool passes)
     {
         TimedEvents events;
@@ -337,11 +340,14 @@ private:
             }
         const auto channel = [&] { return channelsUsed[pick (2)]; };
         if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sustain, chance (0.5) ? 127 : 0) });
+        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::portamento, chance (0.5) ? 127 : 0) });
         if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sostenuto, chance (0.5) ? 127 : 0) });
         if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::soft, chance (0.5) ? 127 : 0) });
         if (chance (0.15)) events.push_back ({ at(), juce::MidiMessage::pitchWheel (channel(), chance (0.3) ? PerformanceState::bendCentre : pick (16384)) });
         if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::modWheel, pick (128)) });
+        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::expression, pick (128)) });
         if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::channelPressureChange (channel(), pick (128)) });
+        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::aftertouchChange (channel(), 36 + pick (48), pick (128)) });
         return events;
     }
 
@@ -739,9 +745,9 @@ private:
         if (m.isPitchWheel())
             return m.getPitchWheelValue() != PerformanceState::bendCentre;
         if (m.isController())
-            for (auto c : { PerformanceState::sustain, PerformanceState::sostenuto, PerformanceState::soft, PerformanceState::modWheel })
+            for (auto c : PerformanceState::restControllers)
                 if (m.getControllerNumber() == c)
-                    return m.getControllerValue() != 0;
+                    return m.getControllerValue() != PerformanceState::restValue (c);
         return false;
     }
 
@@ -921,8 +927,9 @@ private:
         }
     }
 
-    // Where the way is closed, nothing sounds and the pedals and wheels are at rest. With no
-    // output open no marker can follow the change of way, so the condition is waited for.
+    // Where the way is closed, nothing sounds and every channel used is at rest: pedals up, wheels
+    // back, expression full, no pressure. With no output open no marker can follow the change of
+    // way, so the condition is waited for.
     void expectSilentAndAtRest (int i, bool waitForIt, const std::string& why)
     {
         std::string trouble;
@@ -934,10 +941,7 @@ private:
                 trouble += " note " + std::to_string (key / 128) + "/" + std::to_string (key % 128) + " sounds;";
             for (auto channel : channelsUsed)
                 if (const auto& c = state.channel (channel); ! c.atRest())
-                    trouble += " channel " + std::to_string (channel) + ": sustain " + std::to_string (c.controllers[PerformanceState::sustain])
-                             + ", sostenuto " + std::to_string (c.controllers[PerformanceState::sostenuto]) + ", soft "
-                             + std::to_string (c.controllers[PerformanceState::soft]) + ", mod wheel "
-                             + std::to_string (c.controllers[PerformanceState::modWheel]) + ", bend " + std::to_string (c.bend) + ";";
+                    trouble += " channel " + std::to_string (channel) + ":" + c.offRest();
             return trouble.empty();
         };
         const bool atRest = waitForIt ? eventually (holds, 3000) : holds();
