@@ -6,11 +6,19 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     const auto realMsPerSample = 1000.0 / (sampleRate > 0.0 ? sampleRate : 44100.0);
     const auto lengthMs = samples * realMsPerSample;
     const auto afresh = startsAfresh (nowMs);
+    const auto continuationMs = continuationFor (nowMs, lengthMs);
+    latencySetMs = latencyMs;
     zeroMs = zeroFor (nowMs, lengthMs, latencyMs);
-    // Where it had to start later than the latency set, to come after what was handed out, it
-    // moves to the latency set as after any change of it.
+    // Where it had to start later than the latency set (afresh), or later than its own latency
+    // (to come after what was handed out), it runs at that latency and comes back to the one set.
     if (afresh)
-        timelineLatencyMs = zeroMs - (nowMs + lead);
+    {
+        timelineLatencyMs = juce::jmax (0, latencyMs);
+        catchUpRate = 0.0;
+        runLaterBy (zeroMs - (nowMs + lead + timelineLatencyMs));
+    }
+    else if (zeroMs > continuationMs)
+        runLaterBy (zeroMs - (nowMs + lead + timelineLatencyMs));
     const auto stepMs = latencyStepMs (latencyMs, lengthMs);
     timelineLatencyMs += stepMs;
     blockMs = lengthMs + stepMs;
@@ -22,10 +30,25 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
 
 // By how much this block, lengthMs long in real time, is longer (or shorter) on the timeline,
 // on the way to the latency set.
-double AudioBlockTimeline::latencyStepMs (int latencySetMs, double lengthMs) const noexcept
+double AudioBlockTimeline::latencyStepMs (int latencyMs, double lengthMs) noexcept
 {
-    const auto mostMs = lengthMs * latencyChangeRate;
-    return juce::jlimit (-mostMs, mostMs, juce::jmax (0, latencySetMs) - timelineLatencyMs);
+    const auto towardsMs = juce::jmax (0, latencyMs) - timelineLatencyMs;
+    const auto mostMs = lengthMs * (towardsMs < 0.0 ? juce::jmax (latencyChangeRate, catchUpRate) : latencyChangeRate);
+    if (std::abs (towardsMs) <= mostMs)
+        catchUpRate = 0.0;  // arrived
+    return juce::jlimit (-mostMs, mostMs, towardsMs);
+}
+
+// The timeline runs laterMs behind its latency from now on (when that is more than nothing), and
+// comes back to the latency set within catchUpWithinMs where that is no faster than
+// fastestCatchUpRate allows.
+void AudioBlockTimeline::runLaterBy (double laterMs) noexcept
+{
+    if (laterMs <= 0.0)
+        return;
+    timelineLatencyMs += laterMs;
+    const auto excessMs = timelineLatencyMs - juce::jmax (0, latencySetMs);
+    catchUpRate = juce::jmax (catchUpRate, juce::jlimit (latencyChangeRate, fastestCatchUpRate, excessMs / catchUpWithinMs));
 }
 
 bool AudioBlockTimeline::startsAfresh (double nowMs) const noexcept
@@ -38,18 +61,24 @@ bool AudioBlockTimeline::runsFarAhead (double nowMs) const noexcept
     return endMs - (nowMs + lead + timelineLatencyMs) > maxAheadMs;
 }
 
-// Continues the block before, drawn towards now + lead + the timeline's latency by at most a
-// fraction of the block; never before what was handed out already, unless the host runs far
-// ahead. A block that starts afresh starts at the latency set.
-double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencySetMs) const noexcept
+// The block before, continued: drawn towards now + lead + the timeline's latency by at most a
+// fraction of the block.
+double AudioBlockTimeline::continuationFor (double nowMs, double lengthMs) const noexcept
+{
+    const auto targetMs = nowMs + lead + timelineLatencyMs;
+    const auto stepMs = lengthMs * catchUpPerBlock;
+    return endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+}
+
+// The continuation of the block before, never before what was handed out already, unless the
+// host runs far ahead. A block that starts afresh starts at the latency set.
+double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept
 {
     const auto earliestMs = nowMs + lead;
-    const auto freshMs = earliestMs + juce::jmax (0, latencySetMs);
+    const auto freshMs = earliestMs + juce::jmax (0, latencyMs);
     if (runsFarAhead (nowMs))
         return freshMs;
-    const auto targetMs = earliestMs + timelineLatencyMs;
-    const auto stepMs = lengthMs * catchUpPerBlock;
-    const auto zero = startsAfresh (nowMs) ? freshMs : endMs + juce::jlimit (-stepMs, stepMs, targetMs - endMs);
+    const auto zero = startsAfresh (nowMs) ? freshMs : continuationFor (nowMs, lengthMs);
     return juce::jmax (zero, earliestMs, lastDueMs);
 }
 
@@ -72,13 +101,6 @@ double AudioBlockTimeline::dueAt (int samplePosition) noexcept
     return due;
 }
 
-double AudioBlockTimeline::placeRun (int firstPosition, int lastPosition) noexcept
-{
-    const auto shift = juce::jmax (0.0, blockFloorMs - (zeroMs + msPerSample * firstPosition));
-    lastDueMs = juce::jmax (lastDueMs, zeroMs + shift + msPerSample * lastPosition);
-    return zeroMs + shift;
-}
-
 // The next block's zero as it would be now, with the length of the block before.
 double AudioBlockTimeline::dueBeforeNextBlock (double nowMs, int latencyMs) noexcept
 {
@@ -98,10 +120,20 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 }
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:
-// those came later in the host's time.
+// those came later in the host's time. The block after them keeps at least the interval that
+// the fastest catch-up leaves of the one it had after each.
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
     const auto due = dueMs + waitingShiftMs;
     lastDueMs = juce::jmax (lastDueMs, due);
+    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs));
     return due;
+}
+
+// The next block starts no sooner than afterWaitingMs: it finds the timeline later than its
+// latency, and comes back from there.
+void AudioBlockTimeline::endWaitingRun() noexcept
+{
+    lastDueMs = juce::jmax (lastDueMs, afterWaitingMs);
+    afterWaitingMs = -1.0e300;
 }

@@ -31,6 +31,14 @@
 //   slower or faster), and nothing changes its order. The largest change the setting allows,
 //   1000 ms, is made within 1.6 s of the host's blocks.
 //
+// A wait puts the timeline later than its latency: what waited behind a host program selection
+// plays at its own spacing from when the wait ends, and a block must also come after what other
+// threads placed after the audio side's messages. The timeline then runs at that later latency
+// and comes back to the latency set as after a change of it, fast enough to be back within
+// catchUpWithinMs of playing (intervals meanwhile shorter by at most fastestCatchUpRate), so a
+// wait leaves no lasting delay. Between what waited and the block after it, the interval shrinks
+// by that much at most, so no two messages that were apart are made one.
+//
 // Messages sent between blocks are due with the next block's zero, and the next block starts no
 // sooner: automation set before a block reaches the instrument before that block's first event.
 //
@@ -48,6 +56,10 @@ public:
     // The most a block's length on the timeline differs from its real length, as a fraction of
     // it, while the timeline moves to a new latency.
     static constexpr double latencyChangeRate = 0.625;
+    // How soon, and how much faster at most, the timeline comes back to the latency set after a
+    // wait put it later (never slower than a change of the setting).
+    static constexpr double catchUpWithinMs = 1500.0;
+    static constexpr double fastestCatchUpRate = 0.9;
 
     explicit AudioBlockTimeline (double leadMs = 0.0) noexcept : lead (leadMs) {}
 
@@ -55,10 +67,6 @@ public:
     void beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs) noexcept;
     // When the message at samplePosition of this block is due.
     double dueAt (int samplePosition) noexcept;
-    // Where position 0 of this block falls, for a run of its messages from firstPosition to
-    // lastPosition, and the milliseconds per sample after it (this block's pace on the timeline).
-    double placeRun (int firstPosition, int lastPosition) noexcept;
-    double getMsPerSample() const noexcept { return msPerSample; }
     // Between blocks (host automation before the next block): due with the next block's zero.
     double dueBeforeNextBlock (double nowMs, int latencyMs) noexcept;
     // The next block starts afresh at now plus the lead plus the latency set, as after a pause,
@@ -77,16 +85,24 @@ public:
     // the ones that waited with it: moved later as a whole only as far as the time they waited
     // requires, and what another thread placed meanwhile (noEarlierThan), which the plug-in made
     // before them. Call startWaitingRun once with the first one's due time, then dueOfWaiting for
-    // each.
+    // each, then endWaitingRun: the blocks after them follow them, the timeline at the later
+    // latency that puts them (see above).
     void startWaitingRun (double nowMs, double firstDueMs) noexcept;
     double dueOfWaiting (double dueMs) noexcept;
+    void endWaitingRun() noexcept;
+
+    // The latency the timeline runs at now, for messages placed between blocks from elsewhere;
+    // negative when the next block starts afresh (at the latency set).
+    double getLatencyInEffectMs() const noexcept { return endMs > -1.0e299 ? timelineLatencyMs : -1.0; }
 
 private:
     bool startsAfresh (double nowMs) const noexcept;
     bool runsFarAhead (double nowMs) const noexcept;
     bool pausedFarBehind (double nowMs) const noexcept;
+    double continuationFor (double nowMs, double lengthMs) const noexcept;
     double zeroFor (double nowMs, double lengthMs, int latencySetMs) const noexcept;
-    double latencyStepMs (int latencySetMs, double lengthMs) const noexcept;
+    double latencyStepMs (int latencySetMs, double lengthMs) noexcept;
+    void runLaterBy (double laterMs) noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
 
     const double lead;
@@ -97,5 +113,8 @@ private:
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double waitingShiftMs = 0.0;
+    double afterWaitingMs = -1.0e300;      // where the block after what waited starts at the earliest
     double otherThreadsFloorMs = -1.0e300;  // the latest floorMs given to noEarlierThan
+    int latencySetMs = 0;                   // as the last block was given it
+    double catchUpRate = 0.0;               // while coming back after a wait: faster than latencyChangeRate
 };

@@ -17,7 +17,12 @@ void HostBacklog::followPlayedNote (const juce::uint8* data, int size) noexcept
 
 void HostBacklog::endNotes() noexcept
 {
-    keepOnly ([] (const Entry& entry) { return entry.kind != Kind::midi || ! MidiBytes::shapesSound (entry.data, entry.size); });
+    keepOnly ([] (const Entry& entry)
+    {
+        if (entry.kind == Kind::clock)
+            return entry.size > 0 && entry.data[0] == 0xfc;
+        return entry.kind != Kind::midi || ! MidiBytes::shapesSound (entry.data, entry.size);
+    });
     sounding.fill (false);
     onGivenUp.fill (false);
 }

@@ -4,9 +4,9 @@
 #include <array>
 
 // What the host sent after a program selection the engine could not take at once (another
-// thread held the engine's lock), kept in the host's order until it can: MIDI events, automated
-// edit-buffer bytes and further selections, each with the time it is due at (fixed when the host
-// sent it). Played back in that order, the automation after a program change lands on the new
+// thread held the engine's lock), kept in the host's order until it can: MIDI events, the MIDI
+// clock of its transport, automated edit-buffer bytes and further selections, each with the time
+// it is due at (fixed when the host sent it). Played back in that order, the automation after a program change lands on the new
 // program, in the plug-in and on the instrument alike, and every message keeps its time.
 //
 // Audio thread only; the storage is reserved at construction, so adding never allocates. When
@@ -19,7 +19,7 @@
 class HostBacklog
 {
 public:
-    enum class Kind : juce::uint8 { midi, edit, selection };
+    enum class Kind : juce::uint8 { midi, clock, edit, selection };
 
     struct Entry
     {
@@ -38,13 +38,14 @@ public:
     double getFirstDueMs() const noexcept { return firstDueMs; }
     // False when the entry was given up.
     bool addMidi (const juce::uint8* data, int size, double dueMs) noexcept;
+    bool addClock (const juce::uint8* data, int size, double dueMs) noexcept { return add ({ Kind::clock, 0, 0, dueMs, data, size }, ordinaryLimit); }
     bool addEdit (int parameter, int value, double dueMs) noexcept;
     bool addSelection (int bank, int program, double dueMs) noexcept { return add ({ Kind::selection, bank, program, dueMs, nullptr, 0 }, ordinaryLimit); }
     // A host note played at once, not through the backlog: its note-off may come here.
     void followPlayedNote (const juce::uint8* data, int size) noexcept;
     // The host's playing stopped reaching the instrument (bypass, an offline render): what would
     // play it once the wait is over (MidiBytes::shapesSound) is dropped, and no note counts as
-    // sounding any longer. Selections, edits and the host's other MIDI keep waiting.
+    // sounding any longer. Selections, edits, the host's other MIDI and a clock's Stop keep waiting.
     void endNotes() noexcept;
     juce::uint64 getGivenUp() const noexcept { return givenUp; }
 

@@ -214,16 +214,23 @@ void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, 
     sender.send (message.getRawData(), message.getRawDataSize(), dueMs, getSysexChunkSize(), true);
 }
 
-// Sent at once without a latency, as before: in order with the delayed ones only when delayed.
+// In order with the delayed ones only when delayed.
 bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs)
 {
-    return outputOpen && sender.sendNrpn (controllers, MidiOutputQueue::nowMs() + juce::jmax (0, latencyMs), repeatsParameter, latencyMs >= 1);
+    if (! outputOpen)
+        return false;
+    const auto inEffectMs = latencyInEffectMs.load();
+    const auto delayMs = latencyMs < 1 ? 0.0 : inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs;
+    return sender.sendNrpn (controllers, audioNowMs() + delayMs, repeatsParameter, latencyMs >= 1);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
 {
     if (offline && ! renderingOffline)
+    {
         endSoundingNotes();
+        latencyInEffectMs = -1.0;  // the render's blocks take no time
+    }
     // The render's blocks took no time: where they left the timeline says nothing of the calls
     // to come, and real-time playing needs the whole latency ahead of it again.
     if (! offline && renderingOffline)
@@ -240,6 +247,8 @@ void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int
 {
     followOtherThreads();
     audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
+    if (! renderingOffline)
+        latencyInEffectMs = audioTimeline.getLatencyInEffectMs();
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }
@@ -248,6 +257,7 @@ void MIDI_PORTS_Control::startAudioTimelineAfresh()
 {
     const EngineLock::ScopedLockType sl (audioSide);
     audioTimeline.startAfresh();
+    latencyInEffectMs = -1.0;
 }
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
@@ -271,20 +281,6 @@ bool MIDI_PORTS_Control::sendAudioNrpn (const juce::uint8* controllers, bool rep
         return false;
     probe (controllers, MidiOutputSender::nrpnBytes, dueMs);
     return sender.sendNrpn (controllers, dueMs, repeatsParameter, false, MidiOutputSender::From::audioThread);
-}
-
-// Each event at its own position: the block's events may fall between others of the same block.
-bool MIDI_PORTS_Control::sendAudioBlock (const juce::MidiBuffer& block)
-{
-    if (! outputOpen || block.isEmpty())
-        return outputOpen;
-    followOtherThreads();
-    const auto zeroMs = audioTimeline.placeRun (block.getFirstEventTime(), block.getLastEventTime());
-    if (audioProbe != nullptr)
-        for (const auto event : block)
-            probe (event.data, event.numBytes, zeroMs + audioTimeline.getMsPerSample() * event.samplePosition);
-    return sender.send (block, zeroMs, audioTimeline.getMsPerSample(), getSysexChunkSize(), false,
-                        MidiOutputSender::From::audioThread);
 }
 
 void MIDI_PORTS_Control::endAudioBlock()

@@ -62,7 +62,10 @@ public:
     bool sendBlockNow (const juce::MidiBuffer& buffer);
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
-    // An NRPN (MidiOutputSender::sendNrpn) due after latencyMs, from a thread other than the audio thread's.
+    // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
+    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due with
+    // the latency the audio side's messages have now, so that it lands where the host's playing
+    // is now and no later block has to wait for it.
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
@@ -87,7 +90,6 @@ public:
     bool sendAtAudioSample (const juce::uint8* data, int size, int samplePosition) { return sendAudioAt (data, size, audioDueAt (samplePosition)); }
     bool sendAudioAt (const juce::uint8* data, int size, double dueMs);
     bool sendAudioNrpn (const juce::uint8* controllers, bool repeatsParameter, double dueMs);
-    bool sendAudioBlock (const juce::MidiBuffer& block);
     void endAudioBlock();
     // Before each block: whether the host renders it offline. The instrument cannot be recorded
     // faster than real time, so while the host renders, the audio side sends it nothing that
@@ -100,15 +102,18 @@ public:
     bool isHeldBackOffline (const juce::uint8* data, int size) const noexcept;
 
     // Messages that waited with due times from audioDueAt, played in their order: startWaitingRun
-    // with the first one's due time, then waitingDue gives each its due time now (AudioBlockTimeline).
+    // with the first one's due time, then waitingDue gives each its due time now, and
+    // endWaitingRun puts the blocks after them (AudioBlockTimeline).
     void startWaitingRun (double firstDueMs)
     {
         followOtherThreads();
         audioTimeline.startWaitingRun (audioNowMs(), firstDueMs);
     }
     double waitingDue (double dueMs) { return audioTimeline.dueOfWaiting (dueMs); }
+    void endWaitingRun() { audioTimeline.endWaitingRun(); }
 
-    // For tests: the audio side's clock, and a look at each of its hand-overs with its due time.
+    // For tests: the port layer's clock (the audio side's, and the one other threads' host values
+    // are placed by), and a look at each of the audio side's hand-overs with its due time.
     class AudioSendProbe
     {
     public:
@@ -120,7 +125,11 @@ public:
 
     // Around the audio thread's run (not from it): the output looks for its sends meanwhile.
     void audioStarting() { sender.audioStarting(); }
-    void audioStopped() { sender.audioStopped(); }
+    void audioStopped()
+    {
+        sender.audioStopped();
+        latencyInEffectMs = -1.0;
+    }
 
     // Returns the ticket to ask what became of the message; noTicket when it was not handed over.
     MidiOutputSender::Ticket sendSysex (const juce::MemoryBlock& message);
@@ -163,6 +172,8 @@ private:
 
     AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
+    // The timeline's latency in effect, for other threads' host values; negative: the latency set.
+    std::atomic<double> latencyInEffectMs { -1.0 };
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }

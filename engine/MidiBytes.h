@@ -13,10 +13,14 @@ inline bool isController (const juce::uint8* data, int size, int number) noexcep
 // A note's place in tables of every key of every channel: channel x 128 + key.
 inline size_t noteIndex (const juce::uint8* data) noexcept { return (size_t) ((data[0] & 0x0f) * 128 + (data[1] & 0x7f)); }
 
-// The pedals an instrument holds down until told otherwise: sustain, sostenuto and soft.
-constexpr int pedalControllers[] = { 64, 66, 67 };
-constexpr int modWheelController = 1;
-inline bool isPedalOrModWheel (int controller) noexcept { return controller == 64 || controller == 66 || controller == 67 || controller == modWheelController; }
+// The pedals an instrument holds down until told otherwise: sustain, portamento, sostenuto and
+// soft; and the controllers that shape a sound as it plays, the mod wheel and expression.
+constexpr int pedalControllers[] = { 64, 65, 66, 67 };
+constexpr int modWheelController = 1, expressionController = 11;
+inline bool isPerformanceController (int controller) noexcept
+{
+    return (controller >= 64 && controller <= 67) || controller == modWheelController || controller == expressionController;
+}
 
 // The clock and its transport messages: Song Position, Clock, Start, Continue, Stop.
 inline bool isClock (const juce::uint8* data, int size) noexcept
@@ -25,7 +29,7 @@ inline bool isClock (const juce::uint8* data, int size) noexcept
 }
 
 // What plays the instrument rather than sets it: notes, pressure, pitch bend, the pedals, the
-// mod wheel and the clock. Program selections and parameter values are not of it.
+// mod wheel, expression and the clock. Program selections and parameter values are not of it.
 inline bool shapesSound (const juce::uint8* data, int size) noexcept
 {
     if (size <= 0)
@@ -33,7 +37,7 @@ inline bool shapesSound (const juce::uint8* data, int size) noexcept
     switch (data[0] & 0xf0)
     {
         case 0x80: case 0x90: case 0xa0: case 0xd0: case 0xe0: return true;
-        case 0xb0: return size >= 3 && isPedalOrModWheel (data[1]);
+        case 0xb0: return size >= 3 && isPerformanceController (data[1]);
         default: return isClock (data, size);
     }
 }

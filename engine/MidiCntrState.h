@@ -188,7 +188,9 @@ public:
     // Audio side.
     void endHostPlaying();
     void setRenderingOffline (bool offline);
-    void processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate);
+    void processHostMidi (juce::MidiBuffer& midi, const juce::MidiBuffer& clock, int numSamples, int rate);
+    // The clock of a block that plays no host MIDI (the transport's Stop as the way ends).
+    void playClock (const juce::MidiBuffer& clock);
     bool isHostMessageForwardable (const juce::uint8* data, int size) const;
     void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
@@ -292,9 +294,16 @@ private:
     void applyHostChanges();
     void applyEditBytesAfterBacklog();
     void applyEdit (int id, int value, double dueMs);
+    void automateEditByte (int id, int value);
+    bool keepBehindWaitingSelection (int id, int value);
+    void keepEditBehindBacklog (int id, int value);
+    void followOtherWorkers();
+    void queueOtherWorkersChanges();
+    void applyEditsBehindSelection();
     void storeEditByteFromHost (int id, int value);
     void sendAudioParameterNrpn (int id, int value, double dueMs);
     void playHostEvent (const juce::uint8* data, int size, int samplePosition);
+    void playClockEvent (const juce::uint8* data, int size, int samplePosition);
     bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);
     bool selectFromHost (int bank, int program, double dueMs);
     void noteRequestedHostSelection (int bank, int program);
@@ -331,6 +340,13 @@ private:
     std::atomic<bool> anyHostValueSinceAudio { true };
     void forgetHostValuesSinceAudio() noexcept;
     std::atomic<int> requestedHostLocation { -1 };
+    // A program selection of the host's waits for `lock` (in the backlog, or kept pending by a
+    // worker while another played a block): every value the host automates after it waits behind
+    // it, on whichever worker. A worker that finds the audio side taken leaves its value in
+    // editsBehindSelection for the audio side; valuesBehindSelection holds what the host reads
+    // back of every value that waits so, until it is applied or dropped.
+    std::atomic<bool> hostSelectionWaits { false };
+    PendingEditBytes editsBehindSelection, valuesBehindSelection;
     // How often the host replaced the edit buffer, and how many of those the audio side has
     // followed (dropHostChangesReplaced).
     std::atomic<juce::uint32> hostReplaces { 0 };

@@ -35,17 +35,43 @@ HostSelection selectionOf (const juce::uint8* data, int size)
 // Runs once per audio block, inside the ports' audio block. It never waits for a lock: `lock`,
 // which the message thread holds across slow work, and the to-host queue's lock, which the MIDI
 // input thread holds while it adds (and allocates). What needs either and cannot have it now
-// waits for a later block. Host events are read where they lie, never copied.
-void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, int numSamples, int rate)
+// waits for a later block. Host events are read where they lie, never copied. The block's clock
+// takes its place among them by position, a tick before an event at the same sample.
+void MidiCntrState::processHostMidi (juce::MidiBuffer& midi, const juce::MidiBuffer& clock, int numSamples, int rate)
 {
     const EngineLock::ScopedLockType audioSide (ports->audioSide);
 
     const auto handedInBytes = midi.data.size();
+    auto tick = clock.begin();
     for (const auto event : midi)
+    {
+        for (; tick != clock.end() && (*tick).samplePosition <= event.samplePosition; ++tick)
+            playClockEvent ((*tick).data, (*tick).numBytes, (*tick).samplePosition);
         playHostEvent (event.data, event.numBytes, event.samplePosition);
+    }
+    for (; tick != clock.end(); ++tick)
+        playClockEvent ((*tick).data, (*tick).numBytes, (*tick).samplePosition);
     midi.clear();
 
     fillHostBuffer (midi, numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));
+}
+
+void MidiCntrState::playClock (const juce::MidiBuffer& clock)
+{
+    const EngineLock::ScopedLockType audioSide (ports->audioSide);
+    for (const auto event : clock)
+        playClockEvent (event.data, event.numBytes, event.samplePosition);
+}
+
+// The clock keeps its place among the host's notes: behind a program selection that waits, it
+// waits with them.
+void MidiCntrState::playClockEvent (const juce::uint8* data, int size, int samplePosition)
+{
+    const auto dueMs = ports->audioDueAt (samplePosition);
+    if (hasHostBacklog())
+        hostBacklog.addClock (data, size, dueMs);
+    else
+        ports->sendAudioAt (data, size, dueMs);
 }
 
 // Before each audio block, on its thread: what waited for `lock` goes ahead of the block's own.
@@ -71,6 +97,8 @@ void MidiCntrState::setRenderingOffline (bool offline)
 void MidiCntrState::dropWaitingHostChanges()
 {
     dropPendingEditBytes();
+    editsBehindSelection.drop();
+    valuesBehindSelection.drop();
     pendingHostBank = pendingHostProgram = -1;
     ++hostReplaces;
 }
@@ -90,7 +118,8 @@ void MidiCntrState::dropHostChangesReplaced()
     if (const auto replaces = hostReplaces.load(); replaces != std::exchange (hostReplacesFollowed, replaces))
     {
         hostBacklog.keepOnly ([] (const HostBacklog::Entry& entry)
-                              { return entry.kind == HostBacklog::Kind::midi && ! selectionOf (entry.data, entry.size).isSelection(); });
+                              { return entry.kind == HostBacklog::Kind::clock
+                                    || (entry.kind == HostBacklog::Kind::midi && ! selectionOf (entry.data, entry.size).isSelection()); });
         editBytesAfterBacklog.fill (-1);
         hasEditBytesAfterBacklog = false;
         requestedHostLocation = -1;
@@ -122,6 +151,7 @@ void MidiCntrState::playHostEvent (const juce::uint8* data, int size, int sample
         noteRequestedHostSelection (selection.bank, selection.program);
     else
         keepHostSelectionPending (selection.bank, selection.program);
+    hostSelectionWaits = true;
 }
 
 // False when it is a selection that cannot be made now.
@@ -231,17 +261,21 @@ void MidiCntrState::selectHostProgram (int bank, int program)
     }
     if (ownsAudioSide())
     {
+        followOtherWorkers();
         const auto dueMs = ports->audioDueAt (0);
         if (! hasHostBacklog() && selectFromHost (bank, program, dueMs))
             return;
         if (hostBacklog.addSelection (bank, program, dueMs))
         {
+            hostSelectionWaits = true;
             noteRequestedHostSelection (bank, program);
             return;
         }
     }
-    // Made after what waits: now, when `lock` is free, on the audio side; else by the next block.
+    // Made after what waits: now, when `lock` is free, on the audio side; else by the next block,
+    // and what the host automates meanwhile waits behind it.
     keepHostSelectionPending (bank, program);
+    hostSelectionWaits = true;
     if (ownsAudioSide())
         applyHostChanges();
 }
@@ -265,14 +299,20 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
     requestedHostLocation = ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
 }
 
-// Applies what the host changed, when `lock` is free; otherwise it keeps waiting. On the audio
-// side the backlog plays in its order, and then a choice kept pending (from another thread, or
-// one the backlog had no room for) goes out, with the next of the audio side's messages.
+// Applies what the host changed, when `lock` is free; otherwise it keeps waiting (on the audio
+// side, what other workers left joins the backlog). On the audio side the backlog plays in its
+// order, then a choice kept pending (from another thread, or one the backlog had no room for)
+// goes out, with the next of the audio side's messages, and then what other workers automated
+// behind it.
 void MidiCntrState::applyHostChanges()
 {
     const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
+    {
+        if (ownsAudioSide())
+            queueOtherWorkersChanges();
         return;
+    }
 
     applyPendingEditBytes();
     if (ownsAudioSide() && hasHostBacklog())
@@ -290,8 +330,56 @@ void MidiCntrState::applyHostChanges()
     if (ownsAudioSide())
     {
         applyEditBytesAfterBacklog();
+        applyEditsBehindSelection();
         forgetHostValuesSinceAudio();
     }
+}
+
+// Before the audio side acts on the host's behalf: what other workers left waiting (a program
+// selection, the values behind it) comes first, made now or queued behind what waits.
+void MidiCntrState::followOtherWorkers()
+{
+    if (hostSelectionWaits.load())
+        applyHostChanges();
+}
+
+// While `lock` is held elsewhere: another worker's program selection, and the values automated
+// behind it, join the backlog in that order, so that what the audio side sends after them waits
+// behind them too.
+void MidiCntrState::queueOtherWorkersChanges()
+{
+    const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    if (bank >= 0 || program >= 0)
+    {
+        if (hostBacklog.addSelection (bank, program, ports->audioDueAt (0)))
+            noteRequestedHostSelection (bank, program);
+        else
+            keepHostSelectionPending (bank, program);
+    }
+    if (hasHostBacklog())
+        editsBehindSelection.takeEach ([this] (int id, int value) { keepEditBehindBacklog (id, value); });
+}
+
+// An automated value behind the backlog, in its turn; with no room there, its byte still takes
+// the value after it.
+void MidiCntrState::keepEditBehindBacklog (int id, int value)
+{
+    hostValuesSinceAudio[(size_t) id] = -1;
+    valuesBehindSelection.store (id, (juce::uint8) (value & 0xFF));
+    if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
+    {
+        editBytesAfterBacklog[(size_t) id] = value & 0xFF;
+        hasEditBytesAfterBacklog = true;
+    }
+}
+
+// Once nothing of the host's waits for `lock`: the values other workers automated behind a
+// selection, now made. A value stored as this runs is taken here or by its worker (see
+// keepBehindWaitingSelection).
+void MidiCntrState::applyEditsBehindSelection()
+{
+    hostSelectionWaits = false;
+    editsBehindSelection.takeEach ([this] (int id, int value) { applyEdit (id, value, ports->audioDueAt (0)); });
 }
 
 void MidiCntrState::forgetHostValuesSinceAudio() noexcept
@@ -322,10 +410,12 @@ void MidiCntrState::playHostBacklog()
         switch (entry.kind)
         {
             case HostBacklog::Kind::midi:      actOnHostEvent (entry.data, entry.size, dueMs); break;
+            case HostBacklog::Kind::clock:     ports->sendAudioAt (entry.data, entry.size, dueMs); break;
             case HostBacklog::Kind::edit:      applyEdit (entry.first, entry.second, dueMs); break;
             case HostBacklog::Kind::selection: selectFromHost (entry.first, entry.second, dueMs); break;
         }
     });
+    ports->endWaitingRun();
     requestedHostLocation = -1;
 }
 

@@ -76,34 +76,7 @@ void MidiCntrState::setParameter (int id, int value)
     AudioThreads::noteHostCall();
     const EngineLock::ScopedTryLockType audioSide (ports->audioSide, isAudioThread());
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
-    {
-        // Behind a host program selection that waits, the edit waits too, in its turn; with no
-        // room to wait in, its byte still takes the value, after what waits.
-        if (ownsAudioSide() && hasHostBacklog())
-        {
-            hostValuesSinceAudio[(size_t) id] = -1;
-            if (! hostBacklog.addEdit (id, value, ports->audioDueAt (0)))
-            {
-                editBytesAfterBacklog[(size_t) id] = value & 0xFF;
-                hasEditBytesAfterBacklog = true;
-            }
-            return;
-        }
-        if (isAudioThread())
-        {
-            // Never waits: a byte it cannot store now waits for the next block, and the NRPN goes
-            // out meanwhile.
-            pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
-            if (ownsAudioSide())
-                applyHostChanges();
-        }
-        else
-        {
-            storeEditByteFromHost (id, value);
-        }
-        sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
-        postEvent (parameter (id, value & 0xFF));
-    }
+        automateEditByte (id, value);
     else if (id == PARAM_PROGRAM_NUMBER && juce::isPositiveAndBelow (value, numProgramLocations))
     {
         if (programChangeAutomation)
@@ -120,6 +93,54 @@ void MidiCntrState::setParameter (int id, int value)
     }
 }
 
+// A program byte the host automated. Behind a host program selection that waits, it waits too, in
+// its turn, whichever worker automates it; else an audio thread never waits: a byte it cannot
+// store now waits for the next block, and the NRPN goes out meanwhile.
+void MidiCntrState::automateEditByte (int id, int value)
+{
+    if (ownsAudioSide())
+    {
+        followOtherWorkers();
+        if (hasHostBacklog())
+        {
+            keepEditBehindBacklog (id, value);
+            return;
+        }
+        pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
+        applyHostChanges();
+    }
+    else if (isAudioThread())
+    {
+        if (keepBehindWaitingSelection (id, value))
+            return;
+        pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
+    }
+    else
+    {
+        storeEditByteFromHost (id, value);
+    }
+    sendParameterNrpn (id, value, getLatencyMs (sampleRateIndex));
+    postEvent (parameter (id, value & 0xFF));
+}
+
+// On a worker while another plays a block, behind a host program selection that waits: the value
+// waits for the audio side, which applies it after the selection (applyEditsBehindSelection) or
+// queues it behind (queueOtherWorkersChanges). False when no selection waits, or it was made as
+// the value was stored and the value was not taken: it then goes the usual way.
+bool MidiCntrState::keepBehindWaitingSelection (int id, int value)
+{
+    if (! hostSelectionWaits.load())
+        return false;
+    const auto byte = (juce::uint8) (value & 0xFF);
+    hostValuesSinceAudio[(size_t) id] = -1;
+    valuesBehindSelection.store (id, byte);
+    editsBehindSelection.store (id, byte);
+    if (hostSelectionWaits.load() || editsBehindSelection.take (id) < 0)
+        return true;
+    valuesBehindSelection.forget (id, byte);
+    return false;
+}
+
 // The message thread waits for `lock`, so the byte is in the edit buffer when the call returns.
 void MidiCntrState::storeEditByteFromHost (int id, int value)
 {
@@ -128,11 +149,13 @@ void MidiCntrState::storeEditByteFromHost (int id, int value)
     programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
     hostValuesSinceAudio[(size_t) id] = value & 0xFF;
     anyHostValueSinceAudio = true;
+    valuesBehindSelection.take (id);  // what waits reads back as this, and takes it when applied
 }
 
 // An automated edit that waited behind a host program selection; `lock` is held.
 void MidiCntrState::applyEdit (int id, int value, double dueMs)
 {
+    valuesBehindSelection.forget (id, value & 0xFF);
     if (const auto newer = hostValuesSinceAudio[(size_t) id].load(); newer >= 0)
         value = newer;
     programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));

@@ -91,6 +91,8 @@ int MidiCntrState::readWithoutWaiting (int id) const
         const auto bank = pendingHostBank.load(), program = pendingHostProgram.load();
         return ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
     }
+    if (const auto behind = valuesBehindSelection.read (id); behind >= 0)
+        return behind;
     if (const auto pending = pendingEditBytes.read (id); pending >= 0)
         return pending;
     return programBank.readPublishedEditByte (id);

@@ -110,13 +110,13 @@ public:
     void stop();
 
     // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message
-    // longer than chunkSize leaves in pieces of chunkSize bytes. Or a whole block, each event due
-    // at startMs + msPerSample x its position. Sends inOrder from other threads are never due
-    // before one sent inOrder earlier (a block moves later as a whole); the audio thread orders
-    // its own. Never allocates; never waits from the audio thread; false when the message was
-    // given up.
+    // longer than chunkSize leaves in pieces of chunkSize bytes. Or, from a thread other than the
+    // audio thread, a whole block, each event due at startMs + msPerSample x its position. Sends
+    // inOrder from other threads are never due before one sent inOrder earlier (a block moves
+    // later as a whole); the audio thread orders its own. Never allocates; never waits from the
+    // audio thread; false when the message was given up.
     bool send (const juce::uint8* data, int size, double dueMs, int chunkSize, bool inOrder = false, From from = From::anyThread);
-    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder, From from = From::anyThread);
+    bool send (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
     // An NRPN: controllers 99, 98, 6 and 38, nrpnBytes bytes on one channel. repeatsParameter: the
     // producer's last NRPN was of the same parameter (its value may be given up first).
     bool sendNrpn (const juce::uint8* controllers, double dueMs, bool repeatsParameter, bool inOrder, From from = From::anyThread);
@@ -147,7 +147,7 @@ private:
     enum class Importance { expendable, ordinary, vital };
 
     bool hand (From from, const juce::uint8* data, int size, const MidiOutputQueue::Header& header, Importance importance, bool inOrder);
-    bool handBlock (From from, const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
+    bool handBlock (const juce::MidiBuffer& block, double startMs, double msPerSample, int chunkSize, bool inOrder);
     void handedOver (const juce::uint8* data, int size, double dueMs, From from);
     Importance importanceOf (const juce::uint8* data, int size) const noexcept;
     Importance importanceOf (const juce::MidiBuffer& block) const noexcept;

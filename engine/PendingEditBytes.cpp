@@ -20,16 +20,22 @@ int PendingEditBytes::read (int id) const noexcept
     return juce::isPositiveAndBelow (id, ProgramFormat::recordSize) ? bytes[(size_t) id].load() : -1;
 }
 
+int PendingEditBytes::take (int id) noexcept
+{
+    return juce::isPositiveAndBelow (id, ProgramFormat::recordSize) ? bytes[(size_t) id].exchange (-1) : -1;
+}
+
+void PendingEditBytes::forget (int id, int value) noexcept
+{
+    if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
+        bytes[(size_t) id].compare_exchange_strong (value, -1);
+}
+
 // Only the bytes that wait are exchanged: a plain read of the others costs far less, and the
 // audio thread runs this for every automated value.
 void PendingEditBytes::applyTo (Bank_Program& bank) noexcept
 {
-    if (! anyWaiting.exchange (false))
-        return;
-    for (int i = 0; i < ProgramFormat::recordSize; ++i)
-        if (auto& byte = bytes[(size_t) i]; byte.load (std::memory_order_relaxed) >= 0)
-            if (const auto value = byte.exchange (-1); value >= 0)
-                bank.setEditBufferByte (i, (juce::uint8) value);
+    takeEach ([&bank] (int id, int value) { bank.setEditBufferByte (id, (juce::uint8) value); });
 }
 
 void PendingEditBytes::drop() noexcept

@@ -96,7 +96,7 @@ private:
     void followClockOptionAndClearHostQueue();
     void readPlayPosition();
     void runClock (int numSamples);
-    void endPlayingForBypass (int numSamples);
+    void endPlaying (int numSamples, bool inHostBlock);
     void clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer);
 
     int hostIndexOf (int parameterId) const;

@@ -42,11 +42,15 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
     }
 }
 
+// The host stops its audio (a device switched off, an audio engine restarting): as when it
+// bypasses the plug-in, the instrument is left at rest and a running clock stops.
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
-    if (midiState.ports != nullptr)
-        midiState.ports->audioStopped();
+    if (midiState.ports == nullptr)
+        return;
+    endPlaying (0, false);
+    midiState.ports->audioStopped();
 }
 
 // The clock option reaches the ticks only here, when the host (re)prepares the processor; the
@@ -82,7 +86,8 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
     midiState.beforeAudioBlock();
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     runClock (numSamples);
-    midiState.processHostMidi (midi, numSamples, rate);
+    midiState.processHostMidi (midi, clockBuffer, numSamples, rate);
+    clockBuffer.clear();
     ports.endAudioBlock();
 
     clearOutputOnlyChannels (buffer);
@@ -96,18 +101,23 @@ void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 {
     AudioThreads::noteHostCall();
     if (! std::exchange (bypassed, true))
-        endPlayingForBypass (buffer.getNumSamples());
+        endPlaying (buffer.getNumSamples(), true);
     clearOutputOnlyChannels (buffer);
 }
 
-void TavrinAudioProcessor::endPlayingForBypass (int numSamples)
+// The host's playing stops reaching the instrument, in a block of the host's or outside any
+// (where the play head may not be read).
+void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
 {
     auto& ports = *midiState.ports;
     const EngineLock::ScopedLockType audioSide (ports.audioSide);
     ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
-    readPlayPosition();
+    if (inHostBlock)
+        readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
+    midiState.playClock (clockBuffer);
+    clockBuffer.clear();
     midiState.endHostPlaying();
     ports.endAudioBlock();
 }
@@ -118,20 +128,19 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
         buffer.clear (channel, 0, buffer.getNumSamples());
 }
 
-// While the host renders offline the clock stands still, as while the output is closed; when
-// real-time playing resumes it finds the position moved and tells the instrument where it is.
+// The block's clock, in clockBuffer for the engine to play among the host's events. While the
+// host renders offline the clock stands still, as while the output is closed; when real-time
+// playing resumes it finds the position moved and tells the instrument where it is.
 void TavrinAudioProcessor::runClock (int numSamples)
 {
+    clockBuffer.clear();
     if (! midiState.ports->outputOpen || isNonRealtime())
         return;
 
     clockSender.ticksEnabled = clockTicksOption.load();
     clockSender.process (playPosition, clockBuffer, numSamples, midiState.sampleRate);
-    if (clockBuffer.isEmpty())
-        return;
-    if (midiState.clockEnabled)
-        midiState.ports->sendAudioBlock (clockBuffer);
-    clockBuffer.clear();
+    if (! midiState.clockEnabled)
+        clockBuffer.clear();
 }
 
 void TavrinAudioProcessor::readPlayPosition()

@@ -3,7 +3,6 @@
 #include "tests/common/SimulatedInstrument.h"
 #include <array>
 #include <set>
-#include <string>
 
 // The notes an instrument sounds after what it received, as channel x 128 + key.
 inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Received>& received)
@@ -27,40 +26,43 @@ inline std::set<int> soundingNotes (const std::vector<SimulatedInstrument::Recei
 // standard, channel by channel: the keys held down, the notes the sustain and sostenuto
 // pedals hold after their keys were let go, the pedals, the wheels, expression and pressure. All
 // Notes Off lets go of the keys as their note-offs would, so under a held pedal their notes sound
-// on; All Sound Off silences everything, and Reset All Controllers leaves the channel at rest.
+// on; All Sound Off silences everything, and Reset All Controllers puts the channel at rest as
+// MIDI's recommended practice lists it: pedals up, wheels centred, expression full, no pressure.
 class PerformanceState
 {
 public:
-    static constexpr int modWheel = 1, expression = 11, sustain = 64, portamento = 65, sostenuto = 66, soft = 67, bendCentre = 8192;
-    // What Reset All Controllers puts back, as MIDI's recommended practice lists it.
+    static constexpr int modWheel = 1, expression = 11, sustain = 64, portamento = 65, sostenuto = 66, soft = 67;
+    static constexpr int bendCentre = 8192, expressionFull = 127;
+    // The controllers Reset All Controllers puts back, and the value each is at rest.
     static constexpr int restControllers[] = { modWheel, expression, sustain, portamento, sostenuto, soft };
-    static constexpr int restValue (int controller) { return controller == expression ? 127 : 0; }
+    static constexpr int restValue (int controller) { return controller == expression ? expressionFull : 0; }
 
     struct Channel
     {
+        Channel() { controllers[expression] = expressionFull; }
+
         std::set<int> keys, sustained, sostenutoHeld;
-        std::array<int, 128> controllers = controllersAtRest();
+        std::array<int, 128> controllers {};
         std::array<int, 128> keyPressure {};
         int bend = bendCentre, pressure = 0;
 
-        bool atRest() const { return offRest().empty(); }
+        bool atRest() const { return restText().empty(); }
 
-        // What is not at rest, one "name value;" each; empty when nothing.
-        std::string offRest() const
+        // What is off rest, as "cc64=127 bend=0 pressure=3 key60 pressure=9"; empty at rest.
+        std::string restText() const
         {
             std::string text;
-            const auto add = [&] (const std::string& what, int value) { text += " " + what + " " + std::to_string (value) + ";"; };
-            for (auto controller : restControllers)
+            for (const int controller : restControllers)
                 if (controllers[(size_t) controller] != restValue (controller))
-                    add ("cc" + std::to_string (controller), controllers[(size_t) controller]);
+                    text += " cc" + std::to_string (controller) + "=" + std::to_string (controllers[(size_t) controller]);
             if (bend != bendCentre)
-                add ("bend", bend);
+                text += " bend=" + std::to_string (bend);
             if (pressure != 0)
-                add ("pressure", pressure);
+                text += " pressure=" + std::to_string (pressure);
             for (int key = 0; key < 128; ++key)
                 if (keyPressure[(size_t) key] != 0)
-                    add ("key " + std::to_string (key) + " pressure", keyPressure[(size_t) key]);
-            return text;
+                    text += " key" + std::to_string (key) + " pressure=" + std::to_string (keyPressure[(size_t) key]);
+            return text.empty() ? text : text.substr (1);
         }
     };
 
@@ -97,13 +99,6 @@ public:
     const Channel& channel (int number) const { return channels[(size_t) number]; }
 
 private:
-    static std::array<int, 128> controllersAtRest()
-    {
-        std::array<int, 128> controllers {};
-        controllers[expression] = restValue (expression);
-        return controllers;
-    }
-
     // A key that was not down has no note to hold.
     static void release (Channel& c, int key)
     {
@@ -135,8 +130,8 @@ private:
         }
         else if (controller == 121)
         {
-            for (auto reset : restControllers)
-                c.controllers[(size_t) reset] = restValue (reset);
+            for (const int controller : restControllers)
+                c.controllers[(size_t) controller] = restValue (controller);
             c.bend = bendCentre;
             c.pressure = 0;
             c.keyPressure.fill (0);

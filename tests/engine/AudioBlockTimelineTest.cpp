@@ -51,8 +51,6 @@ TEST (AudioBlockTimeline, PositionsAndLatencyAddToTheStart)
     timeline.beginBlock (500.0, block, rate, 30);
     EXPECT_DOUBLE_EQ (timeline.dueAt (0), 530.0);
     EXPECT_DOUBLE_EQ (timeline.dueAt (240), 535.0);
-    EXPECT_DOUBLE_EQ (timeline.placeRun (48, 96), 530.0);
-    EXPECT_DOUBLE_EQ (timeline.getMsPerSample(), 1000.0 / rate);
     // A block's messages come in any order of their positions: an early one after a later one
     // keeps its own time.
     EXPECT_DOUBLE_EQ (timeline.dueAt (480), 540.0);
@@ -154,7 +152,6 @@ TEST (AudioBlockTimeline, NothingIsDueBeforeWhatWasSentEarlier)
     const auto automation = timeline.dueBeforeNextBlock (1010.0, 0);
     EXPECT_GE (automation, lastOfBlock);
     timeline.beginBlock (1010.0, block, rate, 0);
-    EXPECT_GE (timeline.placeRun (0, 100), automation);
     EXPECT_GE (timeline.dueAt (0), automation);
 
     // Far ahead of the calls the block starts afresh, but what would overtake the earlier

@@ -14,7 +14,7 @@ protected:
     // The positions at which one block delivers the queue.
     juce::Array<int> deliver (int numSamples, juce::MidiBuffer midi = {})
     {
-        e().processHostMidi (midi, numSamples, 44100);
+        e().processHostMidi (midi, {}, numSamples, 44100);
         juce::Array<int> positions;
         for (const auto event : midi)
             positions.add (event.samplePosition);
@@ -71,7 +71,7 @@ TEST_F (HostMidi, TheHostsMidiIsReplacedByTheQueue)
     e().queuePitchBend (3, 0x2000);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 1), 0);
-    e().processHostMidi (midi, 256, 44100);
+    e().processHostMidi (midi, {}, 256, 44100);
 
     juce::StringArray out;
     for (const auto event : midi)
@@ -102,7 +102,7 @@ TEST_F (HostMidi, ANrpnForTheHostIsOneRunOfFourControllers)
     e().queueNrpn (2, 1, 2, 3, 4);
     e().queueNrpn (17, 1, 2, 3, 4);
     juce::MidiBuffer midi;
-    e().processHostMidi (midi, 64, 44100);
+    e().processHostMidi (midi, {}, 64, 44100);
     juce::StringArray out;
     for (const auto event : midi)
         out.add (describe (event.getMessage()) + "@" + juce::String (event.getMessage().getChannel()));

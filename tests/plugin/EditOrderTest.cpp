@@ -220,4 +220,52 @@ TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
     EXPECT_EQ (engine().getProgramLocation().index(), chosen.index());
 }
 
+// A host program change waits on one worker of the host's pool while another thread holds the
+// engine's lock. The host then automates a value on another worker while the first plays its next
+// block, truly at once. The value keeps its place behind the program change: it reads back at
+// once, and lands on the program chosen, in the plug-in and on the instrument.
+TEST_F (EditOrder, AValueAutomatedWhileAnotherWorkerPlaysComesAfterAWaitingProgramChange)
+{
+    // Runs a job on its own thread from inside the block, while the block holds the audio side.
+    struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
+    {
+        double nowMs() override
+        {
+            if (auto job = std::exchange (duringNextBlock, nullptr))
+                onWorker (job);
+            return MidiOutputQueue::nowMs();
+        }
+        void handedOver (const juce::uint8*, int, double) override {}
+        std::function<void()> duringNextBlock;
+    } probe;
+    engine().ports->setAudioSendProbe (&probe);
+
+    constexpr int value = 42;
+    const auto row = engine().parameterTable.rowOfParameter (hostParameter);
+    const auto index = engine().hostParameterMap.hostIndexOfRow (row);
+    juce::MidiBuffer programChange;
+    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+    float readBack = -1.0f;
+    {
+        LockHolder held (engine().lock);
+        onWorker ([&]
+        {
+            playBlock (programChange);
+            probe.duringNextBlock = [&] { automate (hostParameter, value); readBack = processor->getParameter (index); };
+            playBlock();
+        });
+        ASSERT_TRUE (held.releaseInTime());
+    }
+    EXPECT_FLOAT_EQ (readBack, (float) value / (float) engine().parameterTable.getMaximum (row));
+    bool played = false;
+    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    engine().ports->setAudioSendProbe (nullptr);
+
+    EXPECT_EQ (engine().getProgramLocation().program, 12);
+    EXPECT_EQ (received(), "pc12 nrpn19=42");
+    EXPECT_EQ (editByte (hostParameter), value);
+    EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

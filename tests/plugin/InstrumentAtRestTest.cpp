@@ -1,7 +1,8 @@
 // Wherever the host's way to the instrument ends or changes (bypass, another output port or none,
-// an offline render, the plug-in closed), the instrument is left at rest there: no note sounds,
-// no pedal is held down and the wheels are back, whatever the host was playing and whatever of it
-// still waited for its time. Two simulated instruments on two port pairs, the real processor and
+// an offline render, the host stopping its audio, the plug-in closed), the instrument is left at
+// rest there: no note sounds, no pedal is held down, the wheels are back, expression is full and
+// no pressure is applied, whatever the host was playing and whatever of it still waited for its
+// time. Two simulated instruments on two port pairs, the real processor and
 // the engine's real output thread between them.
 #include "tests/common/LockHolder.h"
 #include "tests/common/SoundingNotes.h"
@@ -10,7 +11,7 @@
 
 namespace atRest
 {
-enum class Ending { bypass, anotherPort, noPort, offlineRender, closed };
+enum class Ending { bypass, anotherPort, noPort, offlineRender, audioStopped, closed };
 
 const char* nameOf (Ending ending)
 {
@@ -20,13 +21,14 @@ const char* nameOf (Ending ending)
         case Ending::anotherPort:   return "another port";
         case Ending::noPort:        return "no port";
         case Ending::offlineRender: return "offline render";
+        case Ending::audioStopped:  return "audio stopped";
         case Ending::closed:        return "plug-in closed";
     }
     return "";
 }
 
 // What the instrument still plays after what it received, one text each: "note 1.60",
-// "ch1 cc64=127", "ch1 bend=16383". Empty when it is at rest.
+// "ch1 cc64=127 bend=16383 pressure=80". Empty when it is at rest.
 std::string leftPlaying (const std::vector<SimulatedInstrument::Received>& received)
 {
     PerformanceState state;
@@ -36,14 +38,8 @@ std::string leftPlaying (const std::vector<SimulatedInstrument::Received>& recei
     for (const auto note : state.sounding())
         texts.add ("note " + juce::String (note / 128) + "." + juce::String (note % 128));
     for (int channel = 1; channel <= 16; ++channel)
-    {
-        const auto& c = state.channel (channel);
-        for (const int controller : { PerformanceState::modWheel, PerformanceState::sustain, PerformanceState::sostenuto, PerformanceState::soft })
-            if (c.controllers[(size_t) controller] != 0)
-                texts.add ("ch" + juce::String (channel) + " cc" + juce::String (controller) + "=" + juce::String (c.controllers[(size_t) controller]));
-        if (c.bend != PerformanceState::bendCentre)
-            texts.add ("ch" + juce::String (channel) + " bend=" + juce::String (c.bend));
-    }
+        if (const auto rest = state.channel (channel).restText(); ! rest.empty())
+            texts.add ("ch" + juce::String (channel) + " " + rest);
     return texts.joinIntoString (", ").toStdString();
 }
 }
@@ -77,8 +73,8 @@ protected:
             processor->processBlock (audio, midi);
     }
 
-    // Everything that plays the instrument, on two channels: notes, pressure, both wheels, all
-    // three pedals.
+    // Everything that plays the instrument, on two channels: notes, channel and key pressure, both
+    // wheels, expression, all four pedals.
     static juce::MidiBuffer playing (int firstKey)
     {
         juce::MidiBuffer midi;
@@ -87,6 +83,9 @@ protected:
         midi.addEvent (juce::MidiMessage::pitchWheel (1, 16383), 10);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 110), 20);
         midi.addEvent (juce::MidiMessage::channelPressureChange (1, 80), 30);
+        midi.addEvent (juce::MidiMessage::aftertouchChange (2, firstKey + 1, 90), 31);
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 11, 40), 32);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 65, 127), 33);
         midi.addEvent (juce::MidiMessage::controllerEvent (2, 66, 127), 40);
         midi.addEvent (juce::MidiMessage::controllerEvent (2, 67, 127), 50);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 64, 127), blockSize - 1);  // just before the end
@@ -101,6 +100,7 @@ protected:
             case Ending::anotherPort:   engine().selectOutputPort (engine().ports->outputNames.indexOf ("Pro 2 B") + 1); break;
             case Ending::noPort:        engine().selectOutputPort (0); break;
             case Ending::offlineRender: processor->setNonRealtime (true); play (playing (70)); break;
+            case Ending::audioStopped:  processor->releaseResources(); break;
             case Ending::closed:        processor.reset(); return;
         }
         ASSERT_TRUE (engine().ports->waitUntilSent (10000));
@@ -110,11 +110,12 @@ protected:
     ScopedMidiDeviceBackend twoInstruments { instruments };  // in place of the fixture's one
 };
 
-// The host plays notes with the pedals down and the wheels moved, a pedal going down in the last
-// sample before the way ends; with a latency all of it still waits for its time when it does.
-TEST_F (InstrumentAtRest, WhereverTheWayEndsNoNoteSoundsNoPedalIsDownAndTheWheelsAreBack)
+// The host plays notes with the pedals down, the wheels moved, expression lowered and pressure
+// applied, a pedal going down in the last sample before the way ends; with a latency all of it
+// still waits for its time when it does.
+TEST_F (InstrumentAtRest, WhereverTheWayEndsTheInstrumentIsLeftFullyAtRest)
 {
-    for (const auto ending : { Ending::bypass, Ending::anotherPort, Ending::noPort, Ending::offlineRender, Ending::closed })
+    for (const auto ending : { Ending::bypass, Ending::anotherPort, Ending::noPort, Ending::offlineRender, Ending::audioStopped, Ending::closed })
         for (const int latencyMs : { 0, 250 })
         {
             SCOPED_TRACE (juce::String (atRest::nameOf (ending)) + ", " + juce::String (latencyMs) + " ms");

@@ -4,6 +4,7 @@
 #include "tests/common/RollingPlayHead.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/HandOverLog.h"
+#include <algorithm>
 #include <thread>
 
 // What the host plays reaches the instrument at its place in time. The due times the audio side
@@ -444,6 +445,95 @@ TEST_F (HostTimeline, ALatencyChangeWhilePlayingArrivesWithinTwoSecondsInOrder)
                 EXPECT_NEAR (handed[i].dueMs, inPlaceMs + from, exactMs) << where;
             else if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
                 EXPECT_NEAR (handed[i].dueMs, inPlaceMs + to, exactMs) << where << ": 2 s after the change";
+        }
+    }
+}
+
+// The latency is raised while the host plays, and the host sets a value on the message thread
+// meanwhile, whose value goes out with the latency in effect: within 2 s of the change the notes
+// and ticks are due at the new latency, none out of its order.
+TEST_F (HostTimeline, ALatencyRaisedWhileTheMessageThreadAutomatesIsHeardAsSet)
+{
+    auto& p = prepare (true);
+    constexpr int from = 20, to = 500, changeBlock = 3;
+    const int blocks = changeBlock + (int) std::ceil (3000.0 / blockMs);
+    const auto parameter = engine().nrpnMap.parameterOfNrpn (18);
+    RollingPlayHead head (120.0, audioRate);
+    startRound (p, head, from);
+    std::vector<Played> expected;
+    const auto host = notesAndTicks (expected, blocks);
+    std::vector<double> calledMs;
+    const auto playBlocks = [&] (int first, int end)
+    {
+        play ({ host.begin() + first, host.begin() + end }, &head, [&] (int) { calledMs.push_back (handOvers.clockMs); });
+    };
+    playBlocks (0, changeBlock);
+    setLatency (to);
+    engine().setParameter (parameter, 5);  // on the message thread
+    playBlocks (changeBlock, blocks);
+
+    const auto handed = handOvers.inDueOrder (isNoteOrTick);
+    ASSERT_EQ (handed.size(), expected.size());
+    for (size_t i = 0; i < handed.size(); ++i)
+    {
+        const auto block = (size_t) (expected[i].sample / blockSize);
+        const auto where = "block " + juce::String ((int) block) + ", #" + juce::String ((int) i) + " " + expected[i].message.getDescription();
+        ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
+        if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
+            EXPECT_NEAR (handed[i].dueMs - calledMs[block] - leadMs - msOf (expected[i].sample % blockSize), (double) to, exactMs) << where;
+    }
+}
+
+// A host program change finds the engine's lock held by another thread for as long as the host
+// plays on (0.6 s, 1.5 s). What waited with it, notes and ticks alike, plays at its own spacing
+// once the lock is free, in its order with what the host plays after it; and that is back at the
+// set latency within 2 s, no two of the host's messages made one instant on the way.
+TEST_F (HostTimeline, AWaitForTheLockLeavesNoLastingDelay)
+{
+    auto& p = prepare (true);
+    constexpr int latencyMs = 20;
+    for (const double waitMs : { 600.0, 1500.0 })
+    {
+        RollingPlayHead head (120.0, audioRate);
+        startRound (p, head, latencyMs);
+        const auto from = engine().getProgramLocation();
+        const ProgramLocation to { from.bank, (from.program + 7) % 99 };
+        const int waitBlocks = (int) std::ceil (waitMs / blockMs), blocks = waitBlocks + (int) std::ceil (3000.0 / blockMs);
+        std::vector<Played> expected;
+        auto host = notesAndTicks (expected, blocks);
+        // After the block's first note-on, which leaves before the program change finds the lock held.
+        host[0].addEvent (juce::MidiMessage::programChange (1, to.program), 0);
+        const auto firstNote = std::find_if (expected.begin(), expected.end(), [] (auto& e) { return e.message.isNoteOn(); });
+        const auto selection = expected.insert (firstNote + 1, { { juce::MidiMessage::controllerEvent (engine().midiChannel, 32, to.bank), 0 },
+                                                                 { juce::MidiMessage::programChange (engine().midiChannel, to.program), 0 } });
+        const auto firstWaiting = (size_t) std::distance (expected.begin(), selection);
+        std::vector<double> calledMs;
+        const auto noteCall = [&] (int) { calledMs.push_back (handOvers.clockMs); };
+        {
+            LockHolder holder (engine().lock);
+            play ({ host.begin(), host.begin() + waitBlocks }, &head, noteCall);
+            ASSERT_TRUE (holder.releaseInTime());
+        }
+        blocksFindTheLockFree = true;
+        play ({ host.begin() + waitBlocks, host.end() }, &head, noteCall);
+        blocksFindTheLockFree = false;
+        EXPECT_EQ (engine().getProgramLocation().index(), to.index());
+
+        const auto handed = handOvers.inDueOrder (isTimed);
+        ASSERT_EQ (handed.size(), expected.size()) << waitMs;
+        const auto releasedMs = calledMs[(size_t) waitBlocks];
+        for (size_t i = 0; i < handed.size(); ++i)
+        {
+            const auto block = (size_t) (expected[i].sample / blockSize);
+            const auto where = juce::String (waitMs) + " ms wait, block " + juce::String ((int) block) + ", #" + juce::String ((int) i)
+                             + " " + expected[i].message.getDescription();
+            ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
+            if (i > firstWaiting && block < (size_t) waitBlocks)
+                EXPECT_NEAR (handed[i].dueMs - handed[firstWaiting].dueMs, msOf (expected[i].sample), exactMs) << where << ": not at its own spacing";
+            if (i > 0 && expected[i].sample > expected[i - 1].sample)
+                EXPECT_GT (handed[i].dueMs, handed[i - 1].dueMs) << where << ": made one instant with the one before";
+            if (calledMs[block] >= releasedMs + 2000.0)
+                EXPECT_NEAR (handed[i].dueMs - calledMs[block] - leadMs - msOf (expected[i].sample % blockSize), (double) latencyMs, exactMs) << where;
         }
     }
 }

@@ -293,12 +293,14 @@ private:
             pace();
 
         const auto handOversBefore = handOvers.log.size();
+        auto handOversBeforeBlock = handOversBefore;
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
         workers.run (blocksPlayed++ % 2, [&]
         {
             if (automated.has_value())
                 automate (automated->first, automated->second);
+            handOversBeforeBlock = handOvers.log.size();
             juce::AudioBuffer<float> audio (2, blockSize);
             calledMs = nowMs();
             if (bypassedBlock)
@@ -309,7 +311,16 @@ private:
         });
         if (head->playing)
             head->samplesPlayed += blockSize;
-        checkHandOvers (handOversBefore, offlineBlock, bypassedBlock);
+        // A bypass or a render begins with its first block: what the automation before it handed
+        // over (what waited behind a program change, played once the lock was free) went out
+        // while the way was still open.
+        const bool wayClosed = std::exchange (wayClosesWithNextBlock, false);
+        checkHandOvers (handOversBefore, handOversBeforeBlock, wayClosed ? lastBlockOffline : offlineBlock, wayClosed ? lastBlockBypassed : bypassedBlock);
+        if (wayClosed)
+            notesEnded (true);
+        checkHandOvers (handOversBeforeBlock, handOvers.log.size(), offlineBlock, bypassedBlock);
+        lastBlockOffline = offlineBlock;
+        lastBlockBypassed = bypassedBlock;
         if (std::exchange (checkLatencyAtStart, false))
             checkLatencyAtTransportStart (handOversBefore, latency, calledMs, returnedMs);
     }
@@ -567,7 +578,7 @@ private:
     {
         bypassed = ! bypassed;
         note (bypassed ? "bypass on" : "bypass off");
-        notesEnded (bypassed);
+        wayChanges (bypassed);
         playBlocks (1 + pick (3));
     }
 
@@ -575,11 +586,20 @@ private:
     {
         offline = ! offline;
         note (offline ? "offline render on" : "offline render off");
-        notesEnded (offline);
+        wayChanges (offline);
         processor->setNonRealtime (offline);
         if (! offline)
             nextCallMs = nowMs();
         playBlocks (1 + pick (4));
+    }
+
+    // A way that closes does so with the next block; one that opens is open for it.
+    void wayChanges (bool closes)
+    {
+        if (closes)
+            wayClosesWithNextBlock = true;
+        else
+            notesEnded (false);
     }
 
     // Where the way closes, the notes the host played are ended: none of them may sound again.
@@ -637,6 +657,7 @@ private:
     {
         rate = rate == rates[0] ? rates[1] : rates[0];
         note ("prepared at " + std::to_string ((int) rate));
+        notesEnded (true);  // the host stops its audio on the way
         processor->releaseResources();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
@@ -720,9 +741,9 @@ private:
     // While the host renders offline, nothing that shapes a sound; in a bypassed block no tick;
     // and no note-on but of a note the host played through an open way and whose notes were not
     // ended since.
-    void checkHandOvers (size_t from, bool offlineBlock, bool bypassedBlock)
+    void checkHandOvers (size_t from, size_t to, bool offlineBlock, bool bypassedBlock)
     {
-        for (auto h = from; h < handOvers.log.size(); ++h)
+        for (auto h = from; h < to; ++h)
         {
             const auto& m = handOvers.log[h].message;
             if (m.isNoteOn())
@@ -941,7 +962,7 @@ private:
                 trouble += " note " + std::to_string (key / 128) + "/" + std::to_string (key % 128) + " sounds;";
             for (auto channel : channelsUsed)
                 if (const auto& c = state.channel (channel); ! c.atRest())
-                    trouble += " channel " + std::to_string (channel) + ":" + c.offRest();
+                    trouble += " channel " + std::to_string (channel) + ": " + c.restText() + ";";
             return trouble.empty();
         };
         const bool atRest = waitForIt ? eventually (holds, 3000) : holds();
@@ -1106,6 +1127,7 @@ private:
     double rate = rates[0], nextCallMs = 0.0;
     int blocksPlayed = 0, nextNoteId = 0;
     bool bypassed = false, offline = false, checkLatencyAtStart = false;
+    bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
     ArrivalId startNote = 0;  // the first note after the transport starts
     int latencyAtExactPoint = 0;
     PerformanceState hostState;                   // what the host sent, followed as an instrument would

@@ -327,8 +327,8 @@ protected:
     }
 
     // What the blocks sent reached the instrument through the output's thread: notes, the clock
-    // and the host's system-exclusive message.
-    bool instrumentReceivedTheBlocks()
+    // and the host's system-exclusive message. meanwhile runs between two looks.
+    bool instrumentReceivedTheBlocks (const std::function<void()>& meanwhile = [] {})
     {
         const auto received = [this] (auto&& isKind)
         {
@@ -339,6 +339,7 @@ protected:
         };
         return waitUntil ([&]
         {
+            meanwhile();
             return received ([] (int status) { return (status & 0xf0) == 0x90; })
                 && received ([] (int status) { return status == 0xf8 || status == 0xfa || status == 0xfb; })
                 && received ([] (int status) { return status == 0xf0; });
@@ -368,7 +369,9 @@ protected:
         }
         ASSERT_TRUE (report.filtered) << report.failure;
         EXPECT_EQ (report.calls, 0) << report.describe();
-        EXPECT_TRUE (instrumentReceivedTheBlocks());
+        // What waited behind the host's program change while the locks were held, the notes and the
+        // clock after it, plays with the first block that finds them free.
+        EXPECT_TRUE (instrumentReceivedTheBlocks ([this] { std::thread block ([this] { playEmptyBlock(); }); block.join(); }));
     }
 
     TemporarySettingsFolder folder;
