@@ -6,6 +6,7 @@
 #include "tests/common/SoundingNotes.h"
 #include "tests/common/TwoInstruments.h"
 #include "tests/plugin/ProcessorTestSupport.h"
+#include "tests/timeline/ArrivalNames.h"
 #include "tests/timeline/HandOverLog.h"
 #include "tests/timeline/OtherThreadsPlacement.h"
 #include "tests/timeline/WorkerPair.h"
@@ -30,7 +31,8 @@
 //   Reset All Controllers lists it: pedals up, wheels back, expression full, no channel or key
 //   pressure;
 // - what the host's threads other than the message thread sent arrives in the host's order (a
-//   note-off never before its note-on), and no note played on an open way is lost;
+//   note-off never before its note-on; pedals, wheels, expression and pressure among the notes),
+//   the clock's ticks in their places among it, and no note played on an open way is lost;
 // - while the host renders offline nothing that shapes a sound is handed over;
 // - the latency in effect is exact from a transport start after it changed;
 // - the instrument's edit buffer equals the plug-in's;
@@ -63,57 +65,24 @@ constexpr int noPort = -1;
 constexpr double dueSlackMs = 0.01;
 
 double nowMs() { return MidiOutputQueue::nowMs(); }
-bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
 
-// What arrives is named by what it carries, so that it can be matched with what the host sent:
-// a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
-// a program change by its number, an NRPN by its parameter and value. The host's notes never
-// repeat a name within a session; program numbers and NRPN values are not repeated by any
-// sender between two checks.
-using ArrivalId = juce::int64;
-ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (channel << 16) | (key << 8) | velocity; }
-ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
-ArrivalId programId (int program) { return (3LL << 40) | program; }
-ArrivalId nrpnId (int parameter, int value) { return (4LL << 40) | ((juce::int64) parameter << 16) | value; }
-int parameterOfNrpnId (ArrivalId id) { return (int) ((id >> 16) & 0xffffff); }
-
-// Reads what an instrument received as the instrument does, and names each message it can.
-class ArrivalReader
+// Where a message of the host's lies against the transport's clock: the ticks the transport puts
+// up to it (a sample's tick before the sample's own messages, as MidiClockSender places them),
+// the way it was played in (see Session::epoch), and whether ticks reached the instrument there.
+struct ClockPlace
 {
-public:
-    // The name of the message, or 0.
-    ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
-    {
-        const auto* data = m.getRawData();
-        if (m.getRawDataSize() < 2 || data[0] < 0x80 || data[0] >= 0xf0)
-            return 0;
-        if (m.isNoteOn())
-            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (m.isNoteOff() && ! isMarker (m) && m.getVelocity() > 0)
-            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (m.getChannel() != SimulatedInstrument::receiveChannel)
-            return 0;
-        if (m.isProgramChange())
-            return programId (m.getProgramChangeNumber());
-        if (! m.isController())
-            return 0;
-        switch (m.getControllerNumber())
-        {
-            case 99: nrpnMsb = m.getControllerValue(); break;
-            case 98: nrpnLsb = m.getControllerValue(); break;
-            case 6: dataMsb = m.getControllerValue(); break;
-            case 101: case 100: case 121: nrpnMsb = nrpnLsb = 0x7f; break;
-            case 38:
-                if (const auto parameter = nrpnMap.parameterOfNrpn (nrpnMsb * 128 + nrpnLsb); parameter != PARAM_NONE)
-                    return nrpnId (parameter, dataMsb * 128 + m.getControllerValue());
-                break;
-            default: break;
-        }
-        return 0;
-    }
+    juce::int64 ticks;
+    int epoch;
+    bool ticksReach;
+};
 
-private:
-    int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+// The place of a message in the host's order: one for a message sent in the host's turn, a span
+// for one that lies anywhere among a block's messages; and its place against the clock, when
+// the host gave it one.
+struct HostPlace
+{
+    juce::int64 first, last;
+    std::optional<ClockPlace> clock;
 };
 
 struct HostNote
@@ -182,7 +151,8 @@ private:
         port = 0;
         handOvers.realClock = true;
         engine().ports->setAudioSendProbe (&handOvers);
-        engine().clockEnabled = chance (0.5);
+        clockEnabled = chance (0.5);
+        engine().clockEnabled = clockEnabled;
         setLatency ("opened");
         processor->prepareToPlay (rate, blockSize);
         head = std::make_unique<RollingPlayHead> (120.0, rate);
@@ -349,16 +319,29 @@ private:
                 events.push_back ({ checkLatencyAtStart ? 0 : at(), juce::MidiMessage::noteOn (n->channel, n->key, (juce::uint8) n->velocity) });
                 startNote = noteOnId (n->channel, n->key, n->velocity);
             }
-        const auto channel = [&] { return channelsUsed[pick (2)]; };
-        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sustain, chance (0.5) ? 127 : 0) });
-        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::portamento, chance (0.5) ? 127 : 0) });
-        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sostenuto, chance (0.5) ? 127 : 0) });
-        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::soft, chance (0.5) ? 127 : 0) });
-        if (chance (0.15)) events.push_back ({ at(), juce::MidiMessage::pitchWheel (channel(), chance (0.3) ? PerformanceState::bendCentre : pick (16384)) });
-        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::modWheel, pick (128)) });
-        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::expression, pick (128)) });
-        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::channelPressureChange (channel(), pick (128)) });
-        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::aftertouchChange (channel(), 36 + pick (48), pick (128)) });
+        const auto add = [&] (double probability, int kind, int low, int high, int rest, auto make)
+        {
+            const auto channel = channelsUsed[pick (2)];
+            if (chance (probability))
+                if (const auto value = performanceValue (channel, kind, low, high, rest); value >= 0)
+                    events.push_back ({ at(), make (channel, value) });
+        };
+        const auto controller = [] (int number) { return [number] (int channel, int value) { return juce::MidiMessage::controllerEvent (channel, number, value); }; };
+        const auto pedal = [&] (double probability, int number)
+        {
+            const bool down = chance (0.5);
+            add (probability, number, down ? 64 : 0, down ? 127 : 63, 0, controller (number));
+        };
+        pedal (0.12, PerformanceState::sustain);
+        pedal (0.05, PerformanceState::portamento);
+        pedal (0.05, PerformanceState::sostenuto);
+        pedal (0.05, PerformanceState::soft);
+        add (0.15, bendKind, 0, 16383, PerformanceState::bendCentre, [] (int channel, int value) { return juce::MidiMessage::pitchWheel (channel, value); });
+        add (0.12, PerformanceState::modWheel, 0, 127, 0, controller (PerformanceState::modWheel));
+        add (0.1, PerformanceState::expression, 0, 127, 127, controller (PerformanceState::expression));
+        add (0.1, pressureKind, 0, 127, 0, [] (int channel, int value) { return juce::MidiMessage::channelPressureChange (channel, value); });
+        const auto key = 36 + pick (48);
+        add (0.1, keyPressureKind + key, 0, 127, 0, [key] (int channel, int value) { return juce::MidiMessage::aftertouchChange (channel, key, value); });
         return events;
     }
 
@@ -378,28 +361,67 @@ private:
         return std::nullopt;
     }
 
-    // Every event is put in the host's order and followed on the host's side.
+    // A value off rest not sent before in this check's time on the channel for this kind of
+    // message (a controller number, or one of the kinds below), or now and then the value at
+    // rest; -1 when none is found.
+    static constexpr int bendKind = 128, pressureKind = 129, keyPressureKind = 130;
+
+    int performanceValue (int channel, int kind, int low, int high, int rest)
+    {
+        if (rest >= low && rest <= high && chance (0.25))
+            return rest;
+        auto& used = performanceValuesUsed[channel * 1024 + kind];
+        for (int tries = 0; tries < 20; ++tries)
+            if (const int value = low + pick (high - low + 1); value != rest && used.insert (value).second)
+                return value;
+        return -1;
+    }
+
+    // Every event is put in the host's order, against the clock, and followed on the host's side.
     void addHostEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int position)
     {
         midi.addEvent (m, position);
         if (m.isNoteOn())
         {
             const auto id = noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-            hostOrder[id] = ++hostSequence;
+            hostOrder[id] = placeInHostOrder (position);
             heldNotes[m.getChannel() * 128 + m.getNoteNumber()] = notesByKey[id];
             noteAtKey[m.getChannel() * 128 + m.getNoteNumber()] = id;
         }
         else if (m.isNoteOff())
         {
-            hostOrder[noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity())] = ++hostSequence;
+            hostOrder[noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity())] = placeInHostOrder (position);
             heldNotes.erase (m.getChannel() * 128 + m.getNoteNumber());
         }
         else if (m.isProgramChange())
         {
-            segmentOrder[programId (m.getProgramChangeNumber())] = ++hostSequence;
+            segmentOrder[programId (m.getProgramChangeNumber())] = placeInHostOrder (position);
+        }
+        else if (const auto id = performanceId (m); id != 0)
+        {
+            segmentOrder[id] = placeInHostOrder (position);
         }
         hostState.apply (m);
     }
+
+    // The next place in the host's order, at this sample of the next block (-1: before it).
+    HostPlace placeInHostOrder (int position)
+    {
+        ++hostSequence;
+        return { hostSequence, hostSequence, ClockPlace { ticksThrough (position), epoch, ticksReachTheInstrument() } };
+    }
+
+    // The clock's count of ticks up to and including this sample of the next block, from the
+    // position the transport gives for it, computed as MidiClockSender does (the engine holds the
+    // rate as a whole number).
+    juce::int64 ticksThrough (int position) const
+    {
+        const auto quarterNotes = (double) head->samplesPlayed * head->bpm / (60.0 * head->rate);
+        const auto quartersPerSample = head->bpm / 60.0 / (double) (int) rate;
+        return (juce::int64) std::floor ((quarterNotes + position * quartersPerSample) * 24.0 + 1.0e-9);
+    }
+
+    bool ticksReachTheInstrument() const { return clockEnabled && ! bypassed && ! offline && port != noPort; }
 
     void hostProgramChange()
     {
@@ -452,10 +474,10 @@ private:
         {
             programSent (value % ProgramFormat::programsPerBank, true);
             if (inHostOrder)
-                segmentOrder[programId (value % ProgramFormat::programsPerBank)] = ++hostSequence;
+                segmentOrder[programId (value % ProgramFormat::programsPerBank)] = placeInHostOrder (-1);
         }
         else if (inHostOrder)
-            segmentOrder[nrpnId (parameter, value)] = ++hostSequence;
+            segmentOrder[nrpnId (parameter, value)] = placeInHostOrder (-1);
     }
 
     // A worker of the host's pool that has never played a block of the plug-in automates
@@ -570,7 +592,7 @@ private:
             inStep[port] = false;
         port = next;
         ++portChanges;
-        ++epoch;
+        wayChanged();
         engine().selectOutputPort (next == noPort ? 0 : portNumbers[next]);
     }
 
@@ -593,19 +615,25 @@ private:
         playBlocks (1 + pick (4));
     }
 
-    // A way that closes does so with the next block; one that opens is open for it.
+    // A way that closes does so with the next block, which already plays nothing of the clock;
+    // one that opens is open for it.
     void wayChanges (bool closes)
     {
-        if (closes)
-            wayClosesWithNextBlock = true;
-        else
-            notesEnded (false);
+        if (! closes)
+            return notesEnded (false);
+        wayChanged();
+        wayClosesWithNextBlock = true;
+    }
+
+    void wayChanged()
+    {
+        epochEndsMs[epoch++] = nowMs();
     }
 
     // Where the way closes, the notes the host played are ended: none of them may sound again.
     void notesEnded (bool wayCloses)
     {
-        ++epoch;
+        wayChanged();
         if (wayCloses)
             for (auto& [id, n] : notesByKey)
                 n.reachable = false;
@@ -846,6 +874,7 @@ private:
             for (auto& p : programsUsed)
                 p = false;
             valuesUsed.clear();
+            performanceValuesUsed.clear();
             segmentOrder.clear();
             arrivals[0].clear();
             arrivals[1].clear();
@@ -875,12 +904,15 @@ private:
 
     // The names of what arrived since the last check, in the order of arrival: what the host's
     // threads other than the message thread sent keeps the host's order, each name at its first
-    // arrival (the engine may rightly send a value again, see checkPanelEdits).
+    // arrival (the engine may rightly send a value again, see checkPanelEdits), and the clock's
+    // ticks keep their places among it.
     void readArrivals (int i)
     {
         const auto received = instrument (i).getReceived();
         for (auto r = readUpTo[i]; r < received.size() && failure.empty(); ++r)
         {
+            if (received[r].message.isMidiClock())
+                ++ticksSincePlaced[i];
             const auto id = readers[i].read (received[r].message, engine().nrpnMap);
             if (id == 0 || resendsTheCurrentProgram (received, r))
                 continue;
@@ -890,15 +922,39 @@ private:
                 continue;
             if (received[r].message.isNoteOn())
                 notesArrived[i].insert (id);
-            auto order = hostOrder.find (id);
-            if (order == hostOrder.end() && (order = segmentOrder.find (id)) == segmentOrder.end())
+            auto place = hostOrder.find (id);
+            if (place == hostOrder.end() && (place = segmentOrder.find (id)) == segmentOrder.end())
                 continue;
-            expect (order->second > lastArrived[i], "out of the host's order on " + name (i) + ": " + describe (received[r].message)
-                                                        + " arrived after " + lastArrivedText[i]);
-            lastArrived[i] = order->second;
-            lastArrivedText[i] = describe (received[r].message);
+            const auto text = describeArrival (id, received[r].message);
+            expect (place->second.last > lastArrived[i], "out of the host's order on " + name (i) + ": " + text + " arrived after " + lastArrivedText[i]);
+            lastArrived[i] = std::max (lastArrived[i], place->second.first);
+            lastArrivedText[i] = text;
+            if (place->second.clock.has_value())
+                checkTicksBefore (i, *place->second.clock, received[r].sentMs, text);
         }
         readUpTo[i] = received.size();
+    }
+
+    // Between two messages of the host's that arrived one after the other from the same way, the
+    // ticks that arrived are those the transport puts between them (none where ticks do not
+    // reach the instrument), unless the way changed before the second arrived.
+    void checkTicksBefore (int i, const ClockPlace& place, double arrivedMs, const std::string& text)
+    {
+        if (lastPlaced[i].has_value() && lastPlaced[i]->epoch == place.epoch && arrivedMs < endOfEpochMs (place.epoch))
+        {
+            const auto expected = place.ticksReach ? place.ticks - lastPlaced[i]->ticks : 0;
+            expect (ticksSincePlaced[i] == expected, "the clock's ticks out of place on " + name (i) + ": " + std::to_string (ticksSincePlaced[i]) + " arrived between "
+                                                         + lastPlacedText[i] + " and " + text + ", where the transport puts " + std::to_string (expected));
+        }
+        lastPlaced[i] = place;
+        lastPlacedText[i] = text;
+        ticksSincePlaced[i] = 0;
+    }
+
+    double endOfEpochMs (int e) const
+    {
+        const auto found = epochEndsMs.find (e);
+        return found != epochEndsMs.end() ? found->second : std::numeric_limits<double>::infinity();
     }
 
     // A host's Bank Select of another bank selects the current program there, then its Program
@@ -1077,6 +1133,12 @@ private:
     SimulatedInstrument& instrument (int i) { return i == 0 ? instruments.a : instruments.b; }
     static std::string name (int i) { return i == 0 ? "A" : "B"; }
     static std::string describe (const juce::MidiMessage& m) { return m.getDescription().toStdString(); }
+    static std::string describeArrival (ArrivalId id, const juce::MidiMessage& m)
+    {
+        if ((id >> 40) != (nrpnId (0, 0) >> 40))
+            return describe (m);
+        return "parameter " + std::to_string (parameterOfNrpnId (id)) + " = " + std::to_string (id & 0xffff);
+    }
 
     int pick (int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int> (0, n - 1) (random); }
     bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
@@ -1136,16 +1198,18 @@ private:
     std::map<int, ArrivalId> noteAtKey;           // the note played last on each channel x 128 + key
     // What keeps the host's order, and its place in it: the notes of the session, and the
     // program changes and values of this check's time.
-    std::map<ArrivalId, juce::int64> hostOrder, segmentOrder;
+    std::map<ArrivalId, HostPlace> hostOrder, segmentOrder;
     juce::int64 hostSequence = 0;
+    bool clockEnabled = false;
     juce::MemoryBlock saved;
 
     // The way, and the senders' names for what arrives.
     int portNumbers[2] {}, port = 0, portChanges = 0;
     int epoch = 0;  // counts the changes of the way: port, bypass and offline render, on or off
+    std::map<int, double> epochEndsMs;  // when each way before this one changed
     bool inStep[2] { false, false };
     std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
-    std::map<int, std::set<int>> valuesUsed;
+    std::map<int, std::set<int>> valuesUsed, performanceValuesUsed;
     std::vector<PanelEdit> panelEdits;
     OtherThreadsPlacement placement { handOvers };
     int transferPortChanges = 0, transferBank = 0;
@@ -1157,6 +1221,9 @@ private:
     std::set<ArrivalId> notesArrived[2];
     juce::int64 lastArrived[2] {};
     std::string lastArrivedText[2] { "nothing", "nothing" };
+    std::optional<ClockPlace> lastPlaced[2];  // of the host's message that arrived last with a place against the clock
+    std::string lastPlacedText[2];
+    juce::int64 ticksSincePlaced[2] {};
 };
 
 std::vector<unsigned> seedsToRun (double& secondsToRun)
