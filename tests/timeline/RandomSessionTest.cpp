@@ -35,7 +35,8 @@
 //   the clock's ticks in their places among it, and no note played on an open way is lost;
 // - while the host renders offline nothing that shapes a sound is handed over;
 // - the latency in effect is exact from a transport start after it changed;
-// - the instrument's edit buffer equals the plug-in's;
+// - the instrument's edit buffer equals the plug-in's, and the host reads back every value it
+//   set right after its call;
 // - no panel edit waits for the host's automation of another parameter.
 // A seed replays a session exactly as far as the host's and the user's actions go. The set of
 // seeds run by default is fixed; TAVRIN_SESSION_SEEDS=N runs seeds 1 to N (from
@@ -266,10 +267,11 @@ private:
         auto handOversBeforeBlock = handOversBefore;
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
+        int readBack = -1;
         workers.run (blocksPlayed++ % 2, [&]
         {
             if (automated.has_value())
-                automate (automated->first, automated->second);
+                readBack = automate (automated->first, automated->second);
             handOversBeforeBlock = handOvers.log.size();
             juce::AudioBuffer<float> audio (2, blockSize);
             calledMs = nowMs();
@@ -279,6 +281,8 @@ private:
                 processor->processBlock (audio, midi);
             returnedMs = nowMs();
         });
+        if (automated.has_value())
+            expectReadBack (automated->first, automated->second, readBack, "worker");
         if (head->playing)
             head->samplesPlayed += blockSize;
         // A bypass or a render begins with its first block: what the automation before it handed
@@ -459,11 +463,21 @@ private:
     }
 
     // As a host sets a value: through the processor's host index, as a fraction of the maximum.
-    // On a worker: in the host's order with the blocks.
-    void automate (int parameter, int value)
+    // On a worker: in the host's order with the blocks. Returns what the host reads back right
+    // after the call, on the same thread.
+    int automate (int parameter, int value)
     {
-        processor->setParameter (engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter)),
-                                 (float) value / (float) maximumOf (parameter));
+        const auto index = engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter));
+        processor->setParameter (index, (float) value / (float) maximumOf (parameter));
+        return (int) std::lround (processor->getParameter (index) * (float) maximumOf (parameter));
+    }
+
+    // The host reads back the value it set (for a program byte, also while it waits behind a
+    // program selection; for the program parameter, the location chosen).
+    void expectReadBack (int parameter, int value, int readBack, const char* where)
+    {
+        expect (readBack == value, std::string ("a host value read back otherwise than set: on the ") + where + ", parameter " + std::to_string (parameter)
+                                       + " set to " + std::to_string (value) + " read back " + std::to_string (readBack));
     }
 
     void noteAutomation (int parameter, int value, bool inHostOrder, const char* where)
@@ -488,8 +502,10 @@ private:
         if (! automated.has_value())
             return;
         noteAutomation (automated->first, automated->second, true, "fresh worker");
-        std::thread fresh ([&] { automate (automated->first, automated->second); });
+        int readBack = -1;
+        std::thread fresh ([&] { readBack = automate (automated->first, automated->second); });
         fresh.join();
+        expectReadBack (automated->first, automated->second, readBack, "fresh worker");
         playBlock (Automation::none);
     }
 
@@ -499,7 +515,7 @@ private:
         if (! automated.has_value())
             return;
         noteAutomation (automated->first, automated->second, false, "message thread");
-        automate (automated->first, automated->second);
+        expectReadBack (automated->first, automated->second, automate (automated->first, automated->second), "message thread");
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
         else
