@@ -98,7 +98,7 @@ struct HostNote
 struct PanelEdit
 {
     int parameter, value;
-    double rightfulMs;  // the latest it may rightly be due (OtherThreadsPlacement)
+    size_t placed;  // its number in OtherThreadsPlacement
     size_t handOversBefore;
     int portChanges;
 };
@@ -519,7 +519,7 @@ private:
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
         else
-            placement.value (nrpnOf (automated->first), nowMs(), latencyInEffect());
+            placement.hostValue (nrpnOf (automated->first), nrpnId (automated->first, automated->second), nowMs());
     }
 
     //==============================================================================
@@ -536,7 +536,7 @@ private:
         note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
         const auto before = handOvers.log.size();
         processor->cableValueChanged (parameter, value, true, true, true);
-        panelEdits.push_back ({ parameter, value, placement.value (nrpnOf (parameter), nowMs(), 0), before, portChanges });
+        panelEdits.push_back ({ parameter, value, placement.panelEdit (nrpnOf (parameter), nowMs()), before, portChanges });
     }
 
     void panelProgramChange()
@@ -880,7 +880,7 @@ private:
             expectNoNoteLost();
         if (outputOpen && nothingWaits)
             expectEditBuffersEqual();
-        checkPanelEdits (outputOpen);
+        checkPanelEdits (outputOpen, placement.placeAll ([&] (ArrivalId id) { return lastArrivalMs (id); }));
 
         // A new time: program numbers and values may be sent again, unless something still
         // waits behind a program change.
@@ -1073,7 +1073,7 @@ private:
     // other on the wire, which the output leaves out. So a hand-over arrived after the edit when
     // at least as many arrivals of its name follow the edit as there are runs of that name from
     // it on among the audio side's hand-overs, in the order of their due times.
-    void checkPanelEdits (bool outputOpen)
+    void checkPanelEdits (bool outputOpen, const std::vector<double>& rightfulMs)
     {
         if (! outputOpen)
             return;
@@ -1088,11 +1088,11 @@ private:
             for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
                 const auto other = nrpnHandedOver (h);
-                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= edit.rightfulMs + dueSlackMs)
+                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= rightfulMs[edit.placed] + dueSlackMs)
                     continue;
                 expect (arrivalsAfter (other, own->second.front()) >= runsFrom (dueOrder, h),
                         "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
-                            + std::to_string (handOvers.log[h].dueMs - edit.rightfulMs) + " ms after the edit's rightful time");
+                            + std::to_string (handOvers.log[h].dueMs - rightfulMs[edit.placed]) + " ms after the edit's rightful time");
             }
         }
     }
@@ -1134,6 +1134,17 @@ private:
                 inRun = false;
         }
         return runs;
+    }
+
+    // When the name arrived last on the current output, or never.
+    double lastArrivalMs (ArrivalId name)
+    {
+        if (port == noPort)
+            return -std::numeric_limits<double>::infinity();
+        const auto found = arrivals[port].find (name);
+        if (found == arrivals[port].end())
+            return -std::numeric_limits<double>::infinity();
+        return instrument (port).getReceived()[found->second.back()].sentMs;
     }
 
     int arrivalsAfter (ArrivalId name, size_t position)
