@@ -202,6 +202,7 @@ private:
             { "play", 30, 30, [this] { playBlocks (1 + pick (6)); } },
             { "host program change", 6, 8, [this] { hostProgramChange(); } },
             { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
+            { "automation while a block plays", 4, 4, [this] { automateAlongsideABlock(); } },
             { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
             { "message thread automation", 4, 0, [this] { messageThreadAutomation(); } },
             { "panel edit", 8, 0, [this] { panelEdit(); } },
@@ -236,6 +237,14 @@ private:
 
     enum class Automation { none, parameter, program };
 
+    // A block that is not bypassed (only the first bypassed block holds the audio side), and the
+    // other worker's automation, a value or now and then the program, while it plays.
+    void automateAlongsideABlock()
+    {
+        if (! bypassed)
+            playBlock (Automation::none, true, {}, chance (0.3) ? Automation::program : Automation::parameter);
+    }
+
     void playBlocks (int count)
     {
         note ("play " + std::to_string (count));
@@ -247,19 +256,24 @@ private:
 
     // One block on the worker whose turn it is, paced as a host's calls in real time (an offline
     // render as fast as it goes), with the worker's automation before it, and the host's events
-    // (when asked for and the transport rolls) and those given.
-    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {})
+    // (when asked for and the transport rolls) and those given. Or, with automation alongside,
+    // the other worker automates while the block holds the audio side.
+    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {}, Automation alongside = Automation::none)
     {
         const bool offlineBlock = offline, bypassedBlock = bypassed;
         const auto automated = chooseAutomation (automation);
         if (automated.has_value())
-            noteAutomation (automated->first, automated->second, true, "worker");
+            noteAutomation (automated->first, automated->second, "worker", placeInHostOrder (-1));
+        const auto atOnce = chooseAutomation (alongside);
+        const auto spanFirst = atOnce.has_value() ? ++hostSequence : 0;  // the other worker's value lies anywhere among the block's events
         auto events = withHostEvents && head->playing ? hostEvents (! offlineBlock && ! bypassedBlock) : TimedEvents();
         events.insert (events.end(), given.begin(), given.end());
         std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
         juce::MidiBuffer midi;
         for (auto& [position, message] : events)
             addHostEvent (midi, message, position);
+        if (atOnce.has_value())
+            noteAutomation (atOnce->first, atOnce->second, "other worker, while the block plays,", HostPlace { spanFirst, ++hostSequence, std::nullopt });
         if (! offlineBlock)
             pace();
 
@@ -268,12 +282,15 @@ private:
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
         int readBack = -1;
-        workers.run (blocksPlayed++ % 2, [&]
+        const auto worker = blocksPlayed++ % 2;
+        workers.start (worker, [&]
         {
             if (automated.has_value())
                 readBack = automate (automated->first, automated->second);
             handOversBeforeBlock = handOvers.log.size();
             juce::AudioBuffer<float> audio (2, blockSize);
+            if (atOnce.has_value())
+                handOvers.holdThisThreadAtTheClock();
             calledMs = nowMs();
             if (bypassedBlock)
                 processor->processBlockBypassed (audio, midi);
@@ -281,6 +298,9 @@ private:
                 processor->processBlock (audio, midi);
             returnedMs = nowMs();
         });
+        if (atOnce.has_value())
+            automateWhileTheBlockPlays (1 - worker, *atOnce);
+        workers.finish (worker);
         if (automated.has_value())
             expectReadBack (automated->first, automated->second, readBack, "worker");
         if (head->playing)
@@ -480,18 +500,32 @@ private:
                                        + " set to " + std::to_string (value) + " read back " + std::to_string (readBack));
     }
 
-    void noteAutomation (int parameter, int value, bool inHostOrder, const char* where)
+    // A value the host sets, at its place in the host's order, if it has one.
+    void noteAutomation (int parameter, int value, const std::string& where, std::optional<HostPlace> place)
     {
-        note (std::string (where) + (parameter == PARAM_PROGRAM_NUMBER ? " program " + std::to_string (value)
-                                                                     : " parameter " + std::to_string (parameter) + " = " + std::to_string (value)));
+        note (where + (parameter == PARAM_PROGRAM_NUMBER ? " program " + std::to_string (value)
+                                                         : " parameter " + std::to_string (parameter) + " = " + std::to_string (value)));
         if (parameter == PARAM_PROGRAM_NUMBER)
-        {
             programSent (value % ProgramFormat::programsPerBank, true);
-            if (inHostOrder)
-                segmentOrder[programId (value % ProgramFormat::programsPerBank)] = placeInHostOrder (-1);
-        }
-        else if (inHostOrder)
-            segmentOrder[nrpnId (parameter, value)] = placeInHostOrder (-1);
+        if (place.has_value())
+            segmentOrder[parameter == PARAM_PROGRAM_NUMBER ? programId (value % ProgramFormat::programsPerBank) : nrpnId (parameter, value)] = *place;
+    }
+
+    // The block holds the audio side until the other worker's automation has returned.
+    void automateWhileTheBlockPlays (int worker, std::pair<int, int> automated)
+    {
+        expect (handOvers.waitUntilHeld (10000), "a block did not hold the audio side within ten seconds: automation alongside it");
+        int readBack = -1;
+        double returnedMs = 0.0;
+        workers.run (worker, [&]
+        {
+            readBack = automate (automated.first, automated.second);
+            returnedMs = nowMs();
+        });
+        handOvers.resume();
+        expectReadBack (automated.first, automated.second, readBack, "other worker");
+        if (automated.first != PARAM_PROGRAM_NUMBER)
+            placement.hostValue (nrpnOf (automated.first), nrpnId (automated.first, automated.second), returnedMs);
     }
 
     // A worker of the host's pool that has never played a block of the plug-in automates
@@ -501,7 +535,7 @@ private:
         const auto automated = chooseAutomation (chance (0.5) ? Automation::program : Automation::parameter);
         if (! automated.has_value())
             return;
-        noteAutomation (automated->first, automated->second, true, "fresh worker");
+        noteAutomation (automated->first, automated->second, "fresh worker", placeInHostOrder (-1));
         int readBack = -1;
         std::thread fresh ([&] { readBack = automate (automated->first, automated->second); });
         fresh.join();
@@ -514,7 +548,7 @@ private:
         const auto automated = chooseAutomation (chance (0.3) ? Automation::program : Automation::parameter);
         if (! automated.has_value())
             return;
-        noteAutomation (automated->first, automated->second, false, "message thread");
+        noteAutomation (automated->first, automated->second, "message thread", std::nullopt);
         expectReadBack (automated->first, automated->second, automate (automated->first, automated->second), "message thread");
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
@@ -941,7 +975,7 @@ private:
             auto place = hostOrder.find (id);
             if (place == hostOrder.end() && (place = segmentOrder.find (id)) == segmentOrder.end())
                 continue;
-            const auto text = describeArrival (id, received[r].message);
+            const auto text = describeArrival (id, received[r].message) + (place->second.first != place->second.last ? " (set while another worker played a block)" : "");
             expect (place->second.last > lastArrived[i], "out of the host's order on " + name (i) + ": " + text + " arrived after " + lastArrivedText[i]);
             lastArrived[i] = std::max (lastArrived[i], place->second.first);
             lastArrivedText[i] = text;
