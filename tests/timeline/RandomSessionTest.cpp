@@ -116,8 +116,7 @@ public:
         {
             stepNumber = step;
             takeStep();
-            if (lockHolder == nullptr)  // else the message thread is the one that holds it
-                drainMessages();
+            drainMessages();
             if (failure.empty() && (step % 12 == 11 || step + 1 == steps))
                 settleAndCheck();
         }
@@ -191,7 +190,8 @@ private:
     void takeStep()
     {
         // While another thread holds the engine's lock, a host program change waits with what
-        // follows it; bypass and offline renders are then more likely, to end what waits.
+        // follows it; bypass and offline renders are then more likely, to end what waits. The
+        // message thread's actions wait for the lock, which the other thread soon lets go.
         struct Action
         {
             const char* name;
@@ -204,11 +204,11 @@ private:
             { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
             { "automation while a block plays", 4, 4, [this] { automateAlongsideABlock(); } },
             { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
-            { "message thread automation", 4, 0, [this] { messageThreadAutomation(); } },
-            { "panel edit", 8, 0, [this] { panelEdit(); } },
-            { "panel program change", 3, 0, [this] { panelProgramChange(); } },
-            { "panel dump", 2, 0, [this] { panelDump(); } },
-            { "bank send", 1, 0, [this] { bankSend(); } },
+            { "message thread automation", 4, 4, [this] { messageThreadAutomation(); } },
+            { "panel edit", 8, 8, [this] { panelEdit(); } },
+            { "panel program change", 3, 3, [this] { panelProgramChange(); } },
+            { "panel dump", 2, 2, [this] { panelDump(); } },
+            { "bank send", 1, 1, [this] { bankSend(); } },
             { "port change", 4, 4, [this] { changePort(); } },
             { "bypass", 4, 8, [this] { toggleBypass(); } },
             { "offline render", 3, 8, [this] { toggleOffline(); } },
@@ -760,21 +760,21 @@ private:
         inStep[0] = inStep[1] = false;
     }
 
+    // Another thread takes the engine's lock and holds it across slow work, as the bank store's
+    // thread does, for up to a few hundred milliseconds, unless the session lets it go sooner.
     void toggleLockHolder()
     {
-        note (lockHolder == nullptr ? "another thread holds the engine's lock" : "the lock let go");
-        if (lockHolder == nullptr)
-            lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock);
-        else
-            releaseLock();
+        if (lockHolder != nullptr)
+        {
+            note ("the lock let go");
+            return releaseLock();
+        }
+        const int holdMs = 20 + pick (380);
+        note ("another thread holds the engine's lock for up to " + std::to_string (holdMs) + " ms");
+        lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock, holdMs);
     }
 
-    void releaseLock()
-    {
-        if (lockHolder != nullptr)
-            expect (lockHolder->releaseInTime(), "the session let the engine's lock go within ten seconds");
-        lockHolder.reset();
-    }
+    void releaseLock() { lockHolder.reset(); }
 
     //==============================================================================
     // Program locations and values that name what arrives
