@@ -61,6 +61,7 @@ constexpr int blockSize = 512;
 constexpr double rates[] = { 44100.0, 48000.0 };  // sample-rate indices 0 and 1
 constexpr int latenciesMs[] = { 0, 20, 80, 150, 250 };
 constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
+constexpr int knobNrpns[] = { 22, 27, 28 };  // turned on the instrument, never automated
 constexpr int channelsUsed[] = { 1, 2 };
 constexpr int noPort = -1;
 constexpr double dueSlackMs = 0.01;
@@ -191,35 +192,43 @@ private:
     {
         // While another thread holds the engine's lock, a host program change waits with what
         // follows it; bypass and offline renders are then more likely, to end what waits. The
-        // message thread's actions wait for the lock, which the other thread soon lets go.
+        // message thread's actions wait for the lock, which the other thread soon lets go. While
+        // the host's audio is stopped it plays no block.
         struct Action
         {
             const char* name;
-            int weight, weightWhileLockHeld;
+            int weight, weightWhileLockHeld, weightWhileAudioStopped;
             std::function<void()> run;
         };
         const Action actions[] = {
-            { "play", 30, 30, [this] { playBlocks (1 + pick (6)); } },
-            { "host program change", 6, 8, [this] { hostProgramChange(); } },
-            { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
-            { "automation while a block plays", 4, 4, [this] { automateAlongsideABlock(); } },
-            { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
-            { "message thread automation", 4, 4, [this] { messageThreadAutomation(); } },
-            { "panel edit", 8, 8, [this] { panelEdit(); } },
-            { "panel program change", 3, 3, [this] { panelProgramChange(); } },
-            { "panel dump", 2, 2, [this] { panelDump(); } },
-            { "bank send", 1, 1, [this] { bankSend(); } },
-            { "port change", 4, 4, [this] { changePort(); } },
-            { "bypass", 4, 8, [this] { toggleBypass(); } },
-            { "offline render", 3, 8, [this] { toggleOffline(); } },
-            { "stop and start", 4, 0, [this] { stopAndStart(); } },
-            { "latency change", 3, 0, [this] { setLatency ("latency changed"); } },
-            { "sample rate change", 2, 0, [this] { changeSampleRate(); } },
-            { "state save or restore", 2, 0, [this] { saveOrRestore(); } },
-            { "editor", 1, 0, [this] { toggleEditor(); } },
-            { "lock held", 4, 4, [this] { toggleLockHolder(); } },
+            { "play", 30, 30, 0, [this] { playBlocks (1 + pick (6)); } },
+            { "host program change", 6, 8, 0, [this] { hostProgramChange(); } },
+            { "worker program automation", 4, 4, 0, [this] { playBlock (Automation::program); } },
+            { "automation while a block plays", 4, 4, 0, [this] { automateAlongsideABlock(); } },
+            { "fresh worker automation", 4, 4, 0, [this] { freshWorkerAutomation(); } },
+            { "message thread automation", 4, 4, 4, [this] { messageThreadAutomation(); } },
+            { "panel edit", 8, 8, 8, [this] { panelEdit(); } },
+            { "panel program change", 3, 3, 3, [this] { panelProgramChange(); } },
+            { "panel dump", 2, 2, 2, [this] { panelDump(); } },
+            { "bank send", 1, 1, 1, [this] { bankSend(); } },
+            { "host program list", 2, 2, 2, [this] { chooseFromTheHostsProgramList(); } },
+            { "instrument input", 3, 2, 3, [this] { instrumentInput(); } },
+            { "port change", 4, 4, 4, [this] { changePort(); } },
+            { "bypass", 4, 8, 0, [this] { toggleBypass(); } },
+            { "offline render", 3, 8, 0, [this] { toggleOffline(); } },
+            { "stop and start", 4, 0, 0, [this] { stopAndStart (true); } },
+            { "stop without note-offs", 2, 0, 0, [this] { stopAndStart (false); } },
+            { "latency change", 3, 0, 3, [this] { setLatency ("latency changed"); } },
+            { "sample rate change", 2, 0, 0, [this] { changeSampleRate(); } },
+            { "audio stopped or prepared", 2, 2, 12, [this] { toggleAudio(); } },
+            { "state save or restore", 2, 0, 2, [this] { saveOrRestore(); } },
+            { "editor", 1, 0, 1, [this] { toggleEditor(); } },
+            { "lock held", 4, 4, 4, [this] { toggleLockHolder(); } },
         };
-        const auto weightOf = [&] (const Action& a) { return lockHolder == nullptr ? a.weight : a.weightWhileLockHeld; };
+        const auto weightOf = [&] (const Action& a)
+        {
+            return audioStopped ? a.weightWhileAudioStopped : lockHolder != nullptr ? a.weightWhileLockHeld : a.weight;
+        };
         int total = 0;
         for (auto& a : actions)
             total += weightOf (a);
@@ -445,7 +454,7 @@ private:
         return (juce::int64) std::floor ((quarterNotes + position * quartersPerSample) * 24.0 + 1.0e-9);
     }
 
-    bool ticksReachTheInstrument() const { return clockEnabled && ! bypassed && ! offline && port != noPort; }
+    bool ticksReachTheInstrument() const { return clockEnabled && ! bypassed && ! offline && ! audioStopped && port != noPort; }
 
     void hostProgramChange()
     {
@@ -487,10 +496,12 @@ private:
     // after the call, on the same thread.
     int automate (int parameter, int value)
     {
-        const auto index = engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter));
-        processor->setParameter (index, (float) value / (float) maximumOf (parameter));
-        return (int) std::lround (processor->getParameter (index) * (float) maximumOf (parameter));
+        processor->setParameter (hostIndexOf (parameter), (float) value / (float) maximumOf (parameter));
+        return readBack (parameter);
     }
+
+    int readBack (int parameter) { return (int) std::lround (processor->getParameter (hostIndexOf (parameter)) * (float) maximumOf (parameter)); }
+    int hostIndexOf (int parameter) { return engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter)); }
 
     // The host reads back the value it set (for a program byte, also while it waits behind a
     // program selection; for the program parameter, the location chosen).
@@ -562,7 +573,8 @@ private:
     // The user turns a knob while the host automates: a block with automation, then the edit.
     void panelEdit()
     {
-        playBlock (Automation::parameter);
+        if (! audioStopped)
+            playBlock (Automation::parameter);
         const auto parameter = engine().nrpnMap.parameterOfNrpn (automatedNrpns[pick ((int) std::size (automatedNrpns))]);
         const auto value = newValue (parameter);
         if (value < 0)
@@ -689,16 +701,18 @@ private:
                 n.reachable = false;
     }
 
-    // The transport stops (the host ends its notes, and maybe its pedals), stays stopped for a
-    // while in which the latency may change, and starts again.
-    void stopAndStart()
+    // The transport stops (the host ends its notes, and maybe its pedals, or simply stops and
+    // holds them until it sends their note-offs later), stays stopped for a while in which the
+    // latency may change, and starts again.
+    void stopAndStart (bool endingNotes)
     {
         const int stoppedBlocks = 3 + pick (28);
-        note ("stop for " + std::to_string (stoppedBlocks) + " blocks");
+        note ("stop for " + std::to_string (stoppedBlocks) + " blocks" + (endingNotes ? "" : ", the notes held"));
         TimedEvents stop;
-        for (auto& [index, held] : heldNotes)
-            stop.push_back ({ 0, juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
-        if (chance (0.5))
+        if (endingNotes)
+            for (auto& [index, held] : heldNotes)
+                stop.push_back ({ 0, juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
+        if (endingNotes && chance (0.5))
             for (auto channel : channelsUsed)
                 stop.push_back ({ 0, juce::MidiMessage::controllerEvent (channel, PerformanceState::sustain, 0) });
         playBlock (Automation::none, false, stop);
@@ -746,6 +760,25 @@ private:
         head = std::move (next);
     }
 
+    // The host stops its audio (a device switched off, an audio engine restarting), and prepares
+    // it again later; meanwhile it plays no block. The way to the instrument ends with it: the
+    // instrument is left at rest there, and the notes played before never sound again.
+    void toggleAudio()
+    {
+        audioStopped = ! audioStopped;
+        note (audioStopped ? "audio stopped" : "audio prepared again");
+        notesEnded (audioStopped);
+        if (! audioStopped)
+        {
+            processor->prepareToPlay (rate, blockSize);
+            nextCallMs = nowMs();
+            return;
+        }
+        processor->releaseResources();
+        if (port != noPort)
+            expectSilentAndAtRest (port, true, "the host stopped its audio");
+    }
+
     void saveOrRestore()
     {
         if (saved.isEmpty() || chance (0.4))
@@ -775,6 +808,72 @@ private:
     }
 
     void releaseLock() { lockHolder.reset(); }
+
+    // The host chooses one of the plug-in's programs from its list: the edit buffer becomes that
+    // program, which the host reads back at once, and nothing is sent, so neither instrument has
+    // it; what of the host's changes still waited belonged to the edit buffer replaced.
+    void chooseFromTheHostsProgramList()
+    {
+        const int index = pick (processor->getNumPrograms());
+        note ("host program list: program " + std::to_string (index));
+        const auto program = [&] { const EngineLock::ScopedLockType sl (engine().lock); return engine().programBank.getProgram (index); }();
+        processor->setCurrentProgram (index);
+        expect (processor->getCurrentProgram() == index, "the host's program read back otherwise than chosen: " + std::to_string (index) + ", read back "
+                                                             + std::to_string (processor->getCurrentProgram()));
+        for (auto nrpn : automatedNrpns)
+        {
+            const auto parameter = engine().nrpnMap.parameterOfNrpn (nrpn);
+            expectReadBack (parameter, std::min ((int) program[parameter], maximumOf (parameter)), readBack (parameter), "message thread, from the program chosen,");
+        }
+        inStep[0] = inStep[1] = false;
+    }
+
+    // The instrument plays through the plug-in's input, which is instrument A's: a note, a knob
+    // turned or a program chosen there. The plug-in's edit buffer follows the knob and the
+    // program, and neither goes back out, so instrument B no longer has the plug-in's edit
+    // buffer. Done once the output has delivered what it was given, so that the two sides change
+    // their edit buffers one after the other; not while a bank is sent, whose dumps are delivered
+    // meanwhile, so that the output's count of what it delivered would say nothing of the rest.
+    void instrumentInput()
+    {
+        if (engine().transferBusy)
+            return;
+        expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
+        auto& a = instruments.a;
+        switch (pick (3))
+        {
+            case 0:
+            {
+                const int key = 36 + pick (48);
+                note ("instrument A plays key " + std::to_string (key));
+                a.sendToHost (juce::MidiMessage::noteOn (SimulatedInstrument::receiveChannel, key, (juce::uint8) (1 + pick (127))));
+                a.sendToHost (juce::MidiMessage::noteOff (SimulatedInstrument::receiveChannel, key));
+                return;
+            }
+            case 1:
+            {
+                const auto parameter = engine().nrpnMap.parameterOfNrpn (knobNrpns[pick ((int) std::size (knobNrpns))]);
+                const int value = pick (maximumOf (parameter) + 1);
+                note ("instrument A's knob: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
+                a.turnKnob (parameter, value);
+                expect (eventually ([&] { drainMessages(); return readBack (parameter) == value; }, 5000),
+                        "the plug-in did not follow the instrument's knob within 5 s: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
+                break;
+            }
+            default:
+            {
+                const ProgramLocation to { pick (SynthBankSet::numBanks), pick (ProgramFormat::programsPerBank) };
+                note ("instrument A chooses program " + std::to_string (to.bank) + ":" + std::to_string (to.program));
+                programsUsed[(size_t) to.program] = true;  // the plug-in's Bank Select of another bank would send it again
+                a.chooseProgram (to.bank, to.program);
+                expect (eventually ([&] { return engine().getProgramLocation().index() == to.index(); }, 5000),
+                        "the plug-in did not follow the instrument's program within 5 s: " + std::to_string (to.bank) + ":" + std::to_string (to.program));
+                inStep[0] = inStep[0] || port == 0;  // edits made while A is not the output never reach it
+                break;
+            }
+        }
+        inStep[1] = false;
+    }
 
     //==============================================================================
     // Program locations and values that name what arrives
@@ -886,7 +985,7 @@ private:
         // What waits behind a host program change plays with the first block that finds the
         // engine's lock free (a bypassed block plays nothing).
         const auto drained = [&] { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) == engine().getProgramLocation().index(); };
-        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! drained() && nowMs() < endMs && failure.empty();)
+        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && ! drained() && nowMs() < endMs && failure.empty();)
             playBlock (Automation::none, false);
         const bool nothingWaits = drained();
         expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
@@ -904,13 +1003,13 @@ private:
             readArrivals (i);
         for (int i = 0; i < 2; ++i)
         {
-            const bool wayOpen = i == port && ! bypassed && ! offline;
+            const bool wayOpen = i == port && ! bypassed && ! offline && ! audioStopped;
             if (wayOpen)
                 expectOnlyHeldNotes (i);
             else
-                expectSilentAndAtRest (i, ! outputOpen, bypassed ? "bypassed" : offline ? "rendering offline" : "not the output");
+                expectSilentAndAtRest (i, ! outputOpen, i != port ? "not the output" : bypassed ? "bypassed" : offline ? "rendering offline" : "the host's audio stopped");
         }
-        if (outputOpen && nothingWaits && ! bypassed && ! offline)
+        if (outputOpen && nothingWaits && ! bypassed && ! offline && ! audioStopped)
             expectNoNoteLost();
         if (outputOpen && nothingWaits)
             expectEditBuffersEqual();
@@ -1249,7 +1348,7 @@ private:
     // The host.
     double rate = rates[0], nextCallMs = 0.0;
     int blocksPlayed = 0, nextNoteId = 0;
-    bool bypassed = false, offline = false, checkLatencyAtStart = false;
+    bool bypassed = false, offline = false, audioStopped = false, checkLatencyAtStart = false;
     bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
     ArrivalId startNote = 0;  // the first note after the transport starts
     int latencyAtExactPoint = 0;
