@@ -3,6 +3,8 @@
 #include "model/NrpnMap.h"
 #include "tests/common/SoundingNotes.h"
 
+namespace randomSession
+{
 // What arrives is named by what it carries, so that it can be matched with what the host sent:
 // a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
 // a program change by its number, an NRPN by its parameter and value, a pedal, wheel or
@@ -83,3 +85,4 @@ public:
 private:
     int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
 };
+}

@@ -7,6 +7,8 @@
 #include <map>
 #include <vector>
 
+namespace randomSession
+{
 // The latest time the output may rightly give what threads other than the audio side hand over
 // (the host's values from the message thread or from a worker while another plays a block, the
 // panel's edits, program changes and dumps): a value is due no sooner than the latest value of the
@@ -131,3 +133,4 @@ private:
     std::vector<Call> calls;
     size_t panelEdits = 0;
 };
+}

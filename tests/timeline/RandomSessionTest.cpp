@@ -17,16 +17,19 @@
 
 // Random sessions of everything a host and a user do on the way to the instrument, through the
 // real processor and the engine's output thread to two simulated instruments: the host's notes
-// with pedals, wheels and pressure, its program changes as MIDI and as the program parameter,
-// automation on two workers of the host's pool in turn, on a worker that has never played a
-// block and on the message thread, the panel's edits, program changes and edit-buffer dumps, a
-// bank send, the output port changed to the other instrument, to none and back, bypass, offline
-// renders, the transport stopped and started, latency and sample-rate changes, a state save and
-// restore, the editor opened and closed, and another thread holding the engine's lock meanwhile.
+// with pedals, wheels, expression and pressure, its program changes as MIDI, as the program
+// parameter and from its program list, automation on two workers of the host's pool in turn,
+// on one while the other plays a block, on a worker that has never played a block and on the
+// message thread, the panel's edits, program changes and edit-buffer dumps, a bank send, the
+// instrument's own notes, knobs and program changes, the output port changed to the other
+// instrument, to none and back, bypass, offline renders, the transport stopped and started (with
+// or without note-offs), latency and sample-rate changes, the host's audio stopped and prepared
+// again, a state save and restore, the editor opened and closed, and another thread holding the
+// engine's lock meanwhile, for a while.
 // Whenever the output has delivered everything, the rules hold:
 // - no note sounds on an instrument unless the host holds it there through an open way: the
-//   instrument of the current port, not bypassed, not rendering offline, and no note whose
-//   notes were ended since the host played it;
+//   instrument of the current port, not bypassed, not rendering offline, the host's audio
+//   running, and no note whose notes were ended since the host played it;
 // - where the notes were ended, every channel used is at rest as MIDI's recommended practice for
 //   Reset All Controllers lists it: pedals up, wheels back, expression full, no channel or key
 //   pressure;
@@ -35,8 +38,8 @@
 //   the clock's ticks in their places among it, and no note played on an open way is lost;
 // - while the host renders offline nothing that shapes a sound is handed over;
 // - the latency in effect is exact from a transport start after it changed;
-// - the instrument's edit buffer equals the plug-in's, and the host reads back every value it
-//   set right after its call;
+// - what waited behind a host program selection has played, the instrument's edit buffer equals
+//   the plug-in's, and the host reads back every value it set right after its call;
 // - no panel edit waits for the host's automation of another parameter.
 // A seed replays a session exactly as far as the host's and the user's actions go. The set of
 // seeds run by default is fixed; TAVRIN_SESSION_SEEDS=N runs seeds 1 to N (from
@@ -48,8 +51,8 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
-// The seeds run by default: the first few, and a few whose sessions found faults of the test's
-// own model. The sanitizers' builds run the test too, more slowly: fewer seeds there.
+// The seeds run by default, few enough for every test run. The sanitizers' builds run the test
+// too, more slowly: fewer seeds there.
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
@@ -290,12 +293,12 @@ private:
         auto handOversBeforeBlock = handOversBefore;
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
-        int readBack = -1;
+        int readValue = -1;
         const auto worker = blocksPlayed++ % 2;
         workers.start (worker, [&]
         {
             if (automated.has_value())
-                readBack = automate (automated->first, automated->second);
+                readValue = automate (automated->first, automated->second);
             handOversBeforeBlock = handOvers.log.size();
             juce::AudioBuffer<float> audio (2, blockSize);
             if (atOnce.has_value())
@@ -307,11 +310,12 @@ private:
                 processor->processBlock (audio, midi);
             returnedMs = nowMs();
         });
-        if (atOnce.has_value())
-            automateWhileTheBlockPlays (1 - worker, *atOnce);
+        const auto atOnceReturnedMs = atOnce.has_value() ? automateWhileTheBlockPlays (1 - worker, *atOnce) : 0.0;
         workers.finish (worker);
+        if (atOnce.has_value() && atOnce->first != PARAM_PROGRAM_NUMBER)
+            placement.hostValue (nrpnOf (atOnce->first), nrpnId (atOnce->first, atOnce->second), atOnceReturnedMs);
         if (automated.has_value())
-            expectReadBack (automated->first, automated->second, readBack, "worker");
+            expectReadBack (automated->first, automated->second, readValue, "worker");
         if (head->playing)
             head->samplesPlayed += blockSize;
         // A bypass or a render begins with its first block: what the automation before it handed
@@ -505,10 +509,10 @@ private:
 
     // The host reads back the value it set (for a program byte, also while it waits behind a
     // program selection; for the program parameter, the location chosen).
-    void expectReadBack (int parameter, int value, int readBack, const char* where)
+    void expectReadBack (int parameter, int value, int readValue, const char* where)
     {
-        expect (readBack == value, std::string ("a host value read back otherwise than set: on the ") + where + ", parameter " + std::to_string (parameter)
-                                       + " set to " + std::to_string (value) + " read back " + std::to_string (readBack));
+        expect (readValue == value, std::string ("a host value read back otherwise than set: on the ") + where + ", parameter " + std::to_string (parameter)
+                                        + " set to " + std::to_string (value) + " read back " + std::to_string (readValue));
     }
 
     // A value the host sets, at its place in the host's order, if it has one.
@@ -522,21 +526,21 @@ private:
             segmentOrder[parameter == PARAM_PROGRAM_NUMBER ? programId (value % ProgramFormat::programsPerBank) : nrpnId (parameter, value)] = *place;
     }
 
-    // The block holds the audio side until the other worker's automation has returned.
-    void automateWhileTheBlockPlays (int worker, std::pair<int, int> automated)
+    // The block holds the audio side until the other worker's automation has returned; returns
+    // when that returned.
+    double automateWhileTheBlockPlays (int worker, std::pair<int, int> automated)
     {
         expect (handOvers.waitUntilHeld (10000), "a block did not hold the audio side within ten seconds: automation alongside it");
-        int readBack = -1;
+        int readValue = -1;
         double returnedMs = 0.0;
         workers.run (worker, [&]
         {
-            readBack = automate (automated.first, automated.second);
+            readValue = automate (automated.first, automated.second);
             returnedMs = nowMs();
         });
         handOvers.resume();
-        expectReadBack (automated.first, automated.second, readBack, "other worker");
-        if (automated.first != PARAM_PROGRAM_NUMBER)
-            placement.hostValue (nrpnOf (automated.first), nrpnId (automated.first, automated.second), returnedMs);
+        expectReadBack (automated.first, automated.second, readValue, "other worker");
+        return returnedMs;
     }
 
     // A worker of the host's pool that has never played a block of the plug-in automates
@@ -547,10 +551,10 @@ private:
         if (! automated.has_value())
             return;
         noteAutomation (automated->first, automated->second, "fresh worker", placeInHostOrder (-1));
-        int readBack = -1;
-        std::thread fresh ([&] { readBack = automate (automated->first, automated->second); });
+        int readValue = -1;
+        std::thread fresh ([&] { readValue = automate (automated->first, automated->second); });
         fresh.join();
-        expectReadBack (automated->first, automated->second, readBack, "fresh worker");
+        expectReadBack (automated->first, automated->second, readValue, "fresh worker");
         playBlock (Automation::none);
     }
 
@@ -988,6 +992,7 @@ private:
         for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && ! drained() && nowMs() < endMs && failure.empty();)
             playBlock (Automation::none, false);
         const bool nothingWaits = drained();
+        expect (nothingWaits || bypassed || audioStopped, "what waited behind a host program selection did not play within 5 s of blocks");
         expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
         const bool outputOpen = port != noPort;
         if (outputOpen)
