@@ -1,8 +1,10 @@
 // The processor as a host drives it. processBlock is reported as a share of the block's
 // real-time budget at 48 kHz ("budget_pct": 100 would use the whole block's time), with no MIDI,
 // with 128 host events and with the MIDI clock running, while another thread keeps building the
-// bank store image under the engine's lock, as the message thread does when it saves: the fastest
-// block, the 99.9th percentile ("p999_budget_pct") and the worst ("worst_budget_pct").
+// bank store image under the engine's lock, as the message thread does when it saves; and with
+// 128 host events and the clock waiting behind a host program change while another thread holds
+// the engine's lock: the fastest block, the 99.9th percentile ("p999_budget_pct") and the worst
+// ("worst_budget_pct").
 // Host automation beside the editor: 128 host events and 16 automated parameters a 64-sample
 // block, with the editor open while the message thread refreshes the whole panel over and over,
 // the same with the MIDI clock running, the same with the blocks alternating between two worker
@@ -19,6 +21,7 @@
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
 #include "engine/TavrinAudioProcessor.h"
+#include "tests/common/LockHolder.h"
 #include "tests/common/MessageLoopWait.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/RollingPlayHead.h"
@@ -31,6 +34,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <thread>
 
 namespace
@@ -47,7 +51,7 @@ void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int byte
     state.counters["ratio"] = fastestSeconds / copy;
 }
 
-enum class Load { none, hostEvents, clock };
+enum class Load { none, hostEvents, clock, behindAWaitingProgramChange };
 
 // Hosts run their audio thread at a real-time priority, above every thread of normal priority
 // (the plug-in's own among them); the blocks are timed on such a thread where the system allows
@@ -207,8 +211,9 @@ void ProcessBlock (benchmark::State& state, Load load)
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;
     RollingPlayHead head (120.0, rate);
-    processor.midiState.clockEnabled = load == Load::clock;
-    processor.setPlayHead (load == Load::clock ? &head : nullptr);
+    const bool waits = load == Load::behindAWaitingProgramChange;
+    processor.midiState.clockEnabled = load == Load::clock || waits;
+    processor.setPlayHead (load == Load::clock || waits ? &head : nullptr);
     for (juce::AudioProcessor* p : { (juce::AudioProcessor*) &processor, (juce::AudioProcessor*) &floorInstrument })
     {
         p->setRateAndBufferSizeDetails (rate, blockSize);
@@ -218,7 +223,7 @@ void ProcessBlock (benchmark::State& state, Load load)
     juce::AudioBuffer<float> audio (2, blockSize);
     juce::MidiBuffer midi, hostEvents;
     midi.ensureSize (8192);
-    if (load == Load::hostEvents)
+    if (load == Load::hostEvents || waits)
         for (int i = 0; i < 128; ++i)
             hostEvents.addEvent (i % 2 == 0 ? juce::MidiMessage::noteOn (1, 36 + i % 48, (juce::uint8) 90)
                                             : juce::MidiMessage::controllerEvent (1, 7, i % 128),
@@ -228,6 +233,12 @@ void ProcessBlock (benchmark::State& state, Load load)
     bool realtime = false;
     {
         BankSaver saver (processor.midiState);
+        // Everything after the first block's program change waits behind it, in the backlog
+        // until that is full, and then is given up.
+        std::optional<LockHolder<EngineLock>> heldElsewhere;
+        if (waits)
+            heldElsewhere.emplace (processor.midiState.lock);
+        bool first = true;
         const RealtimePriority priority;
         realtime = priority.granted;
         for (auto _ : state)
@@ -236,6 +247,8 @@ void ProcessBlock (benchmark::State& state, Load load)
             {
                 midi.clear();
                 midi.addEvents (hostEvents, 0, -1, 0);
+                if (waits && std::exchange (first, false))
+                    midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
                 const auto start = std::chrono::steady_clock::now();
                 processor.processBlock (audio, midi);
                 return secondsSince (start);
@@ -307,8 +320,9 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;
     RollingPlayHead head (120.0, rate);
-    processor.midiState.clockEnabled = load == Load::clock;
-    processor.setPlayHead (load == Load::clock ? &head : nullptr);
+    const bool waits = load == Load::behindAWaitingProgramChange;
+    processor.midiState.clockEnabled = load == Load::clock || waits;
+    processor.setPlayHead (load == Load::clock || waits ? &head : nullptr);
     for (juce::AudioProcessor* p : { (juce::AudioProcessor*) &processor, (juce::AudioProcessor*) &floorInstrument })
     {
         p->setRateAndBufferSizeDetails (rate, blockSize);
@@ -441,6 +455,7 @@ BENCHMARK_CAPTURE (ProcessBlock, HostEvents128, Load::hostEvents)->Arg (64)
 static const auto* const longerHostEventBlocks = benchmark::RegisterBenchmark ("ProcessBlock/HostEvents128", [] (benchmark::State& state) { ProcessBlock (state, Load::hostEvents); })
     ->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (ProcessBlock, ClockRunning, Load::clock)->Arg (64)->Arg (512)->Arg (2048);
+BENCHMARK_CAPTURE (ProcessBlock, BehindAWaitingProgramChange, Load::behindAWaitingProgramChange)->Arg (64)->Arg (512)->Arg (2048);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorClosed, Editor::closed, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpen, Editor::open, Load::hostEvents)->Iterations (1)->Unit (benchmark::kMillisecond);
 BENCHMARK_CAPTURE (AutomationBesideTheEditor, EditorOpenClockOn, Editor::open, Load::clock)->Iterations (1)->Unit (benchmark::kMillisecond);

@@ -79,7 +79,7 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
     if (runsFarAhead (nowMs))
         return freshMs;
     const auto zero = startsAfresh (nowMs) ? freshMs : continuationFor (nowMs, lengthMs);
-    return juce::jmax (zero, earliestMs, lastDueMs);
+    return juce::jmax (zero, earliestMs, lastDueMs, otherThreadsFloorMs);
 }
 
 // The host stopped calling for more than half the latency, and continuing would leave less than
@@ -93,9 +93,16 @@ bool AudioBlockTimeline::pausedFarBehind (double nowMs) const noexcept
 }
 
 // A block's messages are handed over in any order of their positions; only what came before the
-// block bounds them.
+// block bounds them, and what another thread placed meanwhile moves the rest of the block.
 double AudioBlockTimeline::dueAt (int samplePosition) noexcept
 {
+    const auto placeMs = zeroMs + msPerSample * juce::jmax (0, samplePosition);
+    if (const auto laterMs = otherThreadsFloorMs - placeMs; laterMs > 0.0)
+    {
+        zeroMs += laterMs;
+        endMs += laterMs;
+        runLaterBy (laterMs);
+    }
     const auto due = juce::jmax (zeroMs + msPerSample * juce::jmax (0, samplePosition), blockFloorMs);
     lastDueMs = juce::jmax (lastDueMs, due);
     return due;

@@ -73,13 +73,9 @@ public:
     // yet never before what was handed out already.
     void startAfresh() noexcept { endMs = -1.0e300; }
     // Nothing handed out from now on is due before floorMs (what another thread placed after
-    // the audio side's messages in flight).
-    void noEarlierThan (double floorMs) noexcept
-    {
-        lastDueMs = juce::jmax (lastDueMs, floorMs);
-        blockFloorMs = juce::jmax (blockFloorMs, floorMs);
-        otherThreadsFloorMs = juce::jmax (otherThreadsFloorMs, floorMs);
-    }
+    // the audio side's messages in flight). Within a block, the rest of the block moves after it
+    // as a whole, keeping its spacing, and the timeline runs that much later from then on.
+    void noEarlierThan (double floorMs) noexcept { otherThreadsFloorMs = juce::jmax (otherThreadsFloorMs, floorMs); }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited
@@ -91,9 +87,10 @@ public:
     double dueOfWaiting (double dueMs) noexcept;
     void endWaitingRun() noexcept;
 
-    // The latency the timeline runs at now, for messages placed between blocks from elsewhere;
-    // negative when the next block starts afresh (at the latency set).
+    // The latency the timeline runs at now, and where the next block follows the last, for
+    // messages placed between blocks from elsewhere; negative when the next block starts afresh.
     double getLatencyInEffectMs() const noexcept { return endMs > -1.0e299 ? timelineLatencyMs : -1.0; }
+    double getEndMs() const noexcept { return endMs; }
 
 private:
     bool startsAfresh (double nowMs) const noexcept;

@@ -219,9 +219,12 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
 {
     if (! outputOpen)
         return false;
-    const auto inEffectMs = latencyInEffectMs.load();
-    const auto delayMs = latencyMs < 1 ? 0.0 : inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs;
-    return sender.sendNrpn (controllers, audioNowMs() + delayMs, repeatsParameter, latencyMs >= 1);
+    const auto nowMs = audioNowMs();
+    if (latencyMs < 1)
+        return sender.sendNrpn (controllers, nowMs, repeatsParameter, false);
+    const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
+    const auto dueMs = nowMs + MidiOutputSender::audioPollMs + (inEffectMs >= 0.0 ? inEffectMs : (double) latencyMs);
+    return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load()), repeatsParameter, true);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
@@ -229,7 +232,7 @@ void MIDI_PORTS_Control::setRenderingOffline (bool offline)
     if (offline && ! renderingOffline)
     {
         endSoundingNotes();
-        latencyInEffectMs = -1.0;  // the render's blocks take no time
+        unpublishTimeline();  // the render's blocks take no time
     }
     // The render's blocks took no time: where they left the timeline says nothing of the calls
     // to come, and real-time playing needs the whole latency ahead of it again.
@@ -246,9 +249,10 @@ bool MIDI_PORTS_Control::isHeldBackOffline (const juce::uint8* data, int size) c
 void MIDI_PORTS_Control::beginAudioBlock (int numSamples, double sampleRate, int latencyMs)
 {
     followOtherThreads();
-    audioTimeline.beginBlock (audioNowMs(), renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
+    const auto nowMs = audioNowMs();
+    audioTimeline.beginBlock (nowMs, renderingOffline ? 0 : numSamples, sampleRate, latencyMs);
     if (! renderingOffline)
-        latencyInEffectMs = audioTimeline.getLatencyInEffectMs();
+        publishTimeline (nowMs, 1000.0 * numSamples / (sampleRate > 0.0 ? sampleRate : 44100.0));
     audioLatencyMs = latencyMs;
     inAudioBlock = true;
 }
@@ -257,6 +261,23 @@ void MIDI_PORTS_Control::startAudioTimelineAfresh()
 {
     const EngineLock::ScopedLockType sl (audioSide);
     audioTimeline.startAfresh();
+    unpublishTimeline();
+}
+
+// Where a host value of another thread falls among the audio side's messages (sendNrpn): at the
+// latency in effect, until the time a pause of the calls would start the timeline afresh, and
+// never before the block begun last has ended.
+void MIDI_PORTS_Control::publishTimeline (double nowMs, double lengthMs) noexcept
+{
+    const auto inEffectMs = audioTimeline.getLatencyInEffectMs();
+    latencyInEffectMs = inEffectMs;
+    latencyInEffectUntilMs = nowMs + lengthMs + 0.5 * inEffectMs;
+    audioEndMs = audioTimeline.getEndMs();
+}
+
+// The latency set again; what was handed out still comes first.
+void MIDI_PORTS_Control::unpublishTimeline() noexcept
+{
     latencyInEffectMs = -1.0;
 }
 
@@ -264,7 +285,7 @@ double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
     followOtherThreads();
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
-                        : audioTimeline.dueBeforeNextBlock (audioNowMs(), audioLatencyMs);
+                        : audioTimeline.dueBeforeNextBlock (audioNowMs(), latencySet != nullptr ? latencySet() : audioLatencyMs);
 }
 
 bool MIDI_PORTS_Control::sendAudioAt (const juce::uint8* data, int size, double dueMs)

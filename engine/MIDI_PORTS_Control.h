@@ -5,6 +5,7 @@
 #include "engine/MidiDeviceBackend.h"
 #include "engine/MidiOutputSender.h"
 #include <atomic>
+#include <functional>
 
 // One available MIDI device and, while it is open, the device itself. Shared by reference count.
 class MidiDeviceListEntry : public juce::ReferenceCountedObject
@@ -63,9 +64,9 @@ public:
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
-    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due with
-    // the latency the audio side's messages have now, so that it lands where the host's playing
-    // is now and no later block has to wait for it.
+    // edit (latencyMs 0) leaves at once; the host's value (latencyMs, the latency set) is due as
+    // the audio side's messages are now, with the latency they have, so that it lands where the
+    // host's playing is now and no block has to wait for it.
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, int latencyMs);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
@@ -91,6 +92,9 @@ public:
     bool sendAudioAt (const juce::uint8* data, int size, double dueMs);
     bool sendAudioNrpn (const juce::uint8* controllers, bool repeatsParameter, double dueMs);
     void endAudioBlock();
+    // The latency set now (the engine's, for the sample rate in use), which the audio side's
+    // messages between blocks are due with; unset, the one the last block was given.
+    std::function<int()> latencySet;
     // Before each block: whether the host renders it offline. The instrument cannot be recorded
     // faster than real time, so while the host renders, the audio side sends it nothing that
     // plays it (MidiBytes::shapesSound: notes, pedals, wheels, pressure, clock), the instrument is
@@ -128,7 +132,7 @@ public:
     void audioStopped()
     {
         sender.audioStopped();
-        latencyInEffectMs = -1.0;
+        unpublishTimeline();
     }
 
     // Returns the ticket to ask what became of the message; noTicket when it was not handed over.
@@ -172,8 +176,12 @@ private:
 
     AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
-    // The timeline's latency in effect, for other threads' host values; negative: the latency set.
-    std::atomic<double> latencyInEffectMs { -1.0 };
+    // For other threads' host values: the timeline's latency in effect, until the time the audio
+    // side, stopping its calls, would start it afresh (negative: the latency set); and where the
+    // block after the last one begun follows it.
+    std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 }, audioEndMs { -1.0e300 };
+    void publishTimeline (double nowMs, double lengthMs) noexcept;
+    void unpublishTimeline() noexcept;
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }

@@ -100,6 +100,7 @@ void MidiCntrState::dropWaitingHostChanges()
     editsBehindSelection.drop();
     valuesBehindSelection.drop();
     pendingHostBank = pendingHostProgram = -1;
+    requestedHostLocation = -1;
     ++hostReplaces;
 }
 
@@ -254,9 +255,13 @@ void MidiCntrState::selectHostProgram (int bank, int program)
 {
     if (AudioThreads::isMessageThread())
     {
+        // Made here, never left pending, where the audio side could take it for the backlog.
+        // What of the host's waits is older: this choice replaces it.
         const EngineLock::ScopedLockType sl (lock);
-        keepHostSelectionPending (bank, program);
-        applyHostChanges();
+        dropWaitingHostChanges();
+        const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
+        if (to.bank != currentBank || to.program != currentProgram)
+            selectProgram (to.index(), true, false);
         return;
     }
     if (ownsAudioSide())
@@ -299,40 +304,29 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
     requestedHostLocation = ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
 }
 
-// Applies what the host changed, when `lock` is free; otherwise it keeps waiting (on the audio
-// side, what other workers left joins the backlog). On the audio side the backlog plays in its
-// order, then a choice kept pending (from another thread, or one the backlog had no room for)
-// goes out, with the next of the audio side's messages, and then what other workers automated
-// behind it.
+// The audio side applies what the host changed, when `lock` is free; otherwise that keeps
+// waiting, and what other workers left joins the backlog. The backlog plays in its order, then a
+// choice kept pending (another worker's, or one the backlog had no room for) goes out with the
+// next of the audio side's messages, and then what other workers automated behind it.
 void MidiCntrState::applyHostChanges()
 {
+    jassert (ownsAudioSide());
     const EngineLock::ScopedTryLockType sl (lock);
     if (! sl.isLocked())
     {
-        if (ownsAudioSide())
-            queueOtherWorkersChanges();
+        queueOtherWorkersChanges();
         return;
     }
 
     applyPendingEditBytes();
-    if (ownsAudioSide() && hasHostBacklog())
+    if (hasHostBacklog())
         playHostBacklog();
-
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
     if (bank >= 0 || program >= 0)
-    {
-        const ProgramLocation to { bank >= 0 ? bank : currentBank, program >= 0 ? program : currentProgram };
-        if (ownsAudioSide())
-            selectFromHost (to.bank, to.program, ports->audioDueAt (0));
-        else if (to.bank != currentBank || to.program != currentProgram)
-            selectProgram (to.index(), true, false);
-    }
-    if (ownsAudioSide())
-    {
-        applyEditBytesAfterBacklog();
-        applyEditsBehindSelection();
-        forgetHostValuesSinceAudio();
-    }
+        selectFromHost (bank, program, ports->audioDueAt (0));
+    applyEditBytesAfterBacklog();
+    applyEditsBehindSelection();
+    forgetHostValuesSinceAudio();
 }
 
 // Before the audio side acts on the host's behalf: what other workers left waiting (a program

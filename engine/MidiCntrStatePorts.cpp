@@ -5,6 +5,7 @@
 void MidiCntrState::openPorts()
 {
     ports = std::make_unique<MIDI_PORTS_Control> (*this);
+    ports->latencySet = [this] { return getLatencyMs (sampleRateIndex); };
     initPortSettings (0);
 
     if (const auto n = findInputPort (portSettings[PortSettingsFile::inputName]); n >= 1)

@@ -2,11 +2,18 @@
 #include "engine/MidiBytes.h"
 #include "engine/MidiOutputDelivery.h"
 #include "engine/ModulePin.h"
+#include <system_error>
 
 MidiOutputSender::MidiOutputSender() : delivery (std::make_shared<Delivery>())
 {
-    if (! juce::Thread::launch (juce::Thread::Priority::high, [shared = delivery] { shared->run(); }))
-        delivery->finished.signal();
+    try
+    {
+        thread = std::thread ([shared = delivery] { shared->run(); });
+    }
+    catch (const std::system_error&)
+    {
+        delivery->finished.signal();  // no thread: nothing is delivered, and stopping does not wait
+    }
 }
 
 MidiOutputSender::~MidiOutputSender()
@@ -14,12 +21,23 @@ MidiOutputSender::~MidiOutputSender()
     stop();
 }
 
-// A thread left behind runs this module's code until it ends, whatever the host does next.
+// The thread's signal that it has finished comes from its own code, which it still has to leave:
+// a host may unload the module the moment the plug-in has closed, so only the thread's end as the
+// system tells it (join) lets stop() return. A thread left behind runs this module's code until
+// it ends, whatever the host does next.
 void MidiOutputSender::stop()
 {
     const auto endMs = delivery->requestStop();
-    if (! delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs()))))
-        ModulePin::keepLoaded();
+    const bool finished = delivery->finished.wait (juce::jmax (0, (int) std::ceil (endMs - MidiOutputQueue::nowMs())));
+    if (! thread.joinable())
+        return;
+    if (finished)
+    {
+        thread.join();
+        return;
+    }
+    ModulePin::keepLoaded();
+    thread.detach();
 }
 
 void MidiOutputSender::setOutput (std::shared_ptr<MidiOutputDevice> device)

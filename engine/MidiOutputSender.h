@@ -4,6 +4,7 @@
 #include "engine/MidiOutputQueue.h"
 #include <array>
 #include <memory>
+#include <thread>
 
 // The one way out to the instrument. Callers hand over timestamped messages; a thread of its
 // own delivers them through the output device's sendMessageNow when they are due, in time order
@@ -106,7 +107,8 @@ public:
     // allows (note-ons aside), then ends the notes that sound through its device, however slow.
     // Returns within stopTimeoutMs even while the device blocks the thread: the thread then
     // finishes on its own and touches nothing but what it owns with this object, and the module
-    // stays loaded for it (ModulePin).
+    // stays loaded for it (ModulePin). Otherwise it returns once the thread has ended, so that
+    // none of the module's code runs on it any more.
     void stop();
 
     // Hands one message over, due at dueMs on MidiOutputQueue::nowMs; a system-exclusive message
@@ -156,6 +158,7 @@ private:
     bool soundsOn (int channelIndex) const noexcept;
 
     std::shared_ptr<Delivery> delivery;  // shared with the delivering thread
+    std::thread thread;
     // The notes handed over and not yet ended, by channel x 128 + key.
     std::array<std::atomic<bool>, 16 * 128> sounding {};
 

@@ -122,10 +122,10 @@ protected:
 
 TEST_F (PanelWithUnreadableStore, TheStatusLineTellsOfTheStoreUntilItCanBeRead)
 {
-    settle();
+    // The instrument's answer comes through the MIDI threads, in their own time.
+    ASSERT_TRUE (pumpUntil ([this] { return statusLine() == onlineText; })) << statusLine();
     EXPECT_TRUE (notice().contains ("cannot be read")) << notice();
     EXPECT_EQ (notice(), engine().getStoreNotice());
-    EXPECT_EQ (statusLine(), onlineText);
 
     folder.file ("Dod2_data.dat").deleteRecursively();
     SynthBankSet banks;
@@ -150,9 +150,8 @@ protected:
 
 TEST_F (PanelWithShortStore, TheInstrumentsStatusShowsBesideTheNoticeWhichEndsWithTheNextWrite)
 {
-    settle();
+    ASSERT_TRUE (pumpUntil ([this] { return statusLine() == onlineText; })) << statusLine();
     EXPECT_TRUE (notice().contains ("too short")) << notice();
-    EXPECT_EQ (statusLine(), onlineText);
     expectBothReadable();
 
     {

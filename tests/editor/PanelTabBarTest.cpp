@@ -66,7 +66,9 @@ TEST (PanelTabBar, RowsLieWhereTheLayoutPutsThem)
         for (int i = 0; i < shown.size(); ++i)
         {
             if (bar == &compact)
+            {
                 EXPECT_TRUE (compact.getLocalBounds().contains (shown[i]->getBounds())) << shown[i]->getBounds().toString();
+            }
             for (int j = i + 1; j < shown.size(); ++j)
                 EXPECT_FALSE (shown[i]->getBounds().intersects (shown[j]->getBounds()))
                     << shown[i]->getBounds().toString() << " and " << shown[j]->getBounds().toString();

@@ -181,3 +181,60 @@ TEST (AudioBlockTimeline, WhatWaitedKeepsItsSpacing)
     timeline.beginBlock (1100.0, block, rate, 30);
     EXPECT_GE (timeline.dueAt (0), noteOff + shift);
 }
+
+// A wait puts the timeline later than its latency: what other threads placed after the audio
+// side's messages (a value sent with a higher latency), or what waited behind a program selection
+// and plays at its own spacing once the wait is over. The blocks after it follow, never made one
+// instant with what came before (each interval keeps a tenth of its length at least), and sit at
+// the latency set again within 1.5 s of playing; after a wait longer than 1.35 s, within the
+// wait and a ninth of it.
+TEST (AudioBlockTimeline, AfterAWaitItComesBackToTheLatencySet)
+{
+    constexpr double sampleMs = 1000.0 / rate, shortest = 1.0 - AudioBlockTimeline::fastestCatchUpRate;
+    constexpr int latencyMs = 20;
+    struct Case { const char* what; double waitMs; bool waitedRun; };
+    const Case cases[] = {
+        { "another thread's message 600 ms ahead", 600.0, false },
+        { "a run that waited 600 ms", 600.0, true },
+        { "a run that waited 1.5 s", 1500.0, true },
+        { "a run that waited 4 s", 4000.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        AudioBlockTimeline timeline (1.0);
+        double nowMs = 1000.0;
+        std::vector<double> waiting;
+        const auto blocksWaited = (int) (c.waitMs / blockMs);
+        for (int b = 0; b < (c.waitedRun ? blocksWaited : 1); ++b, nowMs += blockMs)
+        {
+            timeline.beginBlock (nowMs, block, rate, latencyMs);
+            waiting.push_back (timeline.dueAt (0));
+            waiting.push_back (timeline.dueAt (block - 1));
+        }
+        if (c.waitedRun)
+        {
+            timeline.startWaitingRun (nowMs, waiting.front());
+            for (auto& due : waiting)
+                due = timeline.dueOfWaiting (due);
+            timeline.endWaitingRun();
+            for (size_t i = 1; i < waiting.size(); i += 2)
+                ASSERT_NEAR (waiting[i] - waiting.front(), ((int) i / 2 * block + block - 1) * sampleMs, 1.0e-6) << c.what << ": not at its own spacing";
+        }
+        else
+            timeline.noEarlierThan (nowMs + c.waitMs);
+
+        auto lastDue = waiting.back();
+        const auto backWithinMs = std::max (1500.0, (c.waitMs + latencyMs) / AudioBlockTimeline::fastestCatchUpRate) + blockMs;
+        for (const auto freedMs = nowMs; nowMs < freedMs + backWithinMs + 500.0; nowMs += blockMs)
+        {
+            timeline.beginBlock (nowMs, block, rate, latencyMs);
+            const auto first = timeline.dueAt (0);
+            ASSERT_GE (first - lastDue, sampleMs * shortest - 1.0e-9) << c.what << " at " << nowMs - freedMs << " ms: made one with the message before";
+            lastDue = timeline.dueAt (block - 1);
+            if (nowMs >= freedMs + backWithinMs)
+            {
+                ASSERT_NEAR (first, nowMs + 1.0 + latencyMs, 1.0e-9) << c.what << ": not back " << nowMs - freedMs << " ms after the wait";
+            }
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "HostChecks.h"
 #include "HungOutputCheck.h"
 #include "ProcessorChecks.h"
+#include "ReopenCheck.h"
 #include "StateRoundTrips.h"
 #include "tests/common/DisplayErrors.h"
 
@@ -19,6 +20,7 @@ int usage()
                  "       tavrin_test_host --editor MODULE SECONDS\n"
                  "       tavrin_test_host --editor-stress MODULE OPENINGS\n"
                  "       tavrin_test_host --state-round-trips MODULE ROUNDS\n"
+                 "       tavrin_test_host --reopen MODULE TIMES\n"
                  "       tavrin_test_host --hung-output MODULE\n"
                  "  --describe  print what a host sees of each module; exit 1 when one does not load\n"
                  "  --check     run the host checks on each module; exit 1 when one fails\n"
@@ -28,6 +30,8 @@ int usage()
                  "              play MIDI into the plug-in and automate its parameters\n"
                  "  --state-round-trips  save the state, set every parameter, restore the state and\n"
                  "              read every value back, ROUNDS times with the editor open\n"
+                 "  --reopen    open the module, play notes through it and close it, TIMES times;\n"
+                 "              the host unloads the module each time it closes\n"
                  "  --hung-output  close the test-only module whose MIDI output hangs, unload it,\n"
                  "              then let the device return (Linux)\n";
     return 2;
@@ -116,6 +120,15 @@ int stressEditors (const juce::String& arg, int openings)
     return withModule (arg, [openings] (auto& plugin, auto& report) { stressEditor (plugin, openings, report); });
 }
 
+int reopenModule (const juce::String& arg, int times)
+{
+    ignoreDisplayErrors();
+    CheckReport report;
+    checkReopening (absolutePath (arg), times, report);
+    report.printSummary();
+    return report.allPassed() ? 0 : 1;
+}
+
 int roundTripStates (const juce::String& arg, int rounds)
 {
     return withModule (arg, [rounds] (auto& plugin, auto& report) { checkStateRoundTrips (plugin, rounds, report); });
@@ -132,6 +145,9 @@ int main (int argc, char* argv[])
 
     if (args.size() == 3 && args[0] == "--editor-stress" && args[2].getIntValue() > 0)
         return stressEditors (args[1], args[2].getIntValue());
+
+    if (args.size() == 3 && args[0] == "--reopen" && args[2].getIntValue() > 0)
+        return reopenModule (args[1], args[2].getIntValue());
 
     if (args.size() == 3 && args[0] == "--state-round-trips" && args[2].getIntValue() > 0)
         return roundTripStates (args[1], args[2].getIntValue());

@@ -45,7 +45,7 @@ protected:
 
 TEST_F (PresetBankTest, PresetAndBankFilesRoundTripIntoASecondInstance)
 {
-    auto& p = openPage();
+    openPage();
     storeEdits();
     clickRow (4);
     setEditBuffer (makeRecord (9, "Edited four", 3));

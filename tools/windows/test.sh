@@ -1,8 +1,9 @@
 #!/bin/sh
 # Checks the cross-built Windows modules (tools/windows/build.sh): what they export and
-# import, the test host's checks under Wine, each editor on a virtual screen (pictures
-# in BUILD_DIR/test-output) and each editor opened and closed while audio and automation
-# threads run. Ends with "N passed, M failed"; exits 1 when a check fails.
+# import, the test host's checks under Wine, the VST2 module opened and unloaded over and
+# over, each editor on a virtual screen (pictures in BUILD_DIR/test-output) and each editor
+# opened and closed while audio and automation threads run. Ends with "N passed, M failed";
+# exits 1 when a check fails.
 # Usage: tools/windows/test.sh [BUILD_DIR]   (default: build/win)
 set -u
 
@@ -27,11 +28,13 @@ failed=0
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
-# check NAME COMMAND...: runs COMMAND, counts it, shows its output when it fails.
+# check NAME COMMAND...: runs COMMAND, counts it, shows its output when it fails. A program
+# that crashed under Wine fails the check even when it exits with status 0, which Wine's
+# debugger may give it after printing the backtrace.
 check() {
     name=$1
     shift
-    if "$@" > "$log" 2>&1; then
+    if "$@" > "$log" 2>&1 && ! grep -q '^wine: Unhandled' "$log"; then
         passed=$((passed + 1))
         echo "  ok    $name"
     else
@@ -95,6 +98,10 @@ fi
 # lets a window manager handle, which made every editor closing take about 10 s. Unmanaged
 # windows close at once.
 check "Wine windows unmanaged" timeout 60 "$wine" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+# A program that crashes gets Wine's debugger, which by default waits on its crash dialog, on a
+# screen nobody looks at, until the check's timeout ends it. Without the dialog the debugger
+# prints the backtrace and ends the program at once, and the check shows both.
+check "Wine crashes reported at once" timeout 60 "$wine" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
 
 echo "Module exports and imports"
 check "VST3 exports GetPluginFactory, InitDll, ExitDll" exports_all "$vst3" GetPluginFactory InitDll ExitDll
@@ -105,6 +112,9 @@ check "VST2 imports Windows system DLLs only" imports_system_only "$vst2"
 echo "Test host under Wine"
 check "VST3 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst3")"
 check "VST2 host checks" timeout 120 "$wine" "$host" --check "$(windows_path "$vst2")"
+# JUCE's VST2 host unloads the module whenever its last instance closes (its VST3 host keeps
+# modules loaded until it ends), as a host's plug-in scan does.
+check "VST2 module opened, played, closed and unloaded 50 times" timeout 120 "$wine" "$host" --reopen "$(windows_path "$vst2")" 50
 check "VST3 editor (test-output/win-vst3-editor.png)" editor_screenshot win-vst3-editor.png "$vst3"
 check "VST2 editor (test-output/win-vst2-editor.png)" editor_screenshot win-vst2-editor.png "$vst2"
 check "VST3 editor opened and closed 20 times under load" editor_stress "$vst3" 20

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "engine/AudioBlockTimeline.h"
+#include "engine/MidiOutputSender.h"
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the host's timing allows the audio side's messages, as a session of a host's real-time
+// calls goes on.
+// - A message handed over while a block played, or before it (its automation), is due no later
+//   than the block's call plus the latency in effect plus the block's length. The latency in
+//   effect is the one set, but
+//   - for 2 s after the setting changed while playing, or the timeline started afresh after a
+//     change (a transport start, the host preparing to play), the one before too;
+//   - after a wait for the engine's lock behind which a host program selection waited, what
+//     waited plays at its own spacing from when the wait ended, and the blocks after it are back
+//     at the latency set within 2 s (within the wait and a ninth of it, when that is longer):
+//     until then the wait's length and the largest latency on top.
+// - Of two notes (note-ons and note-offs) that the host played one after the other in one stream
+//   of real-time blocks, the later is due after the earlier, by a tenth of their distance at
+//   least (the fastest a timeline comes back after a wait), unless a wait began between them.
+class HostTiming
+{
+public:
+    static constexpr double changeWithinMs = 2000.0;
+    static constexpr double exactMs = 1.0e-6;
+
+    explicit HostTiming (int largestLatencyMs) : largestLatency (largestLatencyMs) {}
+
+    void latencyChanged (double atMs, int fromMs) { changes.push_back ({ atMs, fromMs }); }
+
+    // A host selection found the engine's lock held: what follows it waits.
+    void waitBegan (double atMs)
+    {
+        if (! waitBeganMs.has_value())
+            waitBeganMs = atMs;
+    }
+
+    // The lock let go: what waited plays with the audio side's next block or automation.
+    void lockLetGo (double atMs)
+    {
+        if (waitBeganMs.has_value())
+            waits.push_back ({ atMs, atMs - *waitBeganMs });
+        waitBeganMs.reset();
+    }
+
+    // The latest due time allowed for what the audio side hands over while a block called at
+    // calledMs, returned at returnedMs, plays at latencyMs, blockMs long.
+    double latestDue (double calledMs, double returnedMs, int latencyMs, double blockMs) const
+    {
+        double allowedMs = latencyMs, stretch = 1.0;
+        for (const auto& c : changes)
+            if (calledMs >= c.atMs && calledMs < c.atMs + changeWithinMs)
+            {
+                allowedMs = std::max (allowedMs, (double) c.fromMs);
+                stretch = 1.0 + AudioBlockTimeline::latencyChangeRate;
+            }
+        for (const auto& w : waits)
+            if (calledMs >= w.endedMs && calledMs < w.endedMs + comeBackMs (w.lengthMs))
+                allowedMs = std::max (allowedMs, (double) latencyMs + w.lengthMs + largestLatency);
+        return returnedMs + MidiOutputSender::audioPollMs + allowedMs + blockMs * stretch + exactMs;
+    }
+
+    // A note of the host's in a real-time block (its index), at its place in the host's stream of
+    // samples: a segment is a stream with no way change, afresh start or pause in it.
+    void notePlayed (juce::int64 nameId, int segment, double streamMs, int block) { played.push_back ({ nameId, segment, streamMs, block }); }
+    // The audio side handed a note over, while that block or before that block played.
+    void noteHandedOver (juce::int64 nameId, double dueMs, int block) { handed[nameId] = { dueMs, block }; }
+
+    // The first two notes made closer than allowed, as text; empty when there are none. What was
+    // checked is forgotten, but for the last note played.
+    std::string checkDistances()
+    {
+        std::string trouble;
+        for (size_t i = 1; i < played.size() && trouble.empty(); ++i)
+        {
+            const auto& a = played[i - 1];
+            const auto& b = played[i];
+            const auto handedA = handed.find (a.nameId), handedB = handed.find (b.nameId);
+            if (a.segment != b.segment || handedA == handed.end() || handedB == handed.end())
+                continue;
+            const bool aWaited = handedA->second.block != a.block, bWaited = handedB->second.block != b.block;
+            if (bWaited && ! aWaited)
+                continue;  // the wait began between them
+            const auto distanceMs = b.streamMs - a.streamMs, dueDistanceMs = handedB->second.dueMs - handedA->second.dueMs;
+            if (dueDistanceMs < distanceMs * (1.0 - AudioBlockTimeline::fastestCatchUpRate) - exactMs || (distanceMs > 0.0 && dueDistanceMs <= 0.0))
+                trouble = "two notes " + std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs) + " ms apart";
+        }
+        if (! played.empty())
+            played.erase (played.begin(), played.end() - 1);
+        return trouble;
+    }
+
+private:
+    static double comeBackMs (double waitMs) { return std::max (changeWithinMs, waitMs / AudioBlockTimeline::fastestCatchUpRate + changeWithinMs / 4); }
+
+    struct Change { double atMs; int fromMs; };
+    struct Wait { double endedMs, lengthMs; };
+    struct Note { juce::int64 nameId; int segment; double streamMs; int block; };
+    struct Handed { double dueMs; int block; };
+
+    const int largestLatency;
+    std::vector<Change> changes;
+    std::vector<Wait> waits;
+    std::optional<double> waitBeganMs;
+    std::vector<Note> played;
+    std::map<juce::int64, Handed> handed;
+};
