@@ -987,10 +987,15 @@ private:
         releaseLock();
         finishBankSend();
         // What waits behind a host program change plays with the first block that finds the
-        // engine's lock free (a bypassed block plays nothing).
+        // engine's lock free (a bypassed block plays nothing). What waited behind one that was
+        // replaced waits for that block too, though no selection waits any longer.
         const auto drained = [&] { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) == engine().getProgramLocation().index(); };
-        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && ! drained() && nowMs() < endMs && failure.empty();)
+        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && nowMs() < endMs && failure.empty();)
+        {
             playBlock (Automation::none, false);
+            if (drained())
+                break;
+        }
         const bool nothingWaits = drained();
         expect (nothingWaits || bypassed || audioStopped, "what waited behind a host program selection did not play within 5 s of blocks");
         expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
