@@ -3,14 +3,14 @@
 #include <juce_core/juce_core.h>
 
 /** Holds a lock on a thread of its own, as the message thread or the MIDI input thread holds the
-    engine's locks across slow work, until released or until ten seconds have passed. Work done
-    meanwhile on another thread that finishes before releaseInTime() says true did not wait for
-    the lock: it finished while the lock was still held. */
+    engine's locks across slow work, until released or until letGoAfterMs (ten seconds unless
+    told) have passed. Work done meanwhile on another thread that finishes before releaseInTime()
+    says true did not wait for the lock: it finished while the lock was still held. */
 template <typename Lock>
 class LockHolder : public juce::Thread
 {
 public:
-    explicit LockHolder (const Lock& l) : juce::Thread ("lock holder"), lock (l)
+    explicit LockHolder (const Lock& l, int letGoAfterMs = 10000) : juce::Thread ("lock holder"), lock (l), holdMs (letGoAfterMs)
     {
         startThread();
         held.wait (5000);
@@ -31,10 +31,11 @@ private:
     {
         const juce::GenericScopedLock<Lock> sl (lock);
         held.signal();
-        timedOut = ! release.wait (10000);
+        timedOut = ! release.wait (holdMs);
     }
 
     const Lock& lock;
+    const int holdMs;
     juce::WaitableEvent held, release;
     std::atomic<bool> timedOut { false };
 };

@@ -276,6 +276,17 @@ void SimulatedInstrument::turnKnob (int parameter, int value)
         sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, controller, data));
 }
 
+void SimulatedInstrument::chooseProgram (int bank, int program)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentBank = bank;
+        selectProgram (program);
+    }
+    sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, 32, bank));
+    sendToHost (juce::MidiMessage::programChange (receiveChannel, program));
+}
+
 //==============================================================================
 std::vector<SimulatedInstrument::Received> SimulatedInstrument::getReceived() const
 {

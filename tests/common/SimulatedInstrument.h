@@ -64,6 +64,9 @@ public:
     void sendToHost (const juce::MidiMessage& message); // the instrument plays something
     // A knob turned on the instrument: its edit buffer takes the value, which it sends as NRPN.
     void turnKnob (int parameter, int value);
+    // A program chosen on the instrument: its edit buffer takes it from its banks, and it sends
+    // Bank Select and Program Change.
+    void chooseProgram (int bank, int program);
 
     // What arrived, in the order it left the output device.
     std::vector<Received> getReceived() const;

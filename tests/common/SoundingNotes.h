@@ -33,6 +33,9 @@ class PerformanceState
 public:
     static constexpr int modWheel = 1, expression = 11, sustain = 64, portamento = 65, sostenuto = 66, soft = 67;
     static constexpr int bendCentre = 8192, expressionFull = 127;
+    // The controllers Reset All Controllers puts back, and the value each is at rest.
+    static constexpr int restControllers[] = { modWheel, expression, sustain, portamento, sostenuto, soft };
+    static constexpr int restValue (int controller) { return controller == expression ? expressionFull : 0; }
 
     struct Channel
     {
@@ -49,11 +52,9 @@ public:
         std::string restText() const
         {
             std::string text;
-            for (const int controller : { modWheel, sustain, portamento, sostenuto, soft })
-                if (controllers[(size_t) controller] != 0)
+            for (const int controller : restControllers)
+                if (controllers[(size_t) controller] != restValue (controller))
                     text += " cc" + std::to_string (controller) + "=" + std::to_string (controllers[(size_t) controller]);
-            if (controllers[expression] != expressionFull)
-                text += " cc11=" + std::to_string (controllers[expression]);
             if (bend != bendCentre)
                 text += " bend=" + std::to_string (bend);
             if (pressure != 0)
@@ -129,9 +130,8 @@ private:
         }
         else if (controller == 121)
         {
-            for (auto pedal : { sustain, portamento, sostenuto, soft, modWheel })
-                c.controllers[(size_t) pedal] = 0;
-            c.controllers[expression] = expressionFull;
+            for (const int controller : restControllers)
+                c.controllers[(size_t) controller] = restValue (controller);
             c.bend = bendCentre;
             c.pressure = 0;
             c.keyPressure.fill (0);

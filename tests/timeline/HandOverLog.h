@@ -4,10 +4,14 @@
 #include "engine/MidiOutputQueue.h"
 #include "engine/MidiOutputSender.h"
 #include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 // The audio side's hand-overs, each with its due time (an NRPN as its four controllers), and the
-// clock it reads them from: the test's own, or the real one.
+// clock it reads them from: the test's own, or the real one. A block may be held where it first
+// reads the clock, at its start, with the audio side held, so that another thread surely acts
+// meanwhile.
 class HandOverLog : public MIDI_PORTS_Control::AudioSendProbe
 {
 public:
@@ -17,7 +21,21 @@ public:
         double dueMs;
     };
 
-    double nowMs() override { return realClock ? MidiOutputQueue::nowMs() : clockMs; }
+    double nowMs() override
+    {
+        if (threadToHold.load() == std::this_thread::get_id())
+        {
+            threadToHold = std::thread::id();
+            held.signal();
+            resumed.wait (10000);
+        }
+        return realClock ? MidiOutputQueue::nowMs() : clockMs;
+    }
+
+    // The calling thread stops where it next reads the clock, until resume.
+    void holdThisThreadAtTheClock() { threadToHold = std::this_thread::get_id(); }
+    bool waitUntilHeld (int timeoutMs) { return held.wait (timeoutMs); }
+    void resume() { resumed.signal(); }
 
     void handedOver (const juce::uint8* data, int size, double dueMs) override
     {
@@ -44,4 +62,8 @@ public:
     bool realClock = false;
     double clockMs = 1000.0;
     std::vector<HandedOver> log;
+
+private:
+    std::atomic<std::thread::id> threadToHold {};
+    juce::WaitableEvent held, resumed;
 };

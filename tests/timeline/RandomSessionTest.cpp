@@ -6,30 +6,40 @@
 #include "tests/common/SoundingNotes.h"
 #include "tests/common/TwoInstruments.h"
 #include "tests/plugin/ProcessorTestSupport.h"
+#include "tests/timeline/ArrivalNames.h"
 #include "tests/timeline/HandOverLog.h"
+#include "tests/timeline/OtherThreadsPlacement.h"
 #include "tests/timeline/WorkerPair.h"
 #include <map>
+#include <numeric>
 #include <random>
 #include <sstream>
 
 // Random sessions of everything a host and a user do on the way to the instrument, through the
 // real processor and the engine's output thread to two simulated instruments: the host's notes
-// with pedals, wheels and pressure, its program changes as MIDI and as the program parameter,
-// automation on two workers of the host's pool in turn, on a worker that has never played a
-// block and on the message thread, the panel's edits, program changes and edit-buffer dumps, a
-// bank send, the output port changed to the other instrument, to none and back, bypass, offline
-// renders, the transport stopped and started, latency and sample-rate changes, a state save and
-// restore, the editor opened and closed, and another thread holding the engine's lock meanwhile.
+// with pedals, wheels, expression and pressure, its program changes as MIDI, as the program
+// parameter and from its program list, automation on two workers of the host's pool in turn,
+// on one while the other plays a block, on a worker that has never played a block and on the
+// message thread, the panel's edits, program changes and edit-buffer dumps, a bank send, the
+// instrument's own notes, knobs and program changes, the output port changed to the other
+// instrument, to none and back, bypass, offline renders, the transport stopped and started (with
+// or without note-offs), latency and sample-rate changes, the host's audio stopped and prepared
+// again, a state save and restore, the editor opened and closed, and another thread holding the
+// engine's lock meanwhile, for a while.
 // Whenever the output has delivered everything, the rules hold:
 // - no note sounds on an instrument unless the host holds it there through an open way: the
-//   instrument of the current port, not bypassed, not rendering offline, and no note whose
-//   notes were ended since the host played it;
-// - where the notes were ended, the pedals are up and the wheels at rest on every channel used;
+//   instrument of the current port, not bypassed, not rendering offline, the host's audio
+//   running, and no note whose notes were ended since the host played it;
+// - where the notes were ended, every channel used is at rest as MIDI's recommended practice for
+//   Reset All Controllers lists it: pedals up, wheels back, expression full, no channel or key
+//   pressure;
 // - what the host's threads other than the message thread sent arrives in the host's order (a
-//   note-off never before its note-on), and no note played on an open way is lost;
+//   note-off never before its note-on; pedals, wheels, expression and pressure among the notes),
+//   the clock's ticks in their places among it, and no note played on an open way is lost;
 // - while the host renders offline nothing that shapes a sound is handed over;
 // - the latency in effect is exact from a transport start after it changed;
-// - the instrument's edit buffer equals the plug-in's;
+// - what waited behind a host program selection has played, the instrument's edit buffer equals
+//   the plug-in's, and the host reads back every value it set right after its call;
 // - no panel edit waits for the host's automation of another parameter.
 // A seed replays a session exactly as far as the host's and the user's actions go. The set of
 // seeds run by default is fixed; TAVRIN_SESSION_SEEDS=N runs seeds 1 to N (from
@@ -41,11 +51,12 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
-// The sanitizers' builds run the test too, more slowly: fewer seeds there.
+// The seeds run by default, few enough for every test run. The sanitizers' builds run the test
+// too, more slowly: fewer seeds there.
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
-constexpr int defaultSeeds = 2;
+const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-constexpr int defaultSeeds = 6;
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -53,62 +64,30 @@ constexpr int blockSize = 512;
 constexpr double rates[] = { 44100.0, 48000.0 };  // sample-rate indices 0 and 1
 constexpr int latenciesMs[] = { 0, 20, 80, 150, 250 };
 constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
+constexpr int knobNrpns[] = { 22, 27, 28 };  // turned on the instrument, never automated
 constexpr int channelsUsed[] = { 1, 2 };
 constexpr int noPort = -1;
 constexpr double dueSlackMs = 0.01;
-constexpr double deliveryHoldUpMs = 100.0;  // the longest the output's thread is held up, on a busy machine
 
 double nowMs() { return MidiOutputQueue::nowMs(); }
-bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
 
-// What arrives is named by what it carries, so that it can be matched with what the host sent:
-// a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
-// a program change by its number, an NRPN by its parameter and value. The host's notes never
-// repeat a name within a session; program numbers and NRPN values are not repeated by any
-// sender between two checks.
-using ArrivalId = juce::int64;
-ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (channel << 16) | (key << 8) | velocity; }
-ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
-ArrivalId programId (int program) { return (3LL << 40) | program; }
-ArrivalId nrpnId (int parameter, int value) { return (4LL << 40) | ((juce::int64) parameter << 16) | value; }
-
-// Reads what an instrument received as the instrument does, and names each message it can.
-class ArrivalReader
+// Where a message of the host's lies against the transport's clock: the ticks the transport puts
+// up to it (a sample's tick before the sample's own messages, as MidiClockSender places them),
+// the way it was played in (see Session::epoch), and whether ticks reached the instrument there.
+struct ClockPlace
 {
-public:
-    // The name of the message, or 0.
-    ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
-    {
-        const auto* data = m.getRawData();
-        if (m.getRawDataSize() < 2 || data[0] < 0x80 || data[0] >= 0xf0)
-            return 0;
-        if (m.isNoteOn())
-            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (m.isNoteOff() && ! isMarker (m) && m.getVelocity() > 0)
-            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (m.getChannel() != SimulatedInstrument::receiveChannel)
-            return 0;
-        if (m.isProgramChange())
-            return programId (m.getProgramChangeNumber());
-        if (! m.isController())
-            return 0;
-        switch (m.getControllerNumber())
-        {
-            case 99: nrpnMsb = m.getControllerValue(); break;
-            case 98: nrpnLsb = m.getControllerValue(); break;
-            case 6: dataMsb = m.getControllerValue(); break;
-            case 101: case 100: case 121: nrpnMsb = nrpnLsb = 0x7f; break;
-            case 38:
-                if (const auto parameter = nrpnMap.parameterOfNrpn (nrpnMsb * 128 + nrpnLsb); parameter != PARAM_NONE)
-                    return nrpnId (parameter, dataMsb * 128 + m.getControllerValue());
-                break;
-            default: break;
-        }
-        return 0;
-    }
+    juce::int64 ticks;
+    int epoch;
+    bool ticksReach;
+};
 
-private:
-    int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+// The place of a message in the host's order: one for a message sent in the host's turn, a span
+// for one that lies anywhere among a block's messages; and its place against the clock, when
+// the host gave it one.
+struct HostPlace
+{
+    juce::int64 first, last;
+    std::optional<ClockPlace> clock;
 };
 
 struct HostNote
@@ -123,10 +102,9 @@ struct HostNote
 struct PanelEdit
 {
     int parameter, value;
-    double handedOverByMs;  // the call had returned
+    size_t placed;  // its number in OtherThreadsPlacement
     size_t handOversBefore;
     int portChanges;
-    double panelSelectionDueMs;  // when a selection from another thread still in flight is due
 };
 
 class Session
@@ -142,8 +120,7 @@ public:
         {
             stepNumber = step;
             takeStep();
-            if (lockHolder == nullptr)  // else the message thread is the one that holds it
-                drainMessages();
+            drainMessages();
             if (failure.empty() && (step % 12 == 11 || step + 1 == steps))
                 settleAndCheck();
         }
@@ -178,7 +155,8 @@ private:
         port = 0;
         handOvers.realClock = true;
         engine().ports->setAudioSendProbe (&handOvers);
-        engine().clockEnabled = chance (0.5);
+        clockEnabled = chance (0.5);
+        engine().clockEnabled = clockEnabled;
         setLatency ("opened");
         processor->prepareToPlay (rate, blockSize);
         head = std::make_unique<RollingPlayHead> (120.0, rate);
@@ -216,34 +194,44 @@ private:
     void takeStep()
     {
         // While another thread holds the engine's lock, a host program change waits with what
-        // follows it; bypass and offline renders are then more likely, to end what waits.
+        // follows it; bypass and offline renders are then more likely, to end what waits. The
+        // message thread's actions wait for the lock, which the other thread soon lets go. While
+        // the host's audio is stopped it plays no block.
         struct Action
         {
             const char* name;
-            int weight, weightWhileLockHeld;
+            int weight, weightWhileLockHeld, weightWhileAudioStopped;
             std::function<void()> run;
         };
         const Action actions[] = {
-            { "play", 30, 30, [this] { playBlocks (1 + pick (6)); } },
-            { "host program change", 6, 8, [this] { hostProgramChange(); } },
-            { "worker program automation", 4, 4, [this] { playBlock (Automation::program); } },
-            { "fresh worker automation", 4, 4, [this] { freshWorkerAutomation(); } },
-            { "message thread automation", 4, 0, [this] { messageThreadAutomation(); } },
-            { "panel edit", 8, 0, [this] { panelEdit(); } },
-            { "panel program change", 3, 0, [this] { panelProgramChange(); } },
-            { "panel dump", 2, 0, [this] { panelDump(); } },
-            { "bank send", 1, 0, [this] { bankSend(); } },
-            { "port change", 4, 4, [this] { changePort(); } },
-            { "bypass", 4, 8, [this] { toggleBypass(); } },
-            { "offline render", 3, 8, [this] { toggleOffline(); } },
-            { "stop and start", 4, 0, [this] { stopAndStart(); } },
-            { "latency change", 3, 0, [this] { setLatency ("latency changed"); } },
-            { "sample rate change", 2, 0, [this] { changeSampleRate(); } },
-            { "state save or restore", 2, 0, [this] { saveOrRestore(); } },
-            { "editor", 1, 0, [this] { toggleEditor(); } },
-            { "lock held", 4, 4, [this] { toggleLockHolder(); } },
+            { "play", 30, 30, 0, [this] { playBlocks (1 + pick (6)); } },
+            { "host program change", 6, 8, 0, [this] { hostProgramChange(); } },
+            { "worker program automation", 4, 4, 0, [this] { playBlock (Automation::program); } },
+            { "automation while a block plays", 4, 4, 0, [this] { automateAlongsideABlock(); } },
+            { "fresh worker automation", 4, 4, 0, [this] { freshWorkerAutomation(); } },
+            { "message thread automation", 4, 4, 4, [this] { messageThreadAutomation(); } },
+            { "panel edit", 8, 8, 8, [this] { panelEdit(); } },
+            { "panel program change", 3, 3, 3, [this] { panelProgramChange(); } },
+            { "panel dump", 2, 2, 2, [this] { panelDump(); } },
+            { "bank send", 1, 1, 1, [this] { bankSend(); } },
+            { "host program list", 2, 2, 2, [this] { chooseFromTheHostsProgramList(); } },
+            { "instrument input", 3, 2, 3, [this] { instrumentInput(); } },
+            { "port change", 4, 4, 4, [this] { changePort(); } },
+            { "bypass", 4, 8, 0, [this] { toggleBypass(); } },
+            { "offline render", 3, 8, 0, [this] { toggleOffline(); } },
+            { "stop and start", 4, 0, 0, [this] { stopAndStart (true); } },
+            { "stop without note-offs", 2, 0, 0, [this] { stopAndStart (false); } },
+            { "latency change", 3, 0, 3, [this] { setLatency ("latency changed"); } },
+            { "sample rate change", 2, 0, 0, [this] { changeSampleRate(); } },
+            { "audio stopped or prepared", 2, 2, 12, [this] { toggleAudio(); } },
+            { "state save or restore", 2, 0, 2, [this] { saveOrRestore(); } },
+            { "editor", 1, 0, 1, [this] { toggleEditor(); } },
+            { "lock held", 4, 4, 4, [this] { toggleLockHolder(); } },
         };
-        const auto weightOf = [&] (const Action& a) { return lockHolder == nullptr ? a.weight : a.weightWhileLockHeld; };
+        const auto weightOf = [&] (const Action& a)
+        {
+            return audioStopped ? a.weightWhileAudioStopped : lockHolder != nullptr ? a.weightWhileLockHeld : a.weight;
+        };
         int total = 0;
         for (auto& a : actions)
             total += weightOf (a);
@@ -261,6 +249,14 @@ private:
 
     enum class Automation { none, parameter, program };
 
+    // A block that is not bypassed (only the first bypassed block holds the audio side), and the
+    // other worker's automation, a value or now and then the program, while it plays.
+    void automateAlongsideABlock()
+    {
+        if (! bypassed)
+            playBlock (Automation::none, true, {}, chance (0.3) ? Automation::program : Automation::parameter);
+    }
+
     void playBlocks (int count)
     {
         note ("play " + std::to_string (count));
@@ -272,19 +268,24 @@ private:
 
     // One block on the worker whose turn it is, paced as a host's calls in real time (an offline
     // render as fast as it goes), with the worker's automation before it, and the host's events
-    // (when asked for and the transport rolls) and those given.
-    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {})
+    // (when asked for and the transport rolls) and those given. Or, with automation alongside,
+    // the other worker automates while the block holds the audio side.
+    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {}, Automation alongside = Automation::none)
     {
         const bool offlineBlock = offline, bypassedBlock = bypassed;
         const auto automated = chooseAutomation (automation);
         if (automated.has_value())
-            noteAutomation (automated->first, automated->second, true, "worker");
+            noteAutomation (automated->first, automated->second, "worker", placeInHostOrder (-1));
+        const auto atOnce = chooseAutomation (alongside);
+        const auto spanFirst = atOnce.has_value() ? ++hostSequence : 0;  // the other worker's value lies anywhere among the block's events
         auto events = withHostEvents && head->playing ? hostEvents (! offlineBlock && ! bypassedBlock) : TimedEvents();
         events.insert (events.end(), given.begin(), given.end());
         std::stable_sort (events.begin(), events.end(), [] (auto& a, auto& b) { return a.first < b.first; });
         juce::MidiBuffer midi;
         for (auto& [position, message] : events)
             addHostEvent (midi, message, position);
+        if (atOnce.has_value())
+            noteAutomation (atOnce->first, atOnce->second, "other worker, while the block plays,", HostPlace { spanFirst, ++hostSequence, std::nullopt });
         if (! offlineBlock)
             pace();
 
@@ -292,12 +293,16 @@ private:
         auto handOversBeforeBlock = handOversBefore;
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
-        workers.run (blocksPlayed++ % 2, [&]
+        int readValue = -1;
+        const auto worker = blocksPlayed++ % 2;
+        workers.start (worker, [&]
         {
             if (automated.has_value())
-                automate (automated->first, automated->second);
+                readValue = automate (automated->first, automated->second);
             handOversBeforeBlock = handOvers.log.size();
             juce::AudioBuffer<float> audio (2, blockSize);
+            if (atOnce.has_value())
+                handOvers.holdThisThreadAtTheClock();
             calledMs = nowMs();
             if (bypassedBlock)
                 processor->processBlockBypassed (audio, midi);
@@ -305,6 +310,12 @@ private:
                 processor->processBlock (audio, midi);
             returnedMs = nowMs();
         });
+        const auto atOnceReturnedMs = atOnce.has_value() ? automateWhileTheBlockPlays (1 - worker, *atOnce) : 0.0;
+        workers.finish (worker);
+        if (atOnce.has_value() && atOnce->first != PARAM_PROGRAM_NUMBER)
+            placement.hostValue (nrpnOf (atOnce->first), nrpnId (atOnce->first, atOnce->second), atOnceReturnedMs);
+        if (automated.has_value())
+            expectReadBack (automated->first, automated->second, readValue, "worker");
         if (head->playing)
             head->samplesPlayed += blockSize;
         // A bypass or a render begins with its first block: what the automation before it handed
@@ -330,7 +341,8 @@ private:
         nextCallMs += 1000.0 * blockSize / rate;
     }
 
-    // Notes, pedals, wheels and pressure, on the channels used, at random places in the block.
+    // Notes, pedals, wheels, expression and pressure, on the channels used, at random places in
+    // the block.
     TimedEvents hostEvents (bool passes)
     {
         TimedEvents events;
@@ -344,13 +356,29 @@ private:
                 events.push_back ({ checkLatencyAtStart ? 0 : at(), juce::MidiMessage::noteOn (n->channel, n->key, (juce::uint8) n->velocity) });
                 startNote = noteOnId (n->channel, n->key, n->velocity);
             }
-        const auto channel = [&] { return channelsUsed[pick (2)]; };
-        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sustain, chance (0.5) ? 127 : 0) });
-        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::sostenuto, chance (0.5) ? 127 : 0) });
-        if (chance (0.05)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::soft, chance (0.5) ? 127 : 0) });
-        if (chance (0.15)) events.push_back ({ at(), juce::MidiMessage::pitchWheel (channel(), chance (0.3) ? PerformanceState::bendCentre : pick (16384)) });
-        if (chance (0.12)) events.push_back ({ at(), juce::MidiMessage::controllerEvent (channel(), PerformanceState::modWheel, pick (128)) });
-        if (chance (0.1)) events.push_back ({ at(), juce::MidiMessage::channelPressureChange (channel(), pick (128)) });
+        const auto add = [&] (double probability, int kind, int low, int high, int rest, auto make)
+        {
+            const auto channel = channelsUsed[pick (2)];
+            if (chance (probability))
+                if (const auto value = performanceValue (channel, kind, low, high, rest); value >= 0)
+                    events.push_back ({ at(), make (channel, value) });
+        };
+        const auto controller = [] (int number) { return [number] (int channel, int value) { return juce::MidiMessage::controllerEvent (channel, number, value); }; };
+        const auto pedal = [&] (double probability, int number)
+        {
+            const bool down = chance (0.5);
+            add (probability, number, down ? 64 : 0, down ? 127 : 63, 0, controller (number));
+        };
+        pedal (0.12, PerformanceState::sustain);
+        pedal (0.05, PerformanceState::portamento);
+        pedal (0.05, PerformanceState::sostenuto);
+        pedal (0.05, PerformanceState::soft);
+        add (0.15, bendKind, 0, 16383, PerformanceState::bendCentre, [] (int channel, int value) { return juce::MidiMessage::pitchWheel (channel, value); });
+        add (0.12, PerformanceState::modWheel, 0, 127, 0, controller (PerformanceState::modWheel));
+        add (0.1, PerformanceState::expression, 0, 127, 127, controller (PerformanceState::expression));
+        add (0.1, pressureKind, 0, 127, 0, [] (int channel, int value) { return juce::MidiMessage::channelPressureChange (channel, value); });
+        const auto key = 36 + pick (48);
+        add (0.1, keyPressureKind + key, 0, 127, 0, [key] (int channel, int value) { return juce::MidiMessage::aftertouchChange (channel, key, value); });
         return events;
     }
 
@@ -370,28 +398,67 @@ private:
         return std::nullopt;
     }
 
-    // Every event is put in the host's order and followed on the host's side.
+    // A value off rest not sent before in this check's time on the channel for this kind of
+    // message (a controller number, or one of the kinds below), or now and then the value at
+    // rest; -1 when none is found.
+    static constexpr int bendKind = 128, pressureKind = 129, keyPressureKind = 130;
+
+    int performanceValue (int channel, int kind, int low, int high, int rest)
+    {
+        if (rest >= low && rest <= high && chance (0.25))
+            return rest;
+        auto& used = performanceValuesUsed[channel * 1024 + kind];
+        for (int tries = 0; tries < 20; ++tries)
+            if (const int value = low + pick (high - low + 1); value != rest && used.insert (value).second)
+                return value;
+        return -1;
+    }
+
+    // Every event is put in the host's order, against the clock, and followed on the host's side.
     void addHostEvent (juce::MidiBuffer& midi, const juce::MidiMessage& m, int position)
     {
         midi.addEvent (m, position);
         if (m.isNoteOn())
         {
             const auto id = noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-            hostOrder[id] = ++hostSequence;
+            hostOrder[id] = placeInHostOrder (position);
             heldNotes[m.getChannel() * 128 + m.getNoteNumber()] = notesByKey[id];
             noteAtKey[m.getChannel() * 128 + m.getNoteNumber()] = id;
         }
         else if (m.isNoteOff())
         {
-            hostOrder[noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity())] = ++hostSequence;
+            hostOrder[noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity())] = placeInHostOrder (position);
             heldNotes.erase (m.getChannel() * 128 + m.getNoteNumber());
         }
         else if (m.isProgramChange())
         {
-            segmentOrder[programId (m.getProgramChangeNumber())] = ++hostSequence;
+            segmentOrder[programId (m.getProgramChangeNumber())] = placeInHostOrder (position);
+        }
+        else if (const auto id = performanceId (m); id != 0)
+        {
+            segmentOrder[id] = placeInHostOrder (position);
         }
         hostState.apply (m);
     }
+
+    // The next place in the host's order, at this sample of the next block (-1: before it).
+    HostPlace placeInHostOrder (int position)
+    {
+        ++hostSequence;
+        return { hostSequence, hostSequence, ClockPlace { ticksThrough (position), epoch, ticksReachTheInstrument() } };
+    }
+
+    // The clock's count of ticks up to and including this sample of the next block, from the
+    // position the transport gives for it, computed as MidiClockSender does (the engine holds the
+    // rate as a whole number).
+    juce::int64 ticksThrough (int position) const
+    {
+        const auto quarterNotes = (double) head->samplesPlayed * head->bpm / (60.0 * head->rate);
+        const auto quartersPerSample = head->bpm / 60.0 / (double) (int) rate;
+        return (juce::int64) std::floor ((quarterNotes + position * quartersPerSample) * 24.0 + 1.0e-9);
+    }
+
+    bool ticksReachTheInstrument() const { return clockEnabled && ! bypassed && ! offline && ! audioStopped && port != noPort; }
 
     void hostProgramChange()
     {
@@ -429,25 +496,51 @@ private:
     }
 
     // As a host sets a value: through the processor's host index, as a fraction of the maximum.
-    // On a worker: in the host's order with the blocks.
-    void automate (int parameter, int value)
+    // On a worker: in the host's order with the blocks. Returns what the host reads back right
+    // after the call, on the same thread.
+    int automate (int parameter, int value)
     {
-        processor->setParameter (engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter)),
-                                 (float) value / (float) maximumOf (parameter));
+        processor->setParameter (hostIndexOf (parameter), (float) value / (float) maximumOf (parameter));
+        return readBack (parameter);
     }
 
-    void noteAutomation (int parameter, int value, bool inHostOrder, const char* where)
+    int readBack (int parameter) { return (int) std::lround (processor->getParameter (hostIndexOf (parameter)) * (float) maximumOf (parameter)); }
+    int hostIndexOf (int parameter) { return engine().hostParameterMap.hostIndexOfRow (engine().parameterTable.rowOfParameter (parameter)); }
+
+    // The host reads back the value it set (for a program byte, also while it waits behind a
+    // program selection; for the program parameter, the location chosen).
+    void expectReadBack (int parameter, int value, int readValue, const char* where)
     {
-        note (std::string (where) + (parameter == PARAM_PROGRAM_NUMBER ? " program " + std::to_string (value)
-                                                                     : " parameter " + std::to_string (parameter) + " = " + std::to_string (value)));
+        expect (readValue == value, std::string ("a host value read back otherwise than set: on the ") + where + ", parameter " + std::to_string (parameter)
+                                        + " set to " + std::to_string (value) + " read back " + std::to_string (readValue));
+    }
+
+    // A value the host sets, at its place in the host's order, if it has one.
+    void noteAutomation (int parameter, int value, const std::string& where, std::optional<HostPlace> place)
+    {
+        note (where + (parameter == PARAM_PROGRAM_NUMBER ? " program " + std::to_string (value)
+                                                         : " parameter " + std::to_string (parameter) + " = " + std::to_string (value)));
         if (parameter == PARAM_PROGRAM_NUMBER)
-        {
             programSent (value % ProgramFormat::programsPerBank, true);
-            if (inHostOrder)
-                segmentOrder[programId (value % ProgramFormat::programsPerBank)] = ++hostSequence;
-        }
-        else if (inHostOrder)
-            segmentOrder[nrpnId (parameter, value)] = ++hostSequence;
+        if (place.has_value())
+            segmentOrder[parameter == PARAM_PROGRAM_NUMBER ? programId (value % ProgramFormat::programsPerBank) : nrpnId (parameter, value)] = *place;
+    }
+
+    // The block holds the audio side until the other worker's automation has returned; returns
+    // when that returned.
+    double automateWhileTheBlockPlays (int worker, std::pair<int, int> automated)
+    {
+        expect (handOvers.waitUntilHeld (10000), "a block did not hold the audio side within ten seconds: automation alongside it");
+        int readValue = -1;
+        double returnedMs = 0.0;
+        workers.run (worker, [&]
+        {
+            readValue = automate (automated.first, automated.second);
+            returnedMs = nowMs();
+        });
+        handOvers.resume();
+        expectReadBack (automated.first, automated.second, readValue, "other worker");
+        return returnedMs;
     }
 
     // A worker of the host's pool that has never played a block of the plug-in automates
@@ -457,10 +550,11 @@ private:
         const auto automated = chooseAutomation (chance (0.5) ? Automation::program : Automation::parameter);
         if (! automated.has_value())
             return;
-        noteAutomation (automated->first, automated->second, true, "fresh worker");
-        otherWayParameters.insert (automated->first);
-        std::thread fresh ([&] { automate (automated->first, automated->second); });
+        noteAutomation (automated->first, automated->second, "fresh worker", placeInHostOrder (-1));
+        int readValue = -1;
+        std::thread fresh ([&] { readValue = automate (automated->first, automated->second); });
         fresh.join();
+        expectReadBack (automated->first, automated->second, readValue, "fresh worker");
         playBlock (Automation::none);
     }
 
@@ -469,11 +563,12 @@ private:
         const auto automated = chooseAutomation (chance (0.3) ? Automation::program : Automation::parameter);
         if (! automated.has_value())
             return;
-        noteAutomation (automated->first, automated->second, false, "message thread");
-        otherWayParameters.insert (automated->first);
+        noteAutomation (automated->first, automated->second, "message thread", std::nullopt);
+        expectReadBack (automated->first, automated->second, automate (automated->first, automated->second), "message thread");
         if (automated->first == PARAM_PROGRAM_NUMBER)
-            selectionFollowsTheAudioSide();
-        automate (automated->first, automated->second);
+            placement.selection (nowMs());
+        else
+            placement.hostValue (nrpnOf (automated->first), nrpnId (automated->first, automated->second), nowMs());
     }
 
     //==============================================================================
@@ -482,7 +577,8 @@ private:
     // The user turns a knob while the host automates: a block with automation, then the edit.
     void panelEdit()
     {
-        playBlock (Automation::parameter);
+        if (! audioStopped)
+            playBlock (Automation::parameter);
         const auto parameter = engine().nrpnMap.parameterOfNrpn (automatedNrpns[pick ((int) std::size (automatedNrpns))]);
         const auto value = newValue (parameter);
         if (value < 0)
@@ -490,7 +586,7 @@ private:
         note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
         const auto before = handOvers.log.size();
         processor->cableValueChanged (parameter, value, true, true, true);
-        panelEdits.push_back ({ parameter, value, nowMs(), before, portChanges, panelSelectionDueMs });
+        panelEdits.push_back ({ parameter, value, placement.panelEdit (nrpnOf (parameter), nowMs()), before, portChanges });
     }
 
     void panelProgramChange()
@@ -500,25 +596,14 @@ private:
             return;
         note ("panel program change to " + std::to_string (to->bank) + ":" + std::to_string (to->program));
         programSent (to->program, true);
-        selectionFollowsTheAudioSide();
         engine().selectProgram (to->index(), true, true);
-    }
-
-    // A selection made on another thread than the audio side's (a program change of the panel
-    // or the message thread, the panel's edit-buffer dump) waits for every value and selection
-    // the audio side has in flight, and a panel edit after it waits for the selection.
-    void selectionFollowsTheAudioSide()
-    {
-        for (const auto& h : handOvers.log)
-            if (h.message.isController() || h.message.isProgramChange())
-                panelSelectionDueMs = std::max (panelSelectionDueMs, h.dueMs);
+        placement.selection (nowMs());
     }
 
     // As the panel's "send the edit buffer": the host's automated bytes first.
     void panelDump()
     {
         note ("panel edit-buffer dump");
-        selectionFollowsTheAudioSide();
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine().lock);
@@ -526,6 +611,7 @@ private:
             dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
         }
         engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        placement.selection (nowMs());
         if (port != noPort)
             inStep[port] = true;
     }
@@ -572,7 +658,7 @@ private:
             inStep[port] = false;
         port = next;
         ++portChanges;
-        ++epoch;
+        wayChanged();
         engine().selectOutputPort (next == noPort ? 0 : portNumbers[next]);
     }
 
@@ -595,34 +681,42 @@ private:
         playBlocks (1 + pick (4));
     }
 
-    // A way that closes does so with the next block; one that opens is open for it.
+    // A way that closes does so with the next block, which already plays nothing of the clock;
+    // one that opens is open for it.
     void wayChanges (bool closes)
     {
-        if (closes)
-            wayClosesWithNextBlock = true;
-        else
-            notesEnded (false);
+        if (! closes)
+            return notesEnded (false);
+        wayChanged();
+        wayClosesWithNextBlock = true;
+    }
+
+    void wayChanged()
+    {
+        epochEndsMs[epoch++] = nowMs();
     }
 
     // Where the way closes, the notes the host played are ended: none of them may sound again.
     void notesEnded (bool wayCloses)
     {
-        ++epoch;
+        wayChanged();
         if (wayCloses)
             for (auto& [id, n] : notesByKey)
                 n.reachable = false;
     }
 
-    // The transport stops (the host ends its notes, and maybe its pedals), stays stopped for a
-    // while in which the latency may change, and starts again.
-    void stopAndStart()
+    // The transport stops (the host ends its notes, and maybe its pedals, or simply stops and
+    // holds them until it sends their note-offs later), stays stopped for a while in which the
+    // latency may change, and starts again.
+    void stopAndStart (bool endingNotes)
     {
         const int stoppedBlocks = 3 + pick (28);
-        note ("stop for " + std::to_string (stoppedBlocks) + " blocks");
+        note ("stop for " + std::to_string (stoppedBlocks) + " blocks" + (endingNotes ? "" : ", the notes held"));
         TimedEvents stop;
-        for (auto& [index, held] : heldNotes)
-            stop.push_back ({ 0, juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
-        if (chance (0.5))
+        if (endingNotes)
+            for (auto& [index, held] : heldNotes)
+                stop.push_back ({ 0, juce::MidiMessage::noteOff (held.channel, held.key, (juce::uint8) held.velocity) });
+        if (endingNotes && chance (0.5))
             for (auto channel : channelsUsed)
                 stop.push_back ({ 0, juce::MidiMessage::controllerEvent (channel, PerformanceState::sustain, 0) });
         playBlock (Automation::none, false, stop);
@@ -670,6 +764,25 @@ private:
         head = std::move (next);
     }
 
+    // The host stops its audio (a device switched off, an audio engine restarting), and prepares
+    // it again later; meanwhile it plays no block. The way to the instrument ends with it: the
+    // instrument is left at rest there, and the notes played before never sound again.
+    void toggleAudio()
+    {
+        audioStopped = ! audioStopped;
+        note (audioStopped ? "audio stopped" : "audio prepared again");
+        notesEnded (audioStopped);
+        if (! audioStopped)
+        {
+            processor->prepareToPlay (rate, blockSize);
+            nextCallMs = nowMs();
+            return;
+        }
+        processor->releaseResources();
+        if (port != noPort)
+            expectSilentAndAtRest (port, true, "the host stopped its audio");
+    }
+
     void saveOrRestore()
     {
         if (saved.isEmpty() || chance (0.4))
@@ -684,20 +797,86 @@ private:
         inStep[0] = inStep[1] = false;
     }
 
+    // Another thread takes the engine's lock and holds it across slow work, as the bank store's
+    // thread does, for up to a few hundred milliseconds, unless the session lets it go sooner.
     void toggleLockHolder()
     {
-        note (lockHolder == nullptr ? "another thread holds the engine's lock" : "the lock let go");
-        if (lockHolder == nullptr)
-            lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock);
-        else
-            releaseLock();
+        if (lockHolder != nullptr)
+        {
+            note ("the lock let go");
+            return releaseLock();
+        }
+        const int holdMs = 20 + pick (380);
+        note ("another thread holds the engine's lock for up to " + std::to_string (holdMs) + " ms");
+        lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock, holdMs);
     }
 
-    void releaseLock()
+    void releaseLock() { lockHolder.reset(); }
+
+    // The host chooses one of the plug-in's programs from its list: the edit buffer becomes that
+    // program, which the host reads back at once, and nothing is sent, so neither instrument has
+    // it; what of the host's changes still waited belonged to the edit buffer replaced.
+    void chooseFromTheHostsProgramList()
     {
-        if (lockHolder != nullptr)
-            expect (lockHolder->releaseInTime(), "the session let the engine's lock go within ten seconds");
-        lockHolder.reset();
+        const int index = pick (processor->getNumPrograms());
+        note ("host program list: program " + std::to_string (index));
+        const auto program = [&] { const EngineLock::ScopedLockType sl (engine().lock); return engine().programBank.getProgram (index); }();
+        processor->setCurrentProgram (index);
+        expect (processor->getCurrentProgram() == index, "the host's program read back otherwise than chosen: " + std::to_string (index) + ", read back "
+                                                             + std::to_string (processor->getCurrentProgram()));
+        for (auto nrpn : automatedNrpns)
+        {
+            const auto parameter = engine().nrpnMap.parameterOfNrpn (nrpn);
+            expectReadBack (parameter, std::min ((int) program[parameter], maximumOf (parameter)), readBack (parameter), "message thread, from the program chosen,");
+        }
+        inStep[0] = inStep[1] = false;
+    }
+
+    // The instrument plays through the plug-in's input, which is instrument A's: a note, a knob
+    // turned or a program chosen there. The plug-in's edit buffer follows the knob and the
+    // program, and neither goes back out, so instrument B no longer has the plug-in's edit
+    // buffer. Done once the output has delivered what it was given, so that the two sides change
+    // their edit buffers one after the other; not while a bank is sent, whose dumps are delivered
+    // meanwhile, so that the output's count of what it delivered would say nothing of the rest.
+    void instrumentInput()
+    {
+        if (engine().transferBusy)
+            return;
+        expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
+        auto& a = instruments.a;
+        switch (pick (3))
+        {
+            case 0:
+            {
+                const int key = 36 + pick (48);
+                note ("instrument A plays key " + std::to_string (key));
+                a.sendToHost (juce::MidiMessage::noteOn (SimulatedInstrument::receiveChannel, key, (juce::uint8) (1 + pick (127))));
+                a.sendToHost (juce::MidiMessage::noteOff (SimulatedInstrument::receiveChannel, key));
+                return;
+            }
+            case 1:
+            {
+                const auto parameter = engine().nrpnMap.parameterOfNrpn (knobNrpns[pick ((int) std::size (knobNrpns))]);
+                const int value = pick (maximumOf (parameter) + 1);
+                note ("instrument A's knob: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
+                a.turnKnob (parameter, value);
+                expect (eventually ([&] { drainMessages(); return readBack (parameter) == value; }, 5000),
+                        "the plug-in did not follow the instrument's knob within 5 s: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
+                break;
+            }
+            default:
+            {
+                const ProgramLocation to { pick (SynthBankSet::numBanks), pick (ProgramFormat::programsPerBank) };
+                note ("instrument A chooses program " + std::to_string (to.bank) + ":" + std::to_string (to.program));
+                programsUsed[(size_t) to.program] = true;  // the plug-in's Bank Select of another bank would send it again
+                a.chooseProgram (to.bank, to.program);
+                expect (eventually ([&] { return engine().getProgramLocation().index() == to.index(); }, 5000),
+                        "the plug-in did not follow the instrument's program within 5 s: " + std::to_string (to.bank) + ":" + std::to_string (to.program));
+                inStep[0] = inStep[0] || port == 0;  // edits made while A is not the output never reach it
+                break;
+            }
+        }
+        inStep[1] = false;
     }
 
     //==============================================================================
@@ -735,6 +914,7 @@ private:
     }
 
     int maximumOf (int parameter) { return engine().parameterTable.getMaximum (engine().parameterTable.rowOfParameter (parameter)); }
+    int nrpnOf (int parameter) { return engine().nrpnMap.nrpnOfParameter (parameter); }
 
     //==============================================================================
     // Checks as the blocks are played, on what the audio side hands over and its due times
@@ -767,9 +947,9 @@ private:
         if (m.isPitchWheel())
             return m.getPitchWheelValue() != PerformanceState::bendCentre;
         if (m.isController())
-            for (auto c : { PerformanceState::sustain, PerformanceState::sostenuto, PerformanceState::soft, PerformanceState::modWheel })
+            for (auto c : PerformanceState::restControllers)
                 if (m.getControllerNumber() == c)
-                    return m.getControllerValue() != 0;
+                    return m.getControllerValue() != PerformanceState::restValue (c);
         return false;
     }
 
@@ -807,11 +987,17 @@ private:
         releaseLock();
         finishBankSend();
         // What waits behind a host program change plays with the first block that finds the
-        // engine's lock free (a bypassed block plays nothing).
+        // engine's lock free (a bypassed block plays nothing). What waited behind one that was
+        // replaced waits for that block too, though no selection waits any longer.
         const auto drained = [&] { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) == engine().getProgramLocation().index(); };
-        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! drained() && nowMs() < endMs && failure.empty();)
+        for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && nowMs() < endMs && failure.empty();)
+        {
             playBlock (Automation::none, false);
+            if (drained())
+                break;
+        }
         const bool nothingWaits = drained();
+        expect (nothingWaits || bypassed || audioStopped, "what waited behind a host program selection did not play within 5 s of blocks");
         expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
         const bool outputOpen = port != noPort;
         if (outputOpen)
@@ -827,27 +1013,27 @@ private:
             readArrivals (i);
         for (int i = 0; i < 2; ++i)
         {
-            const bool wayOpen = i == port && ! bypassed && ! offline;
+            const bool wayOpen = i == port && ! bypassed && ! offline && ! audioStopped;
             if (wayOpen)
                 expectOnlyHeldNotes (i);
             else
-                expectSilentAndAtRest (i, ! outputOpen, bypassed ? "bypassed" : offline ? "rendering offline" : "not the output");
+                expectSilentAndAtRest (i, ! outputOpen, i != port ? "not the output" : bypassed ? "bypassed" : offline ? "rendering offline" : "the host's audio stopped");
         }
-        if (outputOpen && nothingWaits && ! bypassed && ! offline)
+        if (outputOpen && nothingWaits && ! bypassed && ! offline && ! audioStopped)
             expectNoNoteLost();
         if (outputOpen && nothingWaits)
             expectEditBuffersEqual();
-        checkPanelEdits (outputOpen);
+        checkPanelEdits (outputOpen, placement.placeAll ([&] (ArrivalId id) { return lastArrivalMs (id); }));
 
         // A new time: program numbers and values may be sent again, unless something still
         // waits behind a program change.
         panelEdits.clear();
-        otherWayParameters.clear();
         if (nothingWaits)
         {
             for (auto& p : programsUsed)
                 p = false;
             valuesUsed.clear();
+            performanceValuesUsed.clear();
             segmentOrder.clear();
             arrivals[0].clear();
             arrivals[1].clear();
@@ -876,26 +1062,58 @@ private:
     }
 
     // The names of what arrived since the last check, in the order of arrival: what the host's
-    // threads other than the message thread sent keeps the host's order.
+    // threads other than the message thread sent keeps the host's order, each name at its first
+    // arrival (the engine may rightly send a value again, see checkPanelEdits), and the clock's
+    // ticks keep their places among it.
     void readArrivals (int i)
     {
         const auto received = instrument (i).getReceived();
         for (auto r = readUpTo[i]; r < received.size() && failure.empty(); ++r)
         {
+            if (received[r].message.isMidiClock())
+                ++ticksSincePlaced[i];
             const auto id = readers[i].read (received[r].message, engine().nrpnMap);
-            if (id == 0 || resendsTheCurrentProgram (received, r) || ! arrivals[i].emplace (id, r).second)
+            if (id == 0 || resendsTheCurrentProgram (received, r))
+                continue;
+            auto& positions = arrivals[i][id];
+            positions.push_back (r);
+            if (positions.size() > 1)
                 continue;
             if (received[r].message.isNoteOn())
                 notesArrived[i].insert (id);
-            auto order = hostOrder.find (id);
-            if (order == hostOrder.end() && (order = segmentOrder.find (id)) == segmentOrder.end())
+            auto place = hostOrder.find (id);
+            if (place == hostOrder.end() && (place = segmentOrder.find (id)) == segmentOrder.end())
                 continue;
-            expect (order->second > lastArrived[i], "out of the host's order on " + name (i) + ": " + describe (received[r].message)
-                                                        + " arrived after " + lastArrivedText[i]);
-            lastArrived[i] = order->second;
-            lastArrivedText[i] = describe (received[r].message);
+            const auto text = describeArrival (id, received[r].message) + (place->second.first != place->second.last ? " (set while another worker played a block)" : "");
+            expect (place->second.last > lastArrived[i], "out of the host's order on " + name (i) + ": " + text + " arrived after " + lastArrivedText[i]);
+            lastArrived[i] = std::max (lastArrived[i], place->second.first);
+            lastArrivedText[i] = text;
+            if (place->second.clock.has_value())
+                checkTicksBefore (i, *place->second.clock, received[r].sentMs, text);
         }
         readUpTo[i] = received.size();
+    }
+
+    // Between two messages of the host's that arrived one after the other from the same way, the
+    // ticks that arrived are those the transport puts between them (none where ticks do not
+    // reach the instrument), unless the way changed before the second arrived.
+    void checkTicksBefore (int i, const ClockPlace& place, double arrivedMs, const std::string& text)
+    {
+        if (lastPlaced[i].has_value() && lastPlaced[i]->epoch == place.epoch && arrivedMs < endOfEpochMs (place.epoch))
+        {
+            const auto expected = place.ticksReach ? place.ticks - lastPlaced[i]->ticks : 0;
+            expect (ticksSincePlaced[i] == expected, "the clock's ticks out of place on " + name (i) + ": " + std::to_string (ticksSincePlaced[i]) + " arrived between "
+                                                         + lastPlacedText[i] + " and " + text + ", where the transport puts " + std::to_string (expected));
+        }
+        lastPlaced[i] = place;
+        lastPlacedText[i] = text;
+        ticksSincePlaced[i] = 0;
+    }
+
+    double endOfEpochMs (int e) const
+    {
+        const auto found = epochEndsMs.find (e);
+        return found != epochEndsMs.end() ? found->second : std::numeric_limits<double>::infinity();
     }
 
     // A host's Bank Select of another bank selects the current program there, then its Program
@@ -945,8 +1163,9 @@ private:
         }
     }
 
-    // Where the way is closed, nothing sounds and the pedals and wheels are at rest. With no
-    // output open no marker can follow the change of way, so the condition is waited for.
+    // Where the way is closed, nothing sounds and every channel used is at rest: pedals up, wheels
+    // back, expression full, no pressure. With no output open no marker can follow the change of
+    // way, so the condition is waited for.
     void expectSilentAndAtRest (int i, bool waitForIt, const std::string& why)
     {
         std::string trouble;
@@ -958,10 +1177,7 @@ private:
                 trouble += " note " + std::to_string (key / 128) + "/" + std::to_string (key % 128) + " sounds;";
             for (auto channel : channelsUsed)
                 if (const auto& c = state.channel (channel); ! c.atRest())
-                    trouble += " channel " + std::to_string (channel) + ": sustain " + std::to_string (c.controllers[PerformanceState::sustain])
-                             + ", sostenuto " + std::to_string (c.controllers[PerformanceState::sostenuto]) + ", soft "
-                             + std::to_string (c.controllers[PerformanceState::soft]) + ", mod wheel "
-                             + std::to_string (c.controllers[PerformanceState::modWheel]) + ", bend " + std::to_string (c.bend) + ";";
+                    trouble += " channel " + std::to_string (channel) + ": " + c.restText() + ";";
             return trouble.empty();
         };
         const bool atRest = waitForIt ? eventually (holds, 3000) : holds();
@@ -991,52 +1207,95 @@ private:
         expect (onInstrument == plugIn, "the edit buffer of " + name (port) + " differs from the plug-in's: " + differingBytes (onInstrument, plugIn).toStdString());
     }
 
-    // A panel edit waits only for the host's value of its own parameter still in flight and for
-    // a program change in flight, the audio side's or another thread's (which waits for
-    // everything of the audio side's in flight before it): it arrives before any value of another parameter handed over
-    // by the audio side before it and due well after those. (The output delivers in the order of
-    // the due times what it has taken in; a thread held up while it delivers a run of messages
-    // takes in a later hand-over only after the run, so a value due shortly after the edit may
-    // leave first on a busy machine.)
-    void checkPanelEdits (bool outputOpen)
+    // A panel edit waits only for what it rightly waits for (OtherThreadsPlacement): it arrives
+    // before every value of another parameter that the audio side handed over before it and
+    // that is due after that time. The output takes in what was handed over between every two
+    // messages it delivers, so this holds on a busy machine too.
+    // A value the engine rightly sends again (the host's newer value in the place of each older
+    // one that waited) arrives as often as it was handed over, less the repeats that follow each
+    // other on the wire, which the output leaves out. So a hand-over arrived after the edit when
+    // at least as many arrivals of its name follow the edit as there are runs of that name from
+    // it on among the audio side's hand-overs, in the order of their due times.
+    void checkPanelEdits (bool outputOpen, const std::vector<double>& rightfulMs)
     {
         if (! outputOpen)
             return;
+        const auto dueOrder = handOversInDueOrder();
         for (auto& edit : panelEdits)
         {
-            if (edit.portChanges != portChanges || otherWayParameters.count (edit.parameter) != 0)
+            if (edit.portChanges != portChanges)
                 continue;
-            const auto panelArrival = arrivals[port].find (nrpnId (edit.parameter, edit.value));
-            if (panelArrival == arrivals[port].end())
+            const auto own = arrivals[port].find (nrpnId (edit.parameter, edit.value));
+            if (own == arrivals[port].end())
                 continue;
-            double mustFollowMs = std::max (edit.handedOverByMs, edit.panelSelectionDueMs);
-            std::vector<std::pair<ArrivalId, double>> others;
             for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
-                const auto& m = handOvers.log[h];
-                if (m.dueMs <= edit.handedOverByMs)
+                const auto other = nrpnHandedOver (h);
+                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= rightfulMs[edit.placed] + dueSlackMs)
                     continue;
-                if (m.message.isProgramChange())
-                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
-                if (! m.message.isController() || m.message.getControllerNumber() != 99 || h + 3 >= edit.handOversBefore)
-                    continue;
-                const auto nrpn = m.message.getControllerValue() * 128 + handOvers.log[h + 1].message.getControllerValue();
-                const auto value = handOvers.log[h + 2].message.getControllerValue() * 128 + handOvers.log[h + 3].message.getControllerValue();
-                const auto parameter = engine().nrpnMap.parameterOfNrpn (nrpn);
-                if (parameter == edit.parameter)
-                    mustFollowMs = std::max (mustFollowMs, m.dueMs);
-                else
-                    others.push_back ({ nrpnId (parameter, value), m.dueMs });
-            }
-            for (auto& [other, dueMs] : others)
-            {
-                const auto otherArrival = arrivals[port].find (other);
-                if (dueMs > mustFollowMs + deliveryHoldUpMs && otherArrival != arrivals[port].end())
-                    expect (panelArrival->second < otherArrival->second,
-                            "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
-                                + std::to_string (dueMs - edit.handedOverByMs) + " ms after the edit");
+                expect (arrivalsAfter (other, own->second.front()) >= runsFrom (dueOrder, h),
+                        "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
+                            + std::to_string (handOvers.log[h].dueMs - rightfulMs[edit.placed]) + " ms after the edit's rightful time");
             }
         }
+    }
+
+    // The name of the NRPN value whose first controller is the hand-over, or 0.
+    ArrivalId nrpnHandedOver (size_t h) const
+    {
+        const auto& log = handOvers.log;
+        if (! log[h].message.isControllerOfType (99) || h + 3 >= log.size())
+            return 0;
+        const auto nrpn = log[h].message.getControllerValue() * 128 + log[h + 1].message.getControllerValue();
+        return nrpnId (processor->midiState.nrpnMap.parameterOfNrpn (nrpn), log[h + 2].message.getControllerValue() * 128 + log[h + 3].message.getControllerValue());
+    }
+
+    // The audio side's hand-overs in the order the output delivers them: by due time, equal
+    // times in the order handed over.
+    std::vector<size_t> handOversInDueOrder() const
+    {
+        std::vector<size_t> order (handOvers.log.size());
+        std::iota (order.begin(), order.end(), (size_t) 0);
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return handOvers.log[a].dueMs < handOvers.log[b].dueMs; });
+        return order;
+    }
+
+    // Hand-overs of h's name from h on leave as one run unless another NRPN, a program change or
+    // a reset of the controllers comes between them.
+    int runsFrom (const std::vector<size_t>& dueOrder, size_t h) const
+    {
+        const auto name = nrpnHandedOver (h);
+        int runs = 0;
+        bool inRun = false;
+        for (auto at = std::find (dueOrder.begin(), dueOrder.end(), h); at != dueOrder.end(); ++at)
+        {
+            const auto other = nrpnHandedOver (*at);
+            const auto& m = handOvers.log[*at].message;
+            if (other == name)
+                runs += std::exchange (inRun, true) ? 0 : 1;
+            else if (other != 0 || m.isProgramChange() || m.isControllerOfType (121))
+                inRun = false;
+        }
+        return runs;
+    }
+
+    // When the name arrived last on the current output, or never.
+    double lastArrivalMs (ArrivalId name)
+    {
+        if (port == noPort)
+            return -std::numeric_limits<double>::infinity();
+        const auto found = arrivals[port].find (name);
+        if (found == arrivals[port].end())
+            return -std::numeric_limits<double>::infinity();
+        return instrument (port).getReceived()[found->second.back()].sentMs;
+    }
+
+    int arrivalsAfter (ArrivalId name, size_t position)
+    {
+        const auto found = arrivals[port].find (name);
+        if (found == arrivals[port].end())
+            return 0;
+        return (int) std::count_if (found->second.begin(), found->second.end(), [&] (size_t at) { return at > position; });
     }
 
     //==============================================================================
@@ -1044,6 +1303,12 @@ private:
     SimulatedInstrument& instrument (int i) { return i == 0 ? instruments.a : instruments.b; }
     static std::string name (int i) { return i == 0 ? "A" : "B"; }
     static std::string describe (const juce::MidiMessage& m) { return m.getDescription().toStdString(); }
+    static std::string describeArrival (ArrivalId id, const juce::MidiMessage& m)
+    {
+        if ((id >> 40) != (nrpnId (0, 0) >> 40))
+            return describe (m);
+        return "parameter " + std::to_string (parameterOfNrpnId (id)) + " = " + std::to_string (id & 0xffff);
+    }
 
     int pick (int n) { return n <= 1 ? 0 : std::uniform_int_distribution<int> (0, n - 1) (random); }
     bool chance (double p) { return std::uniform_real_distribution<double> (0.0, 1.0) (random) < p; }
@@ -1093,7 +1358,7 @@ private:
     // The host.
     double rate = rates[0], nextCallMs = 0.0;
     int blocksPlayed = 0, nextNoteId = 0;
-    bool bypassed = false, offline = false, checkLatencyAtStart = false;
+    bool bypassed = false, offline = false, audioStopped = false, checkLatencyAtStart = false;
     bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
     ArrivalId startNote = 0;  // the first note after the transport starts
     int latencyAtExactPoint = 0;
@@ -1103,28 +1368,32 @@ private:
     std::map<int, ArrivalId> noteAtKey;           // the note played last on each channel x 128 + key
     // What keeps the host's order, and its place in it: the notes of the session, and the
     // program changes and values of this check's time.
-    std::map<ArrivalId, juce::int64> hostOrder, segmentOrder;
+    std::map<ArrivalId, HostPlace> hostOrder, segmentOrder;
     juce::int64 hostSequence = 0;
+    bool clockEnabled = false;
     juce::MemoryBlock saved;
 
     // The way, and the senders' names for what arrives.
     int portNumbers[2] {}, port = 0, portChanges = 0;
     int epoch = 0;  // counts the changes of the way: port, bypass and offline render, on or off
+    std::map<int, double> epochEndsMs;  // when each way before this one changed
     bool inStep[2] { false, false };
     std::array<bool, ProgramFormat::programsPerBank> programsUsed {};
-    std::map<int, std::set<int>> valuesUsed;
+    std::map<int, std::set<int>> valuesUsed, performanceValuesUsed;
     std::vector<PanelEdit> panelEdits;
-    double panelSelectionDueMs = -1.0e300;
-    std::set<int> otherWayParameters;  // automated on the message thread or a fresh worker
+    OtherThreadsPlacement placement { handOvers };
     int transferPortChanges = 0, transferBank = 0;
 
     // What arrived, read so far.
     ArrivalReader readers[2];
     size_t readUpTo[2] {};
-    std::map<ArrivalId, size_t> arrivals[2];      // the first arrival of each name this check's time, by position
+    std::map<ArrivalId, std::vector<size_t>> arrivals[2];  // the positions where each name arrived this check's time
     std::set<ArrivalId> notesArrived[2];
     juce::int64 lastArrived[2] {};
     std::string lastArrivedText[2] { "nothing", "nothing" };
+    std::optional<ClockPlace> lastPlaced[2];  // of the host's message that arrived last with a place against the clock
+    std::string lastPlacedText[2];
+    juce::int64 ticksSincePlaced[2] {};
 };
 
 std::vector<unsigned> seedsToRun (double& secondsToRun)
@@ -1135,7 +1404,9 @@ std::vector<unsigned> seedsToRun (double& secondsToRun)
         return { (unsigned) one };
     const auto first = (unsigned) juce::jmax (1L, env ("TAVRIN_SESSION_FIRST_SEED"));
     secondsToRun = (double) env ("TAVRIN_SESSION_SECONDS");
-    const auto count = secondsToRun > 0.0 ? 1000000L : env ("TAVRIN_SESSION_SEEDS") > 0 ? env ("TAVRIN_SESSION_SEEDS") : (long) defaultSeeds;
+    if (secondsToRun <= 0.0 && env ("TAVRIN_SESSION_SEEDS") <= 0)
+        return defaultSeeds;
+    const auto count = secondsToRun > 0.0 ? 1000000L : env ("TAVRIN_SESSION_SEEDS");
     std::vector<unsigned> seeds;
     for (long s = 0; s < count; ++s)
         seeds.push_back (first + (unsigned) s);

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "model/NrpnMap.h"
+#include "tests/common/SoundingNotes.h"
+
+namespace randomSession
+{
+// What arrives is named by what it carries, so that it can be matched with what the host sent:
+// a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
+// a program change by its number, an NRPN by its parameter and value, a pedal, wheel or
+// expression by its channel, controller and value, pressure by its channel (and key) and value.
+// The host's notes never repeat a name within a session; program numbers, NRPN values and the
+// host's performance values are not repeated by any sender between two checks. A value at rest
+// (a pedal up at 0, the bend centred, expression full, no pressure) has no name: the engine sends
+// those of its own where the way to the instrument ends.
+using ArrivalId = juce::int64;
+inline ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (channel << 16) | (key << 8) | velocity; }
+inline ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
+inline ArrivalId programId (int program) { return (3LL << 40) | program; }
+inline ArrivalId nrpnId (int parameter, int value) { return (4LL << 40) | ((juce::int64) parameter << 16) | value; }
+inline int parameterOfNrpnId (ArrivalId id) { return (int) ((id >> 16) & 0xffffff); }
+inline ArrivalId controllerId (int channel, int controller, int value) { return (5LL << 40) | (channel << 16) | (controller << 8) | value; }
+inline ArrivalId bendId (int channel, int value) { return (6LL << 40) | (channel << 16) | value; }
+inline ArrivalId pressureId (int channel, int value) { return (7LL << 40) | (channel << 16) | value; }
+inline ArrivalId keyPressureId (int channel, int key, int value) { return (8LL << 40) | (channel << 16) | (key << 8) | value; }
+
+// The name of a pedal, wheel, expression or pressure message off rest, or 0.
+inline ArrivalId performanceId (const juce::MidiMessage& m)
+{
+    if (m.isController())
+    {
+        for (auto controller : PerformanceState::restControllers)
+            if (m.getControllerNumber() == controller && m.getControllerValue() != PerformanceState::restValue (controller))
+                return controllerId (m.getChannel(), controller, m.getControllerValue());
+        return 0;
+    }
+    if (m.isPitchWheel() && m.getPitchWheelValue() != PerformanceState::bendCentre)
+        return bendId (m.getChannel(), m.getPitchWheelValue());
+    if (m.isChannelPressure() && m.getChannelPressureValue() != 0)
+        return pressureId (m.getChannel(), m.getChannelPressureValue());
+    if (m.isAftertouch() && m.getAfterTouchValue() != 0)
+        return keyPressureId (m.getChannel(), m.getNoteNumber(), m.getAfterTouchValue());
+    return 0;
+}
+
+inline bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
+
+// Reads what an instrument received as the instrument does, and names each message it can.
+class ArrivalReader
+{
+public:
+    // The name of the message, or 0.
+    ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
+    {
+        const auto* data = m.getRawData();
+        if (m.getRawDataSize() < 2 || data[0] < 0x80 || data[0] >= 0xf0)
+            return 0;
+        if (m.isNoteOn())
+            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        if (m.isNoteOff() && ! isMarker (m) && m.getVelocity() > 0)
+            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        if (const auto performance = performanceId (m); performance != 0)
+            return performance;
+        if (m.getChannel() != SimulatedInstrument::receiveChannel)
+            return 0;
+        if (m.isProgramChange())
+            return programId (m.getProgramChangeNumber());
+        if (! m.isController())
+            return 0;
+        switch (m.getControllerNumber())
+        {
+            case 99: nrpnMsb = m.getControllerValue(); break;
+            case 98: nrpnLsb = m.getControllerValue(); break;
+            case 6: dataMsb = m.getControllerValue(); break;
+            case 101: case 100: case 121: nrpnMsb = nrpnLsb = 0x7f; break;
+            case 38:
+                if (const auto parameter = nrpnMap.parameterOfNrpn (nrpnMsb * 128 + nrpnLsb); parameter != PARAM_NONE)
+                    return nrpnId (parameter, dataMsb * 128 + m.getControllerValue());
+                break;
+            default: break;
+        }
+        return 0;
+    }
+
+private:
+    int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+};
+}
