@@ -8,6 +8,7 @@
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/timeline/ArrivalNames.h"
 #include "tests/timeline/HandOverLog.h"
+#include "tests/timeline/HostTiming.h"
 #include "tests/timeline/OtherThreadsPlacement.h"
 #include "tests/timeline/WorkerPair.h"
 #include <map>
@@ -158,6 +159,7 @@ private:
         clockEnabled = chance (0.5);
         engine().clockEnabled = clockEnabled;
         setLatency ("opened");
+        lastBlockLatencyMs = latencyInEffect();
         processor->prepareToPlay (rate, blockSize);
         head = std::make_unique<RollingPlayHead> (120.0, rate);
         processor->setPlayHead (head.get());
@@ -270,7 +272,8 @@ private:
     // render as fast as it goes), with the worker's automation before it, and the host's events
     // (when asked for and the transport rolls) and those given. Or, with automation alongside,
     // the other worker automates while the block holds the audio side.
-    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {}, Automation alongside = Automation::none)
+    void playBlock (Automation automation, bool withHostEvents = true, TimedEvents given = {}, Automation alongside = Automation::none,
+                    bool findingTheLockFree = false)
     {
         const bool offlineBlock = offline, bypassedBlock = bypassed;
         const auto automated = chooseAutomation (automation);
@@ -288,6 +291,11 @@ private:
             noteAutomation (atOnce->first, atOnce->second, "other worker, while the block plays,", HostPlace { spanFirst, ++hostSequence, std::nullopt });
         if (! offlineBlock)
             pace();
+        followWaits (nowMs());
+        if (! offlineBlock && ! bypassedBlock)
+            for (auto& [position, message] : events)
+                if (const auto id = timedName (message); id != 0)
+                    timing.notePlayed (id, segment, 1000.0 * (double) (head->samplesPlayed + position) / rate, blocksPlayed);
 
         const auto handOversBefore = handOvers.log.size();
         auto handOversBeforeBlock = handOversBefore;
@@ -303,6 +311,9 @@ private:
             juce::AudioBuffer<float> audio (2, blockSize);
             if (atOnce.has_value())
                 handOvers.holdThisThreadAtTheClock();
+            std::optional<EngineLock::ScopedLockType> held;  // as on an idle machine: no other thread has it
+            if (findingTheLockFree)
+                held.emplace (engine().lock);
             calledMs = nowMs();
             if (bypassedBlock)
                 processor->processBlockBypassed (audio, midi);
@@ -328,8 +339,63 @@ private:
         checkHandOvers (handOversBeforeBlock, handOvers.log.size(), offlineBlock, bypassedBlock);
         lastBlockOffline = offlineBlock;
         lastBlockBypassed = bypassedBlock;
+        lastBlockLatencyMs = latency;
         if (std::exchange (checkLatencyAtStart, false))
             checkLatencyAtTransportStart (handOversBefore, latency, calledMs, returnedMs);
+        followWaits (calledMs);
+        if (! offlineBlock)
+            checkTiming (handOversBefore, latency, calledMs, returnedMs);
+    }
+
+    // What the audio side handed over for this block, its automation included, is due no later
+    // than the host's timing allows (HostTiming); its notes and named performance messages are
+    // kept for the check of their distances.
+    void checkTiming (size_t from, int latency, double calledMs, double returnedMs)
+    {
+        // A host that calls a block early (sooner than a block's length after the one before, as
+        // after a check) has it played where the block before ended: its stream of blocks goes on.
+        const auto blockMs = 1000.0 * blockSize / rate;
+        const auto onTimeMs = std::max (calledMs, streamMs + blockMs);
+        streamMs = onTimeMs;
+        const auto latestMs = timing.latestDue (onTimeMs, returnedMs + (onTimeMs - calledMs), latency, blockMs);
+        for (auto h = from; h < handOvers.log.size(); ++h)
+        {
+            const auto& handed = handOvers.log[h];
+            if (handed.dueMs > latestMs)
+                note (describeBlockDues (from, calledMs, returnedMs));
+            expect (handed.dueMs <= latestMs, "a message is due later than its block's time and the latency in effect allow: " + describe (handed.message)
+                                                  + " due " + std::to_string (handed.dueMs - calledMs) + " ms after its block's call, at a latency of "
+                                                  + std::to_string (latency) + " ms (allowed: " + std::to_string (latestMs - calledMs) + " ms)");
+            if (const auto id = timedName (handed.message); id != 0)
+                timing.noteHandedOver (id, handed.dueMs, blocksPlayed - 1);
+        }
+    }
+
+    // Every message the block handed over with its due time, relative to the block's call.
+    std::string describeBlockDues (size_t from, double calledMs, double returnedMs) const
+    {
+        std::string all = "the block's messages, due after its call:";
+        for (auto k = from; k < handOvers.log.size(); ++k)
+            all += "\n   " + describe (handOvers.log[k].message) + " " + std::to_string (handOvers.log[k].dueMs - calledMs) + " ms";
+        return all + "\n   the block returned after " + std::to_string (returnedMs - calledMs) + " ms";
+    }
+
+    // A host selection that waits for the engine's lock begins a wait; what waited playing ends it.
+    void followWaits (double atMs)
+    {
+        if (engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) != engine().getProgramLocation().index())
+            timing.waitBegan (atMs);
+        else
+            timing.lockLetGo (atMs);
+    }
+
+    static ArrivalId timedName (const juce::MidiMessage& m)
+    {
+        if (m.isNoteOn())
+            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        if (m.isNoteOff() && m.getVelocity() > 0 && ! isMarker (m))
+            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+        return performanceId (m);
     }
 
     // A host calling in real time: each block a block's length after the one before, unless late.
@@ -677,7 +743,10 @@ private:
         wayChanges (offline);
         processor->setNonRealtime (offline);
         if (! offline)
+        {
+            timelineRestarts();
             nextCallMs = nowMs();
+        }
         playBlocks (1 + pick (4));
     }
 
@@ -694,6 +763,16 @@ private:
     void wayChanged()
     {
         epochEndsMs[epoch++] = nowMs();
+        ++segment;
+    }
+
+    // The timeline may start afresh, yet never before what was handed out, up to a block at the
+    // latency before: it then runs later than the latency set, and comes back to it.
+    void timelineRestarts()
+    {
+        const auto blockMs = 1000.0 * blockSize / rate;
+        timing.latencyChanged (nowMs(), lastBlockLatencyMs + (int) std::ceil (blockMs * (1.0 + AudioBlockTimeline::latencyChangeRate)) + MidiOutputSender::audioPollMs);
+        ++segment;
     }
 
     // Where the way closes, the notes the host played are ended: none of them may sound again.
@@ -721,6 +800,7 @@ private:
                 stop.push_back ({ 0, juce::MidiMessage::controllerEvent (channel, PerformanceState::sustain, 0) });
         playBlock (Automation::none, false, stop);
         head->playing = false;
+        ++segment;
         for (int b = 0; b < stoppedBlocks && failure.empty(); ++b)
         {
             if (b == 1 && chance (0.5))
@@ -730,6 +810,7 @@ private:
             playBlock (b < stoppedBlocks / 2 && chance (0.2) ? Automation::parameter : Automation::none);
         }
         note ("start");
+        timelineRestarts();
         head->playing = true;
         startNote = 0;
         checkLatencyAtStart = true;
@@ -744,6 +825,7 @@ private:
         if (chance (0.3))
             delays.set (1, latenciesMs[pick ((int) std::size (latenciesMs))]);
         note (std::string (why) + ": " + std::to_string (delays[0]) + " ms, " + std::to_string (delays[1]) + " ms at 48 kHz");
+        timing.latencyChanged (nowMs(), lastBlockLatencyMs);
         engine().storeSyncSettings (0, delays);
     }
 
@@ -757,6 +839,7 @@ private:
         processor->releaseResources();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
+        timelineRestarts();
         auto next = std::make_unique<RollingPlayHead> (120.0, rate);
         next->playing = head->playing;
         next->samplesPlayed = (juce::int64) ((double) head->samplesPlayed * rate / head->rate);
@@ -775,6 +858,7 @@ private:
         if (! audioStopped)
         {
             processor->prepareToPlay (rate, blockSize);
+            timelineRestarts();
             nextCallMs = nowMs();
             return;
         }
@@ -998,6 +1082,12 @@ private:
         }
         const bool nothingWaits = drained();
         expect (nothingWaits || bypassed || audioStopped, "what waited behind a host program selection did not play within 5 s of blocks");
+        // What of it was left when a replace dropped the selection (its notes) plays with the
+        // next block that finds the lock free.
+        if (nothingWaits && ! bypassed && ! audioStopped)
+            playBlock (Automation::none, false, {}, Automation::none, true);
+        const auto distances = timing.checkDistances();
+        expect (distances.empty(), "the host's playing is made closer than the fastest catch-up allows: " + distances);
         expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
         const bool outputOpen = port != noPort;
         if (outputOpen)
@@ -1345,6 +1435,7 @@ private:
     TwoInstruments instruments;
     ScopedMidiDeviceBackend backend { instruments };
     HandOverLog handOvers;
+    HostTiming timing { latenciesMs[std::size (latenciesMs) - 1] };
     std::unique_ptr<RollingPlayHead> head;
     std::unique_ptr<TavrinAudioProcessor> processor;
     std::unique_ptr<juce::AudioProcessorEditor> editor;
@@ -1360,6 +1451,8 @@ private:
     int blocksPlayed = 0, nextNoteId = 0;
     bool bypassed = false, offline = false, audioStopped = false, checkLatencyAtStart = false;
     bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
+    int lastBlockLatencyMs = 0, segment = 0;  // segment: see HostTiming::notePlayed
+    double streamMs = -1.0e300;  // when the last real-time block was due to be called
     ArrivalId startNote = 0;  // the first note after the transport starts
     int latencyAtExactPoint = 0;
     PerformanceState hostState;                   // what the host sent, followed as an instrument would
