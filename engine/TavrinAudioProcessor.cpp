@@ -9,6 +9,10 @@ namespace
 {
 constexpr int numHostPrograms = ProgramFormat::programsPerBank;
 constexpr int userBankCount = SynthBankSet::numUserBanks;
+
+// Set while this thread tells the host of a value the engine has already taken: JUCE's
+// setParameterNotifyingHost calls setParameter with it, which must not act as the host's own.
+thread_local bool tellingHostOfEngineValue = false;
 }
 
 TavrinAudioProcessor::BusesProperties TavrinAudioProcessor::stereoInOut()
@@ -206,7 +210,7 @@ int TavrinAudioProcessor::automationValue (int parameterId, float hostValue) con
 void TavrinAudioProcessor::setParameter (int hostIndex, float newValue)
 {
     const auto id = midiState.hostParameterMap.parameterOfHostIndex (hostIndex);
-    if (id == PARAM_NONE || ! std::isfinite (newValue))
+    if (id == PARAM_NONE || ! std::isfinite (newValue) || tellingHostOfEngineValue)
         return;
 
     if (id == PARAM_PROGRAM_NUMBER && ! midiState.programChangeAutomation)
@@ -241,6 +245,10 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
     if (juce::isPositiveAndBelow (h, numHostParameters))
     {
         openGesture (h);
+        // A program byte is in the edit buffer already, and the program number is chosen: on
+        // the instrument's input thread, taken as the host's, either would replace or overtake
+        // what the host itself set. The sliders and latches take their value here.
+        const juce::ScopedValueSetter<bool> telling (tellingHostOfEngineValue, isProgramByte || parameterId == PARAM_PROGRAM_NUMBER);
         setParameterNotifyingHost (h, hostValue);
     }
 

@@ -64,6 +64,18 @@ public:
         return returnedMs + MidiOutputSender::audioPollMs + allowedMs + blockMs * stretch + exactMs;
     }
 
+    // When every wait and latency change so far has had its time to come back: a lasting delay
+    // shows only in what is handed over later.
+    double comesBackByMs() const
+    {
+        double byMs = 0.0;
+        for (const auto& c : changes)
+            byMs = std::max (byMs, c.atMs + changeWithinMs);
+        for (const auto& w : waits)
+            byMs = std::max (byMs, w.endedMs + comeBackMs (w.lengthMs));
+        return byMs;
+    }
+
     // A note of the host's in a real-time block (its index), at its place in the host's stream of
     // samples: a segment is a stream with no way change, afresh start or pause in it.
     void notePlayed (juce::int64 nameId, int segment, double streamMs, int block) { played.push_back ({ nameId, segment, streamMs, block }); }

@@ -126,6 +126,8 @@ public:
                 settleAndCheck();
         }
         if (failure.empty())
+            playOnUntilTimingComesBack();
+        if (failure.empty())
             close();
         if (failure.empty())
             failure = failuresSeen;
@@ -396,6 +398,22 @@ private:
         if (m.isNoteOff() && m.getVelocity() > 0 && ! isMarker (m))
             return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
         return performanceId (m);
+    }
+
+    // The host plays on, automating, until every wait for the engine's lock and every latency
+    // change has had its time to come back: a delay that lasts is then seen in what follows.
+    void playOnUntilTimingComesBack()
+    {
+        if (bypassed || offline || audioStopped)
+            return;
+        const auto blockMs = 1000.0 * blockSize / rate;
+        const auto untilMs = timing.comesBackByMs() + 2.0 * blockMs;
+        if (nowMs() >= untilMs)
+            return;
+        note ("play on until the timing comes back");
+        while (nowMs() < untilMs && failure.empty())
+            playBlock (Automation::parameter);
+        settleAndCheck();
     }
 
     // A host calling in real time: each block a block's length after the one before, unless late.
