@@ -225,7 +225,7 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
     const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
     const auto latencyMs = inEffectMs >= 0.0 ? inEffectMs : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
     const auto dueMs = nowMs + MidiOutputSender::audioPollMs + latencyMs;
-    return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load()), repeatsParameter, true);
+    return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load(), lastAudioDueMs.load()), repeatsParameter, true);
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)
@@ -294,6 +294,7 @@ bool MIDI_PORTS_Control::sendAudioAt (const juce::uint8* data, int size, double 
     if (! outputOpen)
         return false;
     probe (data, size, dueMs);
+    noteAudioDue (dueMs);
     return sender.send (data, size, dueMs, getSysexChunkSize(), false, MidiOutputSender::From::audioThread);
 }
 
@@ -302,6 +303,7 @@ bool MIDI_PORTS_Control::sendAudioNrpn (const juce::uint8* controllers, bool rep
     if (! outputOpen)
         return false;
     probe (controllers, MidiOutputSender::nrpnBytes, dueMs);
+    noteAudioDue (dueMs);
     return sender.sendNrpn (controllers, dueMs, repeatsParameter, false, MidiOutputSender::From::audioThread);
 }
 

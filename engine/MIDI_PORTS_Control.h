@@ -180,6 +180,10 @@ private:
     // side, stopping its calls, would start it afresh (negative: the latency set); and where the
     // block after the last one begun follows it.
     std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 }, audioEndMs { -1.0e300 };
+    // The latest due time of what the audio side handed over, in a block or between blocks: a
+    // host value of another thread comes after it.
+    std::atomic<double> lastAudioDueMs { -1.0e300 };
+    void noteAudioDue (double dueMs) noexcept { if (dueMs > lastAudioDueMs.load (std::memory_order_relaxed)) lastAudioDueMs = dueMs; }
     void publishTimeline (double nowMs, double lengthMs) noexcept;
     void unpublishTimeline() noexcept;
     bool inAudioBlock = false, renderingOffline = false;

@@ -374,6 +374,10 @@ void MidiCntrState::applyEditsBehindSelection()
 {
     hostSelectionWaits = false;
     editsBehindSelection.takeEach ([this] (int id, int value) { applyEdit (id, value, ports->audioDueAt (0)); });
+    // A selection another worker made since this apply took the pending one still waits: it
+    // stores its choice before it says so, so one of the two stores below is the last.
+    if (pendingHostBank.load() >= 0 || pendingHostProgram.load() >= 0)
+        hostSelectionWaits = true;
 }
 
 void MidiCntrState::forgetHostValuesSinceAudio() noexcept
