@@ -22,6 +22,7 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     const auto stepMs = latencyStepMs (latencyMs, lengthMs);
     timelineLatencyMs += stepMs;
     blockMs = lengthMs + stepMs;
+    timelinePerRealMs = lengthMs > 0.0 ? blockMs / lengthMs : 1.0;
     msPerSample = samples > 0 ? blockMs / samples : realMsPerSample;
     endMs = zeroMs + blockMs;
     nextCallMs = nowMs + lengthMs;
@@ -79,7 +80,17 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
     if (runsFarAhead (nowMs))
         return freshMs;
     const auto zero = startsAfresh (nowMs) ? freshMs : continuationFor (nowMs, lengthMs);
-    return juce::jmax (zero, earliestMs, lastDueMs, otherThreadsFloorMs);
+    return juce::jmax (zero, earliestMs, afterLastDueMs(), otherThreadsFloorMs);
+}
+
+// Never before what was handed out already, and no closer to it than the fastest catch-up
+// leaves of their distance in the host's playing: a message at a block's end and one at the
+// next block's start are never made one instant.
+double AudioBlockTimeline::afterLastDueMs() const noexcept
+{
+    if (endMs <= lastDueMs)
+        return lastDueMs;
+    return juce::jmin (endMs, lastDueMs + (1.0 - fastestCatchUpRate) * (endMs - lastDueMs) / timelinePerRealMs);
 }
 
 // The host stopped calling for more than half the latency, and continuing would leave less than

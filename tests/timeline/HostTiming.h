@@ -77,10 +77,23 @@ public:
     }
 
     // A note of the host's in a real-time block (its index), at its place in the host's stream of
-    // samples: a segment is a stream with no way change, afresh start or pause in it.
-    void notePlayed (juce::int64 nameId, int segment, double streamMs, int block) { played.push_back ({ nameId, segment, streamMs, block }); }
-    // The audio side handed a note over, while that block or before that block played.
-    void noteHandedOver (juce::int64 nameId, double dueMs, int block) { handed[nameId] = { dueMs, block }; }
+    // samples: a segment is a stream with no way change, afresh start or pause in it. What of an
+    // earlier segment was never handed over never will be.
+    void notePlayed (juce::int64 nameId, int segment, double streamMs, int block)
+    {
+        if (! played.empty() && played.back().segment != segment)
+            played.erase (std::remove_if (played.begin(), played.end(), [] (const Note& n) { return ! n.handed.has_value(); }), played.end());
+        played.push_back ({ nameId, segment, streamMs, block, std::nullopt });
+    }
+
+    // The audio side handed a note over, while that block or before that block played: the
+    // oldest note of that name played and not yet handed over (names recur).
+    void noteHandedOver (juce::int64 nameId, double dueMs, int block)
+    {
+        for (auto& n : played)
+            if (n.nameId == nameId && ! n.handed.has_value() && n.block <= block)
+                return (void) (n.handed = Handed { dueMs, block });
+    }
 
     // The first two notes made closer than allowed, as text; empty when there are none. What was
     // checked is forgotten, but for the last note played.
@@ -91,15 +104,16 @@ public:
         {
             const auto& a = played[i - 1];
             const auto& b = played[i];
-            const auto handedA = handed.find (a.nameId), handedB = handed.find (b.nameId);
-            if (a.segment != b.segment || handedA == handed.end() || handedB == handed.end())
+            if (a.segment != b.segment || ! a.handed.has_value() || ! b.handed.has_value())
                 continue;
-            const bool aWaited = handedA->second.block != a.block, bWaited = handedB->second.block != b.block;
+            const bool aWaited = a.handed->block != a.block, bWaited = b.handed->block != b.block;
             if (bWaited && ! aWaited)
                 continue;  // the wait began between them
-            const auto distanceMs = b.streamMs - a.streamMs, dueDistanceMs = handedB->second.dueMs - handedA->second.dueMs;
+            const auto distanceMs = b.streamMs - a.streamMs, dueDistanceMs = b.handed->dueMs - a.handed->dueMs;
             if (dueDistanceMs < distanceMs * (1.0 - AudioBlockTimeline::fastestCatchUpRate) - exactMs || (distanceMs > 0.0 && dueDistanceMs <= 0.0))
-                trouble = "two notes " + std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs) + " ms apart";
+                trouble = "two notes " + std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs)
+                          + " ms apart (played in blocks " + std::to_string (a.block) + " and " + std::to_string (b.block) + ", handed over in "
+                          + std::to_string (a.handed->block) + " and " + std::to_string (b.handed->block) + ")";
         }
         if (! played.empty())
             played.erase (played.begin(), played.end() - 1);
@@ -111,13 +125,12 @@ private:
 
     struct Change { double atMs; int fromMs; };
     struct Wait { double endedMs, lengthMs; };
-    struct Note { juce::int64 nameId; int segment; double streamMs; int block; };
     struct Handed { double dueMs; int block; };
+    struct Note { juce::int64 nameId; int segment; double streamMs; int block; std::optional<Handed> handed; };
 
     const int largestLatency;
     std::vector<Change> changes;
     std::vector<Wait> waits;
     std::optional<double> waitBeganMs;
     std::vector<Note> played;
-    std::map<juce::int64, Handed> handed;
 };
