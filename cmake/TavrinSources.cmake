@@ -20,7 +20,11 @@ set(TAVRIN_COMMON_DEFINITIONS
     JUCE_USE_FLAC=0
     JUCE_USE_OGGVORBIS=0
     JUCE_MODAL_LOOPS_PERMITTED=0
-    JUCE_STRICT_REFCOUNTEDPOINTER=1)
+    JUCE_STRICT_REFCOUNTEDPOINTER=1
+    # JUCE's debug builds keep their own record of open change gestures, unsynchronised, while
+    # the processor opens them on the instrument's input thread and ends them on the message
+    # thread; its own record (gestureOpen) matches every begin with one end.
+    JUCE_DISABLE_AUDIOPROCESSOR_BEGIN_END_GESTURE_CHECKING=1)
 
 # JUCE's recommended optimisation flags without its own -g in Debug builds, so that the level of
 # debug information is the build's choice (CMAKE_CXX_FLAGS_DEBUG): the sanitizer builds keep line
