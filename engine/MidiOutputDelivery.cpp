@@ -110,6 +110,11 @@ double MidiOutputSender::Delivery::orderShift (double firstDueMs, double lastDue
     return shift;
 }
 
+void MidiOutputSender::Delivery::keepInOrderAfter (double dueMs) noexcept
+{
+    lastInOrderDueMs = juce::jmax (lastInOrderDueMs, dueMs);
+}
+
 void MidiOutputSender::Delivery::wakeFor (double dueMs)
 {
     auto wakeAtMs = selfWakeMs.load();

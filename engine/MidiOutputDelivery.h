@@ -81,6 +81,7 @@ public:
     // lastDueMs, must be so as not to overtake the one before it; moving it whole keeps the
     // spacing of its own messages. Under sharedLock.
     double orderShift (double firstDueMs, double lastDueMs);
+    void keepInOrderAfter (double dueMs) noexcept;
 
     // After a hand-over from another thread due at dueMs. Only a message due before the thread
     // looks again by itself needs a wake-up, and only one caller gives it.

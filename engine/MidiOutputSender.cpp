@@ -113,6 +113,8 @@ bool MidiOutputSender::hand (From from, const juce::uint8* data, int size, const
             shifted.dueMs += d.orderShift (header.dueMs, header.dueMs);
         if (from != From::audioThread)
             shifted.dueMs = d.placeOtherEdit (header, data, size, shifted.dueMs);
+        if (inOrder)
+            d.keepInOrderAfter (shifted.dueMs);  // what placing an edit moved later stays ahead of the next
         d.sharedQueue.push (data, size, shifted);
         ++d.sharedPushed;
         if (from == From::audioThread)

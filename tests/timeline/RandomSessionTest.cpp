@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -111,16 +111,25 @@ struct PanelEdit
 class Session
 {
 public:
-    Session (unsigned seed, WorkerPair& pool) : random (seed), workers (pool) {}
+    Session (unsigned sessionSeed, WorkerPair& pool) : random (sessionSeed), workers (pool), seed (sessionSeed) {}
 
     // The failure, with the steps that led to it; empty when every check held.
     std::string run (int steps)
     {
         open();
+        // A tenth of the sessions play through a long wait at one step, chosen apart from the
+        // session's own draws so that the other sessions stay as they were.
+        std::mt19937 longWaits (seed ^ 0x5bd1e995u);
+        const bool withLongWait = std::uniform_real_distribution<double> (0.0, 1.0) (longWaits) < 0.1;
+        const int longWaitStep = withLongWait ? std::uniform_int_distribution<int> (0, steps - 1) (longWaits) : -1;
+        const int longWaitMs = std::uniform_int_distribution<int> (500, 1500) (longWaits);
         for (int step = 0; step < steps && failure.empty(); ++step)
         {
             stepNumber = step;
-            takeStep();
+            if (step == longWaitStep)
+                playThroughALongWait (longWaitMs);
+            else
+                takeStep();
             drainMessages();
             if (failure.empty() && (step % 12 == 11 || step + 1 == steps))
                 settleAndCheck();
@@ -385,7 +394,7 @@ private:
     // A host selection that waits for the engine's lock begins a wait; what waited playing ends it.
     void followWaits (double atMs)
     {
-        if (engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) != engine().getProgramLocation().index())
+        if (hostSelectionWaits())
             timing.waitBegan (atMs);
         else
             timing.lockLetGo (atMs);
@@ -915,6 +924,30 @@ private:
 
     void releaseLock() { lockHolder.reset(); }
 
+    // Another thread's slow work holds the engine's lock for a long time while the host plays
+    // on, a program change of its waiting behind it; the host plays on until the timing has had
+    // its time to come back from the wait, so that a delay the wait left behind shows.
+    void playThroughALongWait (int holdMs)
+    {
+        if (bypassed || offline || audioStopped || lockHolder != nullptr || port == noPort)
+            return takeStep();
+        note ("another thread holds the engine's lock for " + std::to_string (holdMs) + " ms while the host plays on");
+        const auto letGoMs = nowMs() + holdMs;
+        lockHolder = std::make_unique<LockHolder<EngineLock>> (engine().lock, holdMs);
+        hostProgramChange();
+        const auto blockMs = 1000.0 * blockSize / rate;
+        for (const auto giveUpMs = letGoMs + 10000.0; failure.empty() && nowMs() < giveUpMs;)
+        {
+            playBlock (chance (0.3) ? Automation::parameter : Automation::none);
+            if (nowMs() >= letGoMs && lockHolder != nullptr)
+                releaseLock();
+            if (lockHolder == nullptr && ! hostSelectionWaits() && nowMs() >= timing.comesBackByMs() + 2.0 * blockMs)
+                break;
+        }
+    }
+
+    bool hostSelectionWaits() { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) != engine().getProgramLocation().index(); }
+
     // The host chooses one of the plug-in's programs from its list: the edit buffer becomes that
     // program, which the host reads back at once, and nothing is sent, so neither instrument has
     // it; what of the host's changes still waited belonged to the edit buffer replaced.
@@ -1091,7 +1124,7 @@ private:
         // What waits behind a host program change plays with the first block that finds the
         // engine's lock free (a bypassed block plays nothing). What waited behind one that was
         // replaced waits for that block too, though no selection waits any longer.
-        const auto drained = [&] { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) == engine().getProgramLocation().index(); };
+        const auto drained = [&] { return ! hostSelectionWaits(); };
         for (const auto endMs = nowMs() + 5000.0; ! bypassed && ! audioStopped && nowMs() < endMs && failure.empty();)
         {
             playBlock (Automation::none, false);
@@ -1449,6 +1482,7 @@ private:
 
     std::mt19937 random;
     WorkerPair& workers;
+    const unsigned seed;
     TemporarySettingsFolder folder;
     TwoInstruments instruments;
     ScopedMidiDeviceBackend backend { instruments };
