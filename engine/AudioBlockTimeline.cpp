@@ -49,7 +49,8 @@ void AudioBlockTimeline::runLaterBy (double laterMs) noexcept
         return;
     timelineLatencyMs += laterMs;
     const auto excessMs = timelineLatencyMs - juce::jmax (0, latencySetMs);
-    catchUpRate = juce::jmax (catchUpRate, juce::jlimit (latencyChangeRate, fastestCatchUpRate, excessMs / catchUpWithinMs));
+    // The continuation of each block draws it up to catchUpPerBlock nearer as well.
+    catchUpRate = juce::jmax (catchUpRate, juce::jlimit (latencyChangeRate, fastestCatchUpRate - catchUpPerBlock, excessMs / catchUpWithinMs));
 }
 
 bool AudioBlockTimeline::startsAfresh (double nowMs) const noexcept
