@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -863,7 +863,7 @@ private:
         rate = rate == rates[0] ? rates[1] : rates[0];
         note ("prepared at " + std::to_string ((int) rate));
         notesEnded (true);  // the host stops its audio on the way
-        processor->releaseResources();
+        releaseResources();
         processor->setRateAndBufferSizeDetails (rate, blockSize);
         processor->prepareToPlay (rate, blockSize);
         timelineRestarts();
@@ -889,9 +889,17 @@ private:
             nextCallMs = nowMs();
             return;
         }
-        processor->releaseResources();
+        releaseResources();
         if (port != noPort)
             expectSilentAndAtRest (port, true, "the host stopped its audio");
+    }
+
+    // Stopping the audio hands the instrument's rest over on the timeline, which may start
+    // afresh there at the latency set now: what follows is placed after it.
+    void releaseResources()
+    {
+        processor->releaseResources();
+        lastBlockLatencyMs = std::max (lastBlockLatencyMs, latencyInEffect());
     }
 
     void saveOrRestore()
