@@ -140,12 +140,13 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:
 // those came later in the host's time. The block after them keeps at least the interval that
-// the fastest catch-up leaves of the one it had after each.
+// the fastest catch-up leaves of the one it had after each in the host's playing (the timeline
+// of the blocks meanwhile may run shorter, on the way to a lower latency).
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
     const auto due = dueMs + waitingShiftMs;
     lastDueMs = juce::jmax (lastDueMs, due);
-    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs));
+    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs) / timelinePerRealMs);
     return due;
 }
 
