@@ -41,6 +41,7 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
 void MidiCntrState::loadEditBufferFromSlot()
 {
     dropPendingEditBytes();
+    incomingNrpnQueue.clearQuick();  // the instrument's knobs turned before this belong to the program replaced
     programBank.setEditBufferFromSlot (banks[currentBank], currentProgram);
     postEvent (EVENT_PROGRAM);
 }
