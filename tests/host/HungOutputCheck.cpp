@@ -6,8 +6,10 @@
 
 namespace
 {
-// Closing returns within the sender's stop timeout; a busy machine gets ten times the budget.
-constexpr int closeBudgetMs = 1000;
+// The device hangs until the check lets it go, so a close that waited for it would not return
+// at all; the budget only allows for a slow teardown on a busy machine (a sanitizer's build
+// under load takes over a second).
+constexpr int closeBudgetMs = 8000;
 constexpr int signalTimeoutMs = 10000;
 
 // What the hung device tells through its signal pipe: every call writes 'e' on entering and 'r'
