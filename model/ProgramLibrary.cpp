@@ -350,9 +350,11 @@ bool ProgramLibrary::fileNeedsWrite (const juce::File& file)
         noticeCopy = juce::File();
         defaultFileNotice = lastSaveFailed ? "Could not save " + file.getFullPathName() : juce::String();
     }
+    // A file written blind may lack only what this library holds: an empty one has nothing to
+    // bring back, whatever the file holds or if it is gone.
     const bool holdsPrograms = numRecords() > 0;
-    return fileView.isDamaged() || fileView.mayLackRecords()
-        || (fileView.getState() != FileContent::State::read && holdsPrograms);
+    return fileView.isDamaged()
+        || (holdsPrograms && (fileView.mayLackRecords() || fileView.getState() != FileContent::State::read));
 }
 
 bool ProgramLibrary::failSave (const juce::String& notice, const juce::File& copy)

@@ -111,11 +111,11 @@ public:
     void loadDefault (const juce::File& file);
     bool saveDefault (const juce::File& file, int lockWaitMs = 0);
     bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
-    // Whether the library must be written: the records changed here, or the file is damaged,
-    // gone or unreadable while the library holds programs, or another instance wrote in place of
-    // a damaged or missing file since this one last wrote. Cheap at any library size, for a timer's check: it
-    // reads the file only when its size or time changed since this instance last looked. Clears
-    // the notice of a failed write when nothing is left to write.
+    // Whether the library must be written: the records changed here, or the file is damaged, or
+    // while the library holds programs the file is gone or unreadable, or another instance wrote
+    // in place of a damaged or missing file since this one last wrote. Cheap at any library size,
+    // for a timer's check: it reads the file only when its size or time changed since this
+    // instance last looked. Clears the notice of a failed write when nothing is left to write.
     bool defaultFileNeedsWrite (const juce::File& file);
     bool defaultFileBusy = false;        // the last saveDefault found the lock held elsewhere
     // What the page should tell of the default file: why the last save failed, or the copy of a

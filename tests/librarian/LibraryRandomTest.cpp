@@ -48,7 +48,7 @@
 namespace
 {
 constexpr int fixedSeeds = 40;
-constexpr juce::uint32 moreFixedSeeds[] = { 6274 };
+constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724 };
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
 constexpr int writtenWithinMs = 10000;  // once the lock is free
@@ -788,6 +788,7 @@ private:
         bool unsavedEdits = false, damaged = false, missing = false;
         std::set<int> deletedPrograms;    // that another page deleted; shown until the page merges the file
         std::set<int> programs;           // that nobody deleted
+        std::set<int> otherVersions;      // programs the file holds, not in a version the page shows
     };
 
     Lack lackOf (const Instance& in) const
@@ -798,10 +799,17 @@ private:
         lack.unsavedEdits = s.unsaved;
         lack.damaged = onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data);
         lack.missing = onDisk.state != FileContent::State::read && RecordBlock::countRecords (s.records) > 0;
-        const auto inTheFile = tagsIn (LibraryImage::readRecords (onDisk.data));
-        for (auto t : tagsIn (s.records))
+        const auto fileRecords = LibraryImage::readRecords (onDisk.data);
+        const auto inTheFile = tagsIn (fileRecords);
+        const auto versionsInTheFile = recordSet (fileRecords);
+        for (int i = 0; i < RecordBlock::countRecords (s.records); ++i)
+        {
+            const auto t = tagOf (s.records, i);
             if (inTheFile.count (t) == 0)
                 (deleted.count (t) == 0 ? lack.programs : lack.deletedPrograms).insert (t);
+            else if (versionsInTheFile.count (bytesText (RecordBlock::getRecord (s.records, i))) == 0)
+                lack.otherVersions.insert (t);
+        }
         return lack;
     }
 
@@ -826,7 +834,10 @@ private:
         const auto unsaved = unsavedIn (in);
         if (claimsSaved (status) && unsaved.isNotEmpty())
             fail (says + " with " + unsaved);
-        if (! claimsSaved (status) && unsaved.isEmpty() && lackOf (in).deletedPrograms.empty())
+        // A version of a program that the file holds otherwise is one another page changed since
+        // (shown until this page merges the file), or one this page's write could not put there.
+        const auto lack = lackOf (in);
+        if (! claimsSaved (status) && unsaved.isEmpty() && lack.deletedPrograms.empty() && lack.otherVersions.empty())
             fail (says + " while the file holds all it shows");
         if (const auto copy = copyNamedIn (status); copy.isNotEmpty() && ! getSettingsFolder().getChildFile (copy).existsAsFile())
             fail (says + " of a copy that is not there");

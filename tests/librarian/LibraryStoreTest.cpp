@@ -506,6 +506,37 @@ TEST (LibraryStore, RetriesOverADamagedFileOnAFullDiskKeepItAsideOnce)
     EXPECT_EQ (tagsOf (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), expected);
 }
 
+// B writes in place of a damaged file, which tells A that the file may lack what A holds. A
+// holds nothing, so it has nothing to write, also when the file is gone after: a write tried on a
+// full disk would tell of a failure while nothing is unsaved.
+TEST (LibraryStore, AnEmptyLibraryHasNothingToWriteAfterAWriteOverADamagedFile)
+{
+    struct Case { const char* what; bool userDeletesTheFile; };
+    const Case cases[] = { { "the file stays", false }, { "the user deletes the file", true } };
+    for (auto& c : cases)
+    {
+        TemporarySettingsFolder folder;
+        const auto file = folder.file ("p2Lib.p_2l");
+        const auto empty = LibraryImage::build ({});
+        folder.write ("p2Lib.p_2l", empty);
+        ProgramLibrary a, b;
+        a.loadDefault (file);
+        b.loadDefault (file);
+        folder.write ("p2Lib.p_2l", juce::MemoryBlock (empty.getData(), 15));
+        b.addProgram ("B", makeRecord (4, "", 4));
+        ASSERT_TRUE (b.saveDefault (file)) << c.what;
+        if (c.userDeletesTheFile)
+            ASSERT_TRUE (file.deleteFile()) << c.what;
+
+        EXPECT_FALSE (a.defaultFileNeedsWrite (file)) << c.what;
+        const ScopedFileSizeLimit fullDisk (10);
+        ASSERT_TRUE (fullDisk.isApplied());
+        EXPECT_TRUE (a.saveDefault (file)) << c.what;
+        EXPECT_EQ (a.defaultFileNotice, juce::String()) << c.what;
+        EXPECT_EQ (file.existsAsFile(), ! c.userDeletesTheFile) << c.what;
+    }
+}
+
 // A cut file is kept aside; a later cut takes programs 7 and 8 from the library while no
 // instance holds them, so that copy is the only place left that holds them. However many copies
 // later damage adds, that one stays, and the copies that hold nothing found elsewhere do not pile
