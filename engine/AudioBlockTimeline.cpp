@@ -23,6 +23,7 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     timelineLatencyMs += stepMs;
     blockMs = lengthMs + stepMs;
     timelinePerRealMs = lengthMs > 0.0 ? blockMs / lengthMs : 1.0;
+    shortestSinceWaitingRun = juce::jmin (shortestSinceWaitingRun, timelinePerRealMs);
     msPerSample = samples > 0 ? blockMs / samples : realMsPerSample;
     endMs = zeroMs + blockMs;
     nextCallMs = nowMs + lengthMs;
@@ -140,13 +141,13 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:
 // those came later in the host's time. The block after them keeps at least the interval that
-// the fastest catch-up leaves of the one it had after each in the host's playing (the timeline
-// of the blocks meanwhile may run shorter, on the way to a lower latency).
+// the fastest catch-up leaves of the one it had after each in the host's playing (the blocks
+// meanwhile may have run shorter on the timeline: the shortest of them counts).
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
     const auto due = dueMs + waitingShiftMs;
     lastDueMs = juce::jmax (lastDueMs, due);
-    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs) / timelinePerRealMs);
+    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun);
     return due;
 }
 
@@ -156,4 +157,5 @@ void AudioBlockTimeline::endWaitingRun() noexcept
 {
     lastDueMs = juce::jmax (lastDueMs, afterWaitingMs);
     afterWaitingMs = -1.0e300;
+    shortestSinceWaitingRun = timelinePerRealMs;
 }

@@ -106,6 +106,7 @@ private:
     const double lead;
     double zeroMs = 0.0, msPerSample = 1000.0 / 44100.0, blockMs = 0.0;
     double timelinePerRealMs = 1.0;  // the last block's length on the timeline over its length
+    double shortestSinceWaitingRun = 1.0;  // the least timelinePerRealMs since the last waiting run
     double endMs = -1.0e300;          // where the block before ended, latency included
     double timelineLatencyMs = 0.0;   // the latency the timeline runs at, from where the block before ended
     double nextCallMs = -1.0e300;     // when a host calling in real time calls the next block
