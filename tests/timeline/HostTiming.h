@@ -32,6 +32,11 @@ public:
 
     void latencyChanged (double atMs, int fromMs) { changes.push_back ({ atMs, fromMs }); }
 
+    // A host value of another thread, placed at latencyMs (the latency set, where the audio side's
+    // timeline says nothing): what the audio side hands over after it follows it, and comes back
+    // to its own latency as from a change.
+    void otherThreadPlaced (double atMs, int latencyMs) { changes.push_back ({ atMs, latencyMs }); }
+
     // A host selection found the engine's lock held: what follows it waits.
     void waitBegan (double atMs)
     {
