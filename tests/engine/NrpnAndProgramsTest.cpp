@@ -232,7 +232,9 @@ TEST_F (NrpnAndPrograms, WithTheThruOnInstrumentMessagesGoToTheHostAndSelections
     instrumentSends ({ 0xb0, 32, 2 });
     ASSERT_TRUE (panel->waitFor (EVENT_PROGRAM));
     EXPECT_EQ (e().getProgramLocation().index(), 2 * 99 + 4);
-    ASSERT_TRUE (eventually ([&] { return ! e().takeIncomingNrpns().isEmpty(); }));
+    // The knob's value belonged to the program the selection replaced: applied after it, it would
+    // overwrite the new program's byte in the plug-in while the instrument holds the stored one.
+    EXPECT_TRUE (e().takeIncomingNrpns().isEmpty());
 
     juce::StringArray toHost;
     {
