@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -658,6 +658,7 @@ private:
             return;
         noteAutomation (automated->first, automated->second, "message thread", std::nullopt);
         timing.otherThreadPlaced (nowMs(), latencyInEffect());
+        messageThreadValueDueMs = nowMs() + latencyInEffect() + MidiOutputSender::audioPollMs;
         expectReadBack (automated->first, automated->second, automate (automated->first, automated->second), "message thread");
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
@@ -1103,7 +1104,7 @@ private:
     {
         if (latency == latencyAtExactPoint || offline || bypassed)
             return;
-        double dueBefore = -1.0e300;
+        double dueBefore = messageThreadValueDueMs;  // what the host set before comes first
         for (size_t h = 0; h < from; ++h)
             dueBefore = std::max (dueBefore, handOvers.log[h].dueMs);
         for (auto h = from; h < handOvers.log.size(); ++h)
@@ -1512,6 +1513,7 @@ private:
     int blocksPlayed = 0, nextNoteId = 0;
     bool bypassed = false, offline = false, audioStopped = false, checkLatencyAtStart = false;
     bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
+    double messageThreadValueDueMs = -1.0e300;  // at most, of the message thread's last host value
     int lastBlockLatencyMs = 0, segment = 0;  // segment: see HostTiming::notePlayed
     double streamMs = -1.0e300;  // when the last real-time block was due to be called
     ArrivalId startNote = 0;  // the first note after the transport starts
