@@ -526,7 +526,9 @@ TEST (LibraryStore, AnEmptyLibraryHasNothingToWriteAfterAWriteOverADamagedFile)
         b.addProgram ("B", makeRecord (4, "", 4));
         ASSERT_TRUE (b.saveDefault (file)) << c.what;
         if (c.userDeletesTheFile)
+        {
             ASSERT_TRUE (file.deleteFile()) << c.what;
+        }
 
         EXPECT_FALSE (a.defaultFileNeedsWrite (file)) << c.what;
         const ScopedFileSizeLimit fullDisk (10);

@@ -1,5 +1,6 @@
 #include "tests/librarian/SecondProcess.h"
 #include "model/AppDataFiles.h"
+#include <gtest/gtest.h>
 #include <cerrno>
 #include <fcntl.h>
 #include <csignal>
@@ -53,6 +54,26 @@ bool readAll (int handle, void* data, size_t size, int timeoutMs)
         size -= (size_t) got;
     }
     return true;
+}
+
+// Reads and drops what still arrives until the other end closes; false after timeoutMs.
+bool closedByPeer (int handle, int timeoutMs)
+{
+    const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs;
+    for (;;)
+    {
+        const auto remainingMs = (int) (endMs - juce::Time::getMillisecondCounterHiRes());
+        pollfd ready { handle, POLLIN, 0 };
+        const auto polled = ::poll (&ready, 1, juce::jmax (0, remainingMs));
+        if (polled < 0 && errno == EINTR)
+            continue;
+        if (polled <= 0)
+            return false;
+        char dropped[256];
+        const auto got = ::recv (handle, dropped, sizeof (dropped), 0);
+        if (got == 0 || (got < 0 && errno != EINTR))
+            return true;
+    }
 }
 
 bool sendMessage (int handle, const juce::MemoryBlock& message)
@@ -120,24 +141,23 @@ SecondProcess::~SecondProcess()
     end();
 }
 
-// Closing this end ends the second process's loop; one that does not end soon is killed.
+// Ending the stream to it ends the second process's loop, and its exit closes its end of the
+// socket; one that has not ended within the time is a failure, and is killed.
 void SecondProcess::end()
 {
-    if (socket >= 0)
-        ::close (socket);
+    if (socket < 0)
+        return;
+    ::shutdown (socket, SHUT_WR);
+    const bool ended = pid <= 0 || closedByPeer (socket, 20000);
+    ::close (socket);
     socket = -1;
     if (pid <= 0)
         return;
-    for (int waited = 0; waited < 20000; waited += 10)
+    if (! ended)
     {
-        if (::waitpid (pid, nullptr, WNOHANG) == pid)
-        {
-            pid = -1;
-            return;
-        }
-        juce::Thread::sleep (10);
+        ADD_FAILURE() << "the second process did not end within 20 s of its commands ending";
+        ::kill (pid, SIGKILL);
     }
-    ::kill (pid, SIGKILL);
     ::waitpid (pid, nullptr, 0);
     pid = -1;
 }
