@@ -284,6 +284,9 @@ void MIDI_PORTS_Control::unpublishTimeline() noexcept
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
+    // Nothing is sent: what is never handed over must not hold back what the next port gets.
+    if (! outputOpen)
+        return audioNowMs();
     followOtherThreads();
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
                         : audioTimeline.dueBeforeNextBlock (audioNowMs(), latencySet != nullptr ? latencySet() : audioLatencyMs);
