@@ -26,6 +26,9 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     shortestSinceWaitingRun = juce::jmin (shortestSinceWaitingRun, timelinePerRealMs);
     msPerSample = samples > 0 ? blockMs / samples : realMsPerSample;
     endMs = zeroMs + blockMs;
+    streamStartMs = streamEndMs;
+    streamPerSampleMs = samples > 0 ? realMsPerSample : 0.0;
+    streamEndMs += lengthMs;
     nextCallMs = nowMs + lengthMs;
     blockFloorMs = lastDueMs;
 }
@@ -87,12 +90,22 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
 
 // Never before what was handed out already, and no closer to it than the fastest catch-up
 // leaves of their distance in the host's playing: a message at a block's end and one at the
-// next block's start are never made one instant.
+// next block's start are never made one instant. The distance is the host's own, not read back
+// from the timeline, whose block starts may have been drawn nearer meanwhile.
 double AudioBlockTimeline::afterLastDueMs() const noexcept
 {
     if (endMs <= lastDueMs)
         return lastDueMs;
-    return juce::jmin (endMs, lastDueMs + (1.0 - fastestCatchUpRate) * (endMs - lastDueMs) / timelinePerRealMs);
+    return lastDueMs + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, streamEndMs - lastDueStreamMs);
+}
+
+// The latest due time handed out so far, and where that message lies in the host's playing.
+void AudioBlockTimeline::handedOut (double dueMs, double streamMs) noexcept
+{
+    if (dueMs < lastDueMs)
+        return;
+    lastDueMs = dueMs;
+    lastDueStreamMs = streamMs;
 }
 
 // The host stopped calling for more than half the latency, and continuing would leave less than
@@ -116,8 +129,9 @@ double AudioBlockTimeline::dueAt (int samplePosition) noexcept
         endMs += laterMs;
         runLaterBy (laterMs);
     }
-    const auto due = juce::jmax (zeroMs + msPerSample * juce::jmax (0, samplePosition), blockFloorMs);
-    lastDueMs = juce::jmax (lastDueMs, due);
+    const auto position = juce::jmax (0, samplePosition);
+    const auto due = juce::jmax (zeroMs + msPerSample * position, blockFloorMs);
+    handedOut (due, streamStartMs + streamPerSampleMs * position);
     return due;
 }
 
@@ -130,24 +144,29 @@ double AudioBlockTimeline::dueBeforeNextBlock (double nowMs, int latencyMs) noex
 double AudioBlockTimeline::noEarlierThanBefore (double dueMs) noexcept
 {
     dueMs = juce::jmax (dueMs, lastDueMs);
-    lastDueMs = dueMs;
+    handedOut (dueMs, streamEndMs);
     return dueMs;
 }
 
 void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexcept
 {
     waitingShiftMs = juce::jmax (0.0, nowMs + lead - firstDueMs, otherThreadsFloorMs - firstDueMs);
+    lastDueBeforeWaitingMs = lastDueMs;
 }
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:
 // those came later in the host's time. The block after them keeps at least the interval that
-// the fastest catch-up leaves of the one it had after each in the host's playing (the blocks
-// meanwhile may have run shorter on the timeline: the shortest of them counts).
+// the fastest catch-up leaves of the one it had after each in the host's playing: known exactly
+// for the last message handed out, which bounds the block for all before it; for the others
+// read back from the timeline, whose blocks meanwhile may have run shorter (the shortest of
+// them counts).
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
     const auto due = dueMs + waitingShiftMs;
+    const auto hostMsToBlockEnd = dueMs == lastDueBeforeWaitingMs ? streamEndMs - lastDueStreamMs
+                                                                  : juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun;
     lastDueMs = juce::jmax (lastDueMs, due);
-    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun);
+    afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, hostMsToBlockEnd));
     return due;
 }
 
@@ -155,7 +174,7 @@ double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 // latency, and comes back from there.
 void AudioBlockTimeline::endWaitingRun() noexcept
 {
-    lastDueMs = juce::jmax (lastDueMs, afterWaitingMs);
+    handedOut (afterWaitingMs, streamEndMs);
     afterWaitingMs = -1.0e300;
     shortestSinceWaitingRun = timelinePerRealMs;
 }

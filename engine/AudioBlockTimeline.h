@@ -102,9 +102,14 @@ private:
     void runLaterBy (double laterMs) noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
     double afterLastDueMs() const noexcept;
+    void handedOut (double dueMs, double streamMs) noexcept;
 
     const double lead;
     double zeroMs = 0.0, msPerSample = 1000.0 / 44100.0, blockMs = 0.0;
+    // The host's playing: where this block starts in it, and how far a sample takes it (real time,
+    // not the timeline's), so that distances are measured as the host played them.
+    double streamStartMs = 0.0, streamPerSampleMs = 0.0, streamEndMs = 0.0;
+    double lastDueStreamMs = 0.0;     // where the message due at lastDueMs lies in the host's playing
     double timelinePerRealMs = 1.0;  // the last block's length on the timeline over its length
     double shortestSinceWaitingRun = 1.0;  // the least timelinePerRealMs since the last waiting run
     double endMs = -1.0e300;          // where the block before ended, latency included
@@ -113,6 +118,7 @@ private:
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double waitingShiftMs = 0.0;
+    double lastDueBeforeWaitingMs = -1.0e300;  // lastDueMs as the waiting run started
     double afterWaitingMs = -1.0e300;      // where the block after what waited starts at the earliest
     double otherThreadsFloorMs = -1.0e300;  // the latest floorMs given to noEarlierThan
     int latencySetMs = 0;                   // as the last block was given it

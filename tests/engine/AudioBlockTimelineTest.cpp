@@ -238,3 +238,60 @@ TEST (AudioBlockTimeline, AfterAWaitItComesBackToTheLatencySet)
         }
     }
 }
+
+// Whatever the host's calls do (early, late, at once) and whatever waits, two messages of the
+// host's that were apart keep at least a tenth of their distance in its playing, also where
+// empty blocks lie between them and each block's start was drawn nearer the calls. Sessions of
+// random calls, waits behind a program selection and other threads' messages ahead, each message
+// checked against the one the host played before it.
+TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanTheFastestCatchUpLeaves)
+{
+    constexpr int smallBlock = 64;
+    constexpr double sampleMs = 1000.0 / rate, shortest = 1.0 - AudioBlockTimeline::fastestCatchUpRate;
+    for (unsigned seed = 1; seed <= 40; ++seed)
+    {
+        juce::Random random ((juce::int64) seed);
+        AudioBlockTimeline timeline (1.0);
+        struct Played { double streamMs, dueMs; bool waited; };
+        std::vector<Played> played;
+        std::vector<std::pair<double, double>> waiting;  // stream, first due
+        double nowMs = 1000.0, streamMs = 0.0;
+        for (int b = 0; b < 3000; ++b)
+        {
+            nowMs += smallBlock * sampleMs + (random.nextDouble() - 0.5) * 0.4;  // jitter: early and late
+            if (random.nextInt (400) == 0)
+                timeline.noEarlierThan (nowMs + 100.0 + random.nextInt (500));  // another thread's message ahead
+            const bool waits = ! waiting.empty() ? random.nextInt (30) != 0 : random.nextInt (300) == 0;
+            if (! waits && ! waiting.empty())
+            {
+                timeline.startWaitingRun (nowMs, waiting.front().second);
+                for (auto& [stream, due] : waiting)
+                    played.push_back ({ stream, timeline.dueOfWaiting (due), true });
+                timeline.endWaitingRun();
+                waiting.clear();
+            }
+            timeline.beginBlock (nowMs, smallBlock, rate, 20);
+            if (random.nextInt (3) == 0)  // many blocks carry nothing
+                for (const int position : { random.nextInt (smallBlock / 4), smallBlock - 1 - random.nextInt (smallBlock / 4) })
+                {
+                    const auto due = timeline.dueAt (position);
+                    if (waits)
+                        waiting.push_back ({ streamMs + position * sampleMs, due });
+                    else
+                        played.push_back ({ streamMs + position * sampleMs, due, false });
+                }
+            streamMs += smallBlock * sampleMs;
+        }
+        std::stable_sort (played.begin(), played.end(), [] (auto& x, auto& y) { return x.streamMs < y.streamMs; });
+        for (size_t i = 1; i < played.size(); ++i)
+        {
+            const auto& a = played[i - 1];
+            const auto& c = played[i];
+            if (c.waited && ! a.waited)
+                continue;  // the wait began between them
+            ASSERT_GE (c.dueMs - a.dueMs, (c.streamMs - a.streamMs) * shortest - 1.0e-9)
+                << "seed " << seed << ": " << c.streamMs - a.streamMs << " ms apart in the host's playing, at " << a.streamMs
+                << (a.waited ? ", the first waited" : "") << (c.waited ? ", the second waited" : "");
+        }
+    }
+}
