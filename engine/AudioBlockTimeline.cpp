@@ -152,6 +152,7 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 {
     waitingShiftMs = juce::jmax (0.0, nowMs + lead - firstDueMs, otherThreadsFloorMs - firstDueMs);
     lastDueBeforeWaitingMs = lastDueMs;
+    lastOfWaitingRunMs = -1.0e300;
 }
 
 // Messages handed out while these waited (the clock of later blocks) may be due after them:
@@ -162,7 +163,8 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 // them counts).
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
-    const auto due = dueMs + waitingShiftMs;
+    // In the host's order even where the timeline forgot what it handed out while they waited.
+    const auto due = lastOfWaitingRunMs = juce::jmax (dueMs + waitingShiftMs, lastOfWaitingRunMs);
     const auto hostMsToBlockEnd = dueMs == lastDueBeforeWaitingMs ? streamEndMs - lastDueStreamMs
                                                                   : juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun;
     lastDueMs = juce::jmax (lastDueMs, due);

@@ -76,6 +76,9 @@ public:
     // the audio side's messages in flight). Within a block, the rest of the block moves after it
     // as a whole, keeping its spacing, and the timeline runs that much later from then on.
     void noEarlierThan (double floorMs) noexcept { otherThreadsFloorMs = juce::jmax (otherThreadsFloorMs, floorMs); }
+    // What was handed out so far reached no output (none was open): what follows need not come
+    // after it. What waits among it still plays in its order (dueOfWaiting).
+    void forgetHandedOut() noexcept { lastDueMs = blockFloorMs = -1.0e300; }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited
@@ -119,6 +122,7 @@ private:
     double blockFloorMs = -1.0e300;   // ... before this block began
     double waitingShiftMs = 0.0;
     double lastDueBeforeWaitingMs = -1.0e300;  // lastDueMs as the waiting run started
+    double lastOfWaitingRunMs = -1.0e300;      // the due time dueOfWaiting gave last
     double afterWaitingMs = -1.0e300;      // where the block after what waited starts at the earliest
     double otherThreadsFloorMs = -1.0e300;  // the latest floorMs given to noEarlierThan
     int latencySetMs = 0;                   // as the last block was given it

@@ -127,6 +127,8 @@ void MIDI_PORTS_Control::openOutputDevice (int index)
             other->openOutput.reset();
     if (entry != nullptr)
         entry->openOutput = opened;
+    if (opened != nullptr && ! outputOpen)
+        outputOpenedSinceAudio = true;
     outputOpen = opened != nullptr;
     outputIndex = outputOpen ? index : -1;
 }
@@ -284,9 +286,6 @@ void MIDI_PORTS_Control::unpublishTimeline() noexcept
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
-    // Nothing is sent: what is never handed over must not hold back what the next port gets.
-    if (! outputOpen)
-        return audioNowMs();
     followOtherThreads();
     return inAudioBlock ? audioTimeline.dueAt (samplePosition)
                         : audioTimeline.dueBeforeNextBlock (audioNowMs(), latencySet != nullptr ? latencySet() : audioLatencyMs);

@@ -189,8 +189,15 @@ private:
     bool inAudioBlock = false, renderingOffline = false;
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
-    // What the audio side hands over next comes after what other threads placed after its own.
-    void followOtherThreads() noexcept { audioTimeline.noEarlierThan (sender.earliestForAudioSide()); }
+    // What the audio side hands over next comes after what other threads placed after its own;
+    // what it gave due times while no output was open reached none and holds nothing back.
+    void followOtherThreads() noexcept
+    {
+        if (outputOpenedSinceAudio.exchange (false))
+            audioTimeline.forgetHandedOut();
+        audioTimeline.noEarlierThan (sender.earliestForAudioSide());
+    }
+    std::atomic<bool> outputOpenedSinceAudio { false };  // an output opened where none was
     void probe (const juce::uint8* data, int size, double dueMs) { if (audioProbe != nullptr) audioProbe->handedOver (data, size, dueMs); }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)

@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311 };
 #endif
 constexpr int stepsPerSession = 70;
 
