@@ -24,8 +24,9 @@
 // library file or a kept-aside copy.
 //
 // Every program carries a tag that renames and new categories leave alone. After every step:
-// - every program ever made, unless a user deleted it, is held by an open page, or is in the file
-//   or in a kept-aside copy that a page told of;
+// - every program ever made, unless a user deleted it (or, when renamed apart in two pages and so
+//   kept in both versions, each version of it), is held by an open page, or is in the file or in a
+//   kept-aside copy that a page told of;
 // - the file is a whole library, or the damage this test made, which nobody has written over, or
 //   gone because the user deleted it and nobody wrote since;
 // - no program is kept in more records than the versions users made of it;
