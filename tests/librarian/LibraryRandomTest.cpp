@@ -3,6 +3,7 @@
 #include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/librarian/SecondProcess.h"
+#include <algorithm>
 #include <map>
 #include <numeric>
 #include <optional>
@@ -23,8 +24,9 @@
 // library file or a kept-aside copy.
 //
 // Every program carries a tag that renames and new categories leave alone. After every step:
-// - every program ever made, unless a user deleted it, is held by an open page, or is in the file
-//   or in a kept-aside copy that a page told of;
+// - every program ever made, unless a user deleted it (or, when renamed apart in two pages and so
+//   kept in both versions, each version of it), is held by an open page, or is in the file or in a
+//   kept-aside copy that a page told of;
 // - the file is a whole library, or the damage this test made, which nobody has written over, or
 //   gone because the user deleted it and nobody wrote since;
 // - no program is kept in more records than the versions users made of it;
@@ -48,7 +50,7 @@
 namespace
 {
 constexpr int fixedSeeds = 40;
-constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724 };
+constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150 };
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
 constexpr int writtenWithinMs = 10000;  // once the lock is free
@@ -258,6 +260,7 @@ private:
         error = {};
         made.clear();
         deleted.clear();
+        deletedVersions.clear();
         versions.clear();
         toldCopies.clear();
         leftovers.clear();
@@ -446,9 +449,13 @@ private:
             ++versions[tag];
             bool found = false;
             for (int i = 0; i < RecordBlock::countRecords (after.records); ++i)
-                found = found || (tagOf (after.records, i) == tag
-                                  && RecordBlock::getRecordName (after.records, i).trimEnd() == in.newName
-                                  && RecordBlock::getRecordCategory (after.records, i) == in.newCategory);
+                if (tagOf (after.records, i) == tag
+                    && RecordBlock::getRecordName (after.records, i).trimEnd() == in.newName
+                    && RecordBlock::getRecordCategory (after.records, i) == in.newCategory)
+                {
+                    found = true;
+                    deletedVersions.erase (bytesText (RecordBlock::getRecord (after.records, i)));   // made again
+                }
             if (! found)
                 fail (who (in) + "'s rename of " + juce::String (tag) + " to " + in.newName + " left no such program");
         }
@@ -460,9 +467,14 @@ private:
                 expected.erase (at);
             if (recordSet (after.records) != expected && recordSet (after.records) != recordSet (before))
                 fail (who (in) + "'s delete of " + juce::String (tag) + " removed something else than the record it asked about");
+            // A record deleted while the page keeps an equal one is no version gone.
+            if (recordSet (after.records) == expected && expected != recordSet (before) && expected.count (bytesText (in.asked)) == 0)
+                deletedVersions.insert (bytesText (in.asked));
             for (auto t : beforeTags)
                 if (tagsIn (after.records).count (t) == 0)
                     deleted.insert (t);
+            if (onlyDeletedVersionsHeld (tag))
+                deleted.insert (tag);
             if (after.dialogOpen)
             {
                 in.question = Question::remove;   // asked again, about what the record became
@@ -512,6 +524,7 @@ private:
             const auto again = RecordBlock::getRecord (records, random (RecordBlock::countRecords (records)));
             programs.append (again.getData(), (size_t) ProgramFormat::recordSize);
             ++versions[tagOf (again, 0)];
+            deletedVersions.erase (bytesText (again));   // made again
         }
         const auto file = tempFile ("import.p_2l");
         writeFile (file, LibraryImage::build (programs));
@@ -757,6 +770,34 @@ private:
         return held;
     }
 
+    // Every version of a program that the file, an open page or a copy a page told of holds.
+    std::set<std::string> versionsHeld (int tag) const
+    {
+        std::set<std::string> held;
+        const auto addFrom = [&] (const juce::MemoryBlock& records)
+        {
+            for (int i = 0; i < RecordBlock::countRecords (records); ++i)
+                if (tagOf (records, i) == tag)
+                    held.insert (bytesText (RecordBlock::getRecord (records, i)));
+        };
+        addFrom (LibraryImage::readRecords (fileBytes()));
+        for (auto& in : instances)
+            if (isOpen (in))
+                addFrom (in.state.records);
+        for (const auto& copy : toldCopies)
+            addFrom (LibraryImage::readRecords (loadFileData (getSettingsFolder().getChildFile (copy))));
+        return held;
+    }
+
+    // A program renamed apart in two pages is kept in both versions, and each page may delete
+    // another one: once every version still held anywhere is one a user deleted, so is the
+    // program, though each page still shows the version the other deleted until it merges.
+    bool onlyDeletedVersionsHeld (int tag) const
+    {
+        const auto held = versionsHeld (tag);
+        return std::all_of (held.begin(), held.end(), [this] (const std::string& v) { return deletedVersions.count (v) > 0; });
+    }
+
     // What only the file or a copy held, and is gone from it now, counts as deleted.
     void noteGoneWith (const std::set<int>& tags)
     {
@@ -912,6 +953,7 @@ private:
     std::mt19937 rng;
     juce::String error;
     std::set<int> made, deleted;            // every program's tag; those a user deleted (or damage or a full disk took alone)
+    std::set<std::string> deletedVersions;  // records users deleted, until a rename or import makes one again
     std::map<int, int> versions;            // per tag: how many versions of it were made
     std::set<juce::String> toldCopies;      // kept-aside copies a page named
     std::set<juce::String> leftovers;       // temporary files of crashed writes, until a page writes
