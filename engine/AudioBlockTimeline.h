@@ -76,9 +76,14 @@ public:
     // the audio side's messages in flight). Within a block, the rest of the block moves after it
     // as a whole, keeping its spacing, and the timeline runs that much later from then on.
     void noEarlierThan (double floorMs) noexcept { otherThreadsFloorMs = juce::jmax (otherThreadsFloorMs, floorMs); }
-    // What was handed out so far reached no output (none was open): what follows need not come
-    // after it. What waits among it still plays in its order (dueOfWaiting).
-    void forgetHandedOut() noexcept { lastDueMs = blockFloorMs = -1.0e300; }
+    // Of what was handed out so far, only what is due by sentMs reached an output (none was open
+    // for the rest): what follows need come after that alone. What waits among the rest still
+    // plays in its order (dueOfWaiting).
+    void forgetHandedOutAfter (double sentMs) noexcept
+    {
+        lastDueMs = juce::jmin (lastDueMs, sentMs);
+        blockFloorMs = juce::jmin (blockFloorMs, sentMs);
+    }
 
     // A message that waited (behind a host program selection) since it was given firstDueMs, and
     // the ones that waited with it: moved later as a whole only as far as the time they waited

@@ -190,11 +190,12 @@ private:
     AudioSendProbe* audioProbe = nullptr;
     double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
     // What the audio side hands over next comes after what other threads placed after its own;
-    // what it gave due times while no output was open reached none and holds nothing back.
+    // what it gave due times while no output was open reached none and holds nothing back, while
+    // what the sender may still hold keeps its place before it.
     void followOtherThreads() noexcept
     {
         if (outputOpenedSinceAudio.exchange (false))
-            audioTimeline.forgetHandedOut();
+            audioTimeline.forgetHandedOutAfter (lastAudioDueMs.load());
         audioTimeline.noEarlierThan (sender.earliestForAudioSide());
     }
     std::atomic<bool> outputOpenedSinceAudio { false };  // an output opened where none was

@@ -297,20 +297,24 @@ TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanTheFastestCatchUpLeaves)
 }
 
 // While no output is open nothing reaches the instrument: once one opens, the first block is not
-// held back by what was given due times meanwhile (here at a latency since lowered), yet what
-// waited behind a program selection across the opening still plays in the host's order.
+// held back by what was given due times meanwhile (here at a latency since lowered), only by what
+// an output got; what waited behind a program selection across the opening still plays in the
+// host's order.
 TEST (AudioBlockTimeline, WhatReachedNoOutputHoldsNothingBackAndWhatWaitedKeepsItsOrder)
 {
     AudioBlockTimeline timeline (1.0);
-    timeline.beginBlock (1000.0, block, rate, 250);
-    const auto beforeTheOpening = timeline.dueAt (block - 1);
-    timeline.forgetHandedOut();
+    timeline.beginBlock (1000.0, block, rate, 20);
+    const auto sent = timeline.dueAt (0);  // the last the old output got
     timeline.startAfresh();
-    timeline.beginBlock (1010.0, block, rate, 20);
+    timeline.beginBlock (1010.0, block, rate, 250);
+    const auto beforeTheOpening = timeline.dueAt (block - 1);
+    timeline.forgetHandedOutAfter (sent);
+    timeline.startAfresh();
+    timeline.beginBlock (1020.0, block, rate, 20);
     const auto afterTheOpening = timeline.dueAt (0);
-    EXPECT_DOUBLE_EQ (afterTheOpening, 1010.0 + 1.0 + 20) << "held back by what reached no output";
+    EXPECT_DOUBLE_EQ (afterTheOpening, 1020.0 + 1.0 + 20) << "held back by what reached no output";
 
-    timeline.startWaitingRun (1020.0, beforeTheOpening);
+    timeline.startWaitingRun (1030.0, beforeTheOpening);
     const auto first = timeline.dueOfWaiting (beforeTheOpening), second = timeline.dueOfWaiting (afterTheOpening);
     timeline.endWaitingRun();
     EXPECT_GE (second, first) << "what waited played out of the host's order";
