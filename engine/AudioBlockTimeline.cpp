@@ -163,8 +163,10 @@ void AudioBlockTimeline::startWaitingRun (double nowMs, double firstDueMs) noexc
 // them counts).
 double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
 {
-    // In the host's order even where the timeline forgot what it handed out while they waited.
-    const auto due = lastOfWaitingRunMs = juce::jmax (dueMs + waitingShiftMs, lastOfWaitingRunMs);
+    // In the host's order even where the timeline forgot what it handed out while they waited:
+    // what would come before the one played last moves later with all after it, keeping its spacing.
+    waitingShiftMs = juce::jmax (waitingShiftMs, lastOfWaitingRunMs - dueMs);
+    const auto due = lastOfWaitingRunMs = dueMs + waitingShiftMs;
     const auto hostMsToBlockEnd = dueMs == lastDueBeforeWaitingMs ? streamEndMs - lastDueStreamMs
                                                                   : juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun;
     lastDueMs = juce::jmax (lastDueMs, due);

@@ -316,6 +316,8 @@ TEST (AudioBlockTimeline, WhatReachedNoOutputHoldsNothingBackAndWhatWaitedKeepsI
 
     timeline.startWaitingRun (1030.0, beforeTheOpening);
     const auto first = timeline.dueOfWaiting (beforeTheOpening), second = timeline.dueOfWaiting (afterTheOpening);
+    const auto third = timeline.dueOfWaiting (afterTheOpening + 0.1);
     timeline.endWaitingRun();
     EXPECT_GE (second, first) << "what waited played out of the host's order";
+    EXPECT_NEAR (third - second, 0.1, 1.0e-9) << "what waited lost its spacing";
 }
