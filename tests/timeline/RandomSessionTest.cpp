@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353, 1550505036 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -310,6 +310,8 @@ private:
 
         const auto handOversBefore = handOvers.log.size();
         auto handOversBeforeBlock = handOversBefore;
+        blockStreams.push_back ({ handOversBefore, blocksStreamMs });
+        blocksStreamMs += 1000.0 * blockSize / rate;
         const auto latency = latencyInEffect();
         double calledMs = 0.0, returnedMs = 0.0;
         int readValue = -1;
@@ -1099,14 +1101,24 @@ private:
     }
 
     // At a transport start after the latency in effect changed, the block's first note is due
-    // where the call and the latency put it, unless what was handed over before is due later.
+    // where the call and the latency put it, unless what was handed over before is due later,
+    // or so near that the block keeps a tenth of its distance in the host's playing from it
+    // (the fastest catch-up's interval). That distance is taken from the start of the block in
+    // which a message was handed over: never less than the timeline's own.
     void checkLatencyAtTransportStart (size_t from, int latency, double calledMs, double returnedMs)
     {
         if (latency == latencyAtExactPoint || offline || bypassed)
             return;
         double dueBefore = messageThreadValueDueMs;  // what the host set before comes first
+        const auto thisBlockStreamMs = blockStreams.back().second;
+        auto block = blockStreams.begin();
         for (size_t h = 0; h < from; ++h)
-            dueBefore = std::max (dueBefore, handOvers.log[h].dueMs);
+        {
+            while (std::next (block) != blockStreams.end() && std::next (block)->first <= h)
+                ++block;
+            const auto keptMs = (1.0 - AudioBlockTimeline::fastestCatchUpRate) * std::max (0.0, thisBlockStreamMs - block->second);
+            dueBefore = std::max (dueBefore, handOvers.log[h].dueMs + keptMs);
+        }
         for (auto h = from; h < handOvers.log.size(); ++h)
         {
             const auto& m = handOvers.log[h];
@@ -1516,6 +1528,10 @@ private:
     double messageThreadValueDueMs = -1.0e300;  // at most, of the message thread's last host value
     int lastBlockLatencyMs = 0, segment = 0;  // segment: see HostTiming::notePlayed
     double streamMs = -1.0e300;  // when the last real-time block was due to be called
+    // Where each block began in the host's playing, counting every block (the audio side counts
+    // no more), with the first hand-over logged from its call on.
+    std::vector<std::pair<size_t, double>> blockStreams;
+    double blocksStreamMs = 0.0;
     ArrivalId startNote = 0;  // the first note after the transport starts
     int latencyAtExactPoint = 0;
     PerformanceState hostState;                   // what the host sent, followed as an instrument would
