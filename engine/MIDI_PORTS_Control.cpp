@@ -224,8 +224,8 @@ bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsP
     const auto nowMs = audioNowMs();
     if (! hostValue)
         return sender.sendNrpn (controllers, nowMs, repeatsParameter, false);
-    const auto inEffectMs = nowMs <= latencyInEffectUntilMs.load() ? latencyInEffectMs.load() : -1.0;
-    const auto latencyMs = inEffectMs >= 0.0 ? inEffectMs : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
+    const auto timelineGoesOn = nowMs <= timelineGoesOnUntilMs.load();
+    const auto latencyMs = timelineGoesOn ? 0.0 : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
     const auto dueMs = nowMs + MidiOutputSender::audioPollMs + latencyMs;
     return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load(), lastAudioDueMs.load()), repeatsParameter, true);
 }
@@ -267,21 +267,20 @@ void MIDI_PORTS_Control::startAudioTimelineAfresh()
     unpublishTimeline();
 }
 
-// Where a host value of another thread falls among the audio side's messages (sendNrpn): at the
-// latency in effect, until the time a pause of the calls would start the timeline afresh, and
-// never before the block begun last has ended.
+// Where a host value of another thread falls among the audio side's messages (sendNrpn): where
+// the block after the one begun last starts, until the time a pause of the calls would start the
+// timeline afresh. A host that calls late plays on from there, the latency it ate not put back:
+// a value placed at now plus the latency would put every block after it that much later.
 void MIDI_PORTS_Control::publishTimeline (double nowMs, double lengthMs) noexcept
 {
-    const auto inEffectMs = audioTimeline.getLatencyInEffectMs();
-    latencyInEffectMs = inEffectMs;
-    latencyInEffectUntilMs = nowMs + lengthMs + 0.5 * inEffectMs;
+    timelineGoesOnUntilMs = nowMs + lengthMs + 0.5 * audioTimeline.getLatencyInEffectMs();
     audioEndMs = audioTimeline.getEndMs();
 }
 
 // The latency set again; what was handed out still comes first.
 void MIDI_PORTS_Control::unpublishTimeline() noexcept
 {
-    latencyInEffectMs = -1.0;
+    timelineGoesOnUntilMs = -1.0e300;
 }
 
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)

@@ -64,9 +64,9 @@ public:
     bool sendBlockDelayed (const juce::MidiBuffer& buffer, int latencyMs, double sampleRate);
     void sendMessageAtSample (const juce::MidiMessage& message, int samplePosition, int latencyMs, double sampleRate);
     // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
-    // edit leaves at once; the host's value (hostValue) is due as the audio side's messages are
-    // now, with the latency they have, so that it lands where the host's playing is now and no
-    // block has to wait for it.
+    // edit leaves at once; the host's value (hostValue) is due where the audio side's timeline
+    // stands now (with the block after the last one begun), so that it lands where the host's
+    // playing is now and no block has to wait for it.
     bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
@@ -176,10 +176,10 @@ private:
 
     AudioBlockTimeline audioTimeline { MidiOutputSender::audioPollMs };  // under audioSide, as the four below
     int audioLatencyMs = 0;
-    // For other threads' host values: the timeline's latency in effect, until the time the audio
-    // side, stopping its calls, would start it afresh (negative: the latency set); and where the
-    // block after the last one begun follows it.
-    std::atomic<double> latencyInEffectMs { -1.0 }, latencyInEffectUntilMs { 0.0 }, audioEndMs { -1.0e300 };
+    // For other threads' host values: where the block after the last one begun follows it, and
+    // until when the audio side, calling on, would continue from there (afterwards, or while
+    // unpublished, the latency set places them).
+    std::atomic<double> timelineGoesOnUntilMs { -1.0e300 }, audioEndMs { -1.0e300 };
     // The latest due time of what the audio side handed over, in a block or between blocks: a
     // host value of another thread comes after it.
     std::atomic<double> lastAudioDueMs { -1.0e300 };

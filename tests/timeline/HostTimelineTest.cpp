@@ -450,7 +450,7 @@ TEST_F (HostTimeline, ALatencyChangeWhilePlayingArrivesWithinTwoSecondsInOrder)
 }
 
 // The latency is raised while the host plays, and the host sets a value on the message thread
-// meanwhile, whose value goes out with the latency in effect: within 2 s of the change the notes
+// meanwhile, whose value goes out where the timeline stands: within 2 s of the change the notes
 // and ticks are due at the new latency, none out of its order.
 TEST_F (HostTimeline, ALatencyRaisedWhileTheMessageThreadAutomatesIsHeardAsSet)
 {
@@ -481,6 +481,33 @@ TEST_F (HostTimeline, ALatencyRaisedWhileTheMessageThreadAutomatesIsHeardAsSet)
         ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
         if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
             EXPECT_NEAR (handed[i].dueMs - calledMs[block] - leadMs - msOf (expected[i].sample % blockSize), (double) to, exactMs) << where;
+    }
+}
+
+// The host calls a block late, by less than half the latency: the timeline plays on from where it
+// stood, the latency it ate not put back. A value the message thread sets meanwhile falls there
+// too, so the blocks after it keep their places: each moves later only by the small step with
+// which a block draws the timeline towards the calls, not by the time the host was late.
+TEST_F (HostTimeline, AValueSetWhileTheHostCallsLateMovesNoBlockLater)
+{
+    auto& p = prepare (true);
+    constexpr int latencyMs = 150, lateBlock = 4;
+    RollingPlayHead head (120.0, audioRate);
+    startRound (p, head, latencyMs);
+    std::vector<Played> expected;
+    const auto host = notesAndTicks (expected, 2 * lateBlock);
+    play ({ host.begin(), host.begin() + lateBlock }, &head);
+    handOvers.clockMs += 0.4 * latencyMs;
+    engine().setParameter (engine().nrpnMap.parameterOfNrpn (18), 5);
+    play ({ host.begin() + lateBlock, host.end() }, &head);
+    const auto handed = handOvers.inDueOrder (isNoteOrTick);
+    ASSERT_EQ (handed.size(), expected.size());
+    for (size_t i = 0; i < handed.size(); ++i)
+    {
+        const auto block = expected[i].sample / blockSize;
+        const auto movedMs = handed[i].dueMs - handed[0].dueMs - msOf (expected[i].sample - expected[0].sample);
+        EXPECT_GE (movedMs, -exactMs) << "#" << i << " " << expected[i].message.getDescription();
+        EXPECT_LE (movedMs, (double) block * AudioBlockTimeline::catchUpPerBlock * blockMs + exactMs) << "block " << block << ", #" << i << " " << expected[i].message.getDescription();
     }
 }
 

@@ -19,6 +19,11 @@
 //     waited plays at its own spacing from when the wait ended, and the blocks after it are back
 //     at the latency set within 2 s (within the wait and a ninth of it, when that is longer):
 //     until then the wait's length and the largest latency on top.
+// - A block continues where the one before ended, drawn towards the calls by catchUpPerBlock of
+//   its length at most: a block whose thread read the clock late (held before it, as on a busy
+//   machine) leaves the blocks after it as late, at the latency in effect, until the calls come
+//   that much later or the timeline has drawn back. Only that lateness carries over, not the
+//   latency, nor what a wait or a change allows.
 // - Of two notes (note-ons and note-offs) that the host played one after the other in one stream
 //   of real-time blocks, the later is due after the earlier, by a tenth of their distance at
 //   least (the fastest a timeline comes back after a wait), unless a wait began between them.
@@ -53,9 +58,12 @@ public:
     }
 
     // The latest due time allowed for what the audio side hands over while a block called at
-    // calledMs, returned at returnedMs, plays at latencyMs, blockMs long.
-    double latestDue (double calledMs, double returnedMs, int latencyMs, double blockMs) const
+    // calledMs, returned at returnedMs, plays at latencyMs, blockMs long. Blocks are given in
+    // their order.
+    double latestDue (double calledMs, double returnedMs, int latencyMs, double blockMs)
     {
+        latestStartMs = std::max (returnedMs, latestStartMs + lastBlockMs * (1.0 - AudioBlockTimeline::catchUpPerBlock));
+        lastBlockMs = blockMs;
         double allowedMs = latencyMs, stretch = 1.0;
         for (const auto& c : changes)
             if (calledMs >= c.atMs && calledMs < c.atMs + changeWithinMs)
@@ -66,7 +74,7 @@ public:
         for (const auto& w : waits)
             if (calledMs >= w.endedMs && calledMs < w.endedMs + comeBackMs (w.lengthMs))
                 allowedMs = std::max (allowedMs, (double) latencyMs + w.lengthMs + largestLatency);
-        return returnedMs + MidiOutputSender::audioPollMs + allowedMs + blockMs * stretch + exactMs;
+        return std::max (returnedMs + allowedMs + blockMs * stretch, latestStartMs + latencyMs + blockMs) + MidiOutputSender::audioPollMs + exactMs;
     }
 
     // When every wait and latency change so far has had its time to come back: a lasting delay
@@ -137,5 +145,6 @@ private:
     std::vector<Change> changes;
     std::vector<Wait> waits;
     std::optional<double> waitBeganMs;
+    double latestStartMs = -1.0e300, lastBlockMs = 0.0;  // the latest clock reading a block began with, as continued
     std::vector<Note> played;
 };

@@ -16,8 +16,9 @@ namespace randomSession
 // sooner than every value and selection in flight; a host value also no sooner than the other
 // threads' host values before it. The audio side's hand-overs are read from its log with their due
 // times, another thread's are placed from the time its call returned. A host value from another
-// thread is due at its call plus the latency the audio side's timeline runs at, which the test
-// does not see: it never leaves before it is due, so its arrival bounds it.
+// thread is due where the audio side's timeline stands at its call (at the latency set while no
+// block plays), which the test does not see: it never leaves before it is due, so its arrival
+// bounds it.
 // Everything is placed once it has arrived (placeAll), in the order of the calls.
 class OtherThreadsPlacement
 {
