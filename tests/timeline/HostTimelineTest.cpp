@@ -351,7 +351,7 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
             { juce::MidiMessage::controllerEvent (engine().midiChannel, 32, to.bank), 100 },
             { juce::MidiMessage::programChange (engine().midiChannel, to.program), 100 } };
         const int channel = engine().midiChannel;
-        for (const auto [controller, byte] : { std::pair { 99, 0 }, std::pair { 98, 18 }, std::pair { 6, value >> 7 }, std::pair { 38, value & 0x7f } })
+        for (const auto& [controller, byte] : { std::pair { 99, 0 }, std::pair { 98, 18 }, std::pair { 6, value >> 7 }, std::pair { 38, value & 0x7f } })
             expected.push_back ({ juce::MidiMessage::controllerEvent (channel, controller, byte), blockSize });
         expected.push_back ({ juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), blockSize });
         expected.push_back ({ juce::MidiMessage::noteOff (1, 60), blockSize + 2000 });
@@ -412,7 +412,7 @@ TEST_F (HostTimeline, ALatencyChangeWhilePlayingArrivesWithinTwoSecondsInOrder)
     constexpr double most = AudioBlockTimeline::latencyChangeRate;
     constexpr int changeBlock = 3;
     const int blocks = changeBlock + (int) std::ceil (2000.0 / blockMs) + 3;
-    for (const auto [from, to] : latencyChanges)
+    for (const auto& [from, to] : latencyChanges)
     {
         RollingPlayHead head (120.0, audioRate);
         startRound (p, head, from);
@@ -442,9 +442,13 @@ TEST_F (HostTimeline, ALatencyChangeWhilePlayingArrivesWithinTwoSecondsInOrder)
             }
             const auto inPlaceMs = calledMs[block] + leadMs + msOf (expected[i].sample % blockSize);
             if (block < (size_t) changeBlock)
+            {
                 EXPECT_NEAR (handed[i].dueMs, inPlaceMs + from, exactMs) << where;
+            }
             else if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
+            {
                 EXPECT_NEAR (handed[i].dueMs, inPlaceMs + to, exactMs) << where << ": 2 s after the change";
+            }
         }
     }
 }
@@ -480,7 +484,9 @@ TEST_F (HostTimeline, ALatencyRaisedWhileTheMessageThreadAutomatesIsHeardAsSet)
         const auto where = "block " + juce::String ((int) block) + ", #" + juce::String ((int) i) + " " + expected[i].message.getDescription();
         ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
         if (calledMs[block] >= calledMs[changeBlock] + 2000.0)
+        {
             EXPECT_NEAR (handed[i].dueMs - calledMs[block] - leadMs - msOf (expected[i].sample % blockSize), (double) to, exactMs) << where;
+        }
     }
 }
 
@@ -556,11 +562,17 @@ TEST_F (HostTimeline, AWaitForTheLockLeavesNoLastingDelay)
                              + " " + expected[i].message.getDescription();
             ASSERT_EQ (handed[i].message.getDescription(), expected[i].message.getDescription()) << where << ": out of order";
             if (i > firstWaiting && block < (size_t) waitBlocks)
+            {
                 EXPECT_NEAR (handed[i].dueMs - handed[firstWaiting].dueMs, msOf (expected[i].sample), exactMs) << where << ": not at its own spacing";
+            }
             if (i > 0 && expected[i].sample > expected[i - 1].sample)
+            {
                 EXPECT_GT (handed[i].dueMs, handed[i - 1].dueMs) << where << ": made one instant with the one before";
+            }
             if (calledMs[block] >= releasedMs + 2000.0)
+            {
                 EXPECT_NEAR (handed[i].dueMs - calledMs[block] - leadMs - msOf (expected[i].sample % blockSize), (double) latencyMs, exactMs) << where;
+            }
         }
     }
 }
@@ -571,7 +583,7 @@ TEST_F (HostTimeline, AWaitForTheLockLeavesNoLastingDelay)
 TEST_F (HostTimeline, ATransportStartPlaysAtTheNewLatencyExactly)
 {
     auto& p = prepare (true);
-    for (const auto [from, to] : latencyChanges)
+    for (const auto& [from, to] : latencyChanges)
     {
         RollingPlayHead head (120.0, audioRate);
         startRound (p, head, from);
