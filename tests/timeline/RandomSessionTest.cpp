@@ -371,6 +371,7 @@ private:
         const auto onTimeMs = std::max (calledMs, streamMs + blockMs);
         streamMs = onTimeMs;
         const auto latestMs = timing.latestDue (onTimeMs, returnedMs + (onTimeMs - calledMs), latency, blockMs);
+        lastBlockLatestEndMs = latestMs;
         for (auto h = from; h < handOvers.log.size(); ++h)
         {
             const auto& handed = handOvers.log[h];
@@ -660,7 +661,9 @@ private:
             return;
         noteAutomation (automated->first, automated->second, "message thread", std::nullopt);
         timing.otherThreadPlaced (nowMs(), latencyInEffect());
-        messageThreadValueDueMs = nowMs() + latencyInEffect() + MidiOutputSender::audioPollMs;
+        // Where the audio side's timeline stands: with the end of the last block while the host
+        // plays on, else at the latency set.
+        messageThreadValueDueMs = std::max (nowMs() + latencyInEffect() + MidiOutputSender::audioPollMs, lastBlockLatestEndMs);
         expectReadBack (automated->first, automated->second, automate (automated->first, automated->second), "message thread");
         if (automated->first == PARAM_PROGRAM_NUMBER)
             placement.selection (nowMs());
@@ -1526,6 +1529,7 @@ private:
     bool bypassed = false, offline = false, audioStopped = false, checkLatencyAtStart = false;
     bool wayClosesWithNextBlock = false, lastBlockOffline = false, lastBlockBypassed = false;
     double messageThreadValueDueMs = -1.0e300;  // at most, of the message thread's last host value
+    double lastBlockLatestEndMs = -1.0e300;     // where the last real-time block ended at the latest
     int lastBlockLatencyMs = 0, segment = 0;  // segment: see HostTiming::notePlayed
     double streamMs = -1.0e300;  // when the last real-time block was due to be called
     // Where each block began in the host's playing, counting every block (the audio side counts
