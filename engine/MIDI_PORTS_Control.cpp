@@ -217,17 +217,21 @@ void MIDI_PORTS_Control::sendMessageAtSample (const juce::MidiMessage& message, 
 }
 
 // A host value keeps its order with the other delayed ones; a panel's edit leaves at once.
-bool MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue)
+std::optional<double> MIDI_PORTS_Control::sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue)
 {
     if (! outputOpen)
-        return false;
+        return std::nullopt;
     const auto nowMs = audioNowMs();
-    if (! hostValue)
-        return sender.sendNrpn (controllers, nowMs, repeatsParameter, false);
-    const auto timelineGoesOn = nowMs <= timelineGoesOnUntilMs.load();
-    const auto latencyMs = timelineGoesOn ? 0.0 : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
-    const auto dueMs = nowMs + MidiOutputSender::audioPollMs + latencyMs;
-    return sender.sendNrpn (controllers, juce::jmax (dueMs, audioEndMs.load(), lastAudioDueMs.load()), repeatsParameter, true);
+    auto dueMs = nowMs;
+    if (hostValue)
+    {
+        const auto timelineGoesOn = nowMs <= timelineGoesOnUntilMs.load();
+        const auto latencyMs = timelineGoesOn ? 0.0 : (double) juce::jmax (0, latencySet != nullptr ? latencySet() : 0);
+        dueMs = juce::jmax (nowMs + MidiOutputSender::audioPollMs + latencyMs, audioEndMs.load(), lastAudioDueMs.load());
+    }
+    if (! sender.sendNrpn (controllers, dueMs, repeatsParameter, hostValue))
+        return std::nullopt;
+    return dueMs;
 }
 
 void MIDI_PORTS_Control::setRenderingOffline (bool offline)

@@ -6,6 +6,7 @@
 #include "engine/MidiOutputSender.h"
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // One available MIDI device and, while it is open, the device itself. Shared by reference count.
 class MidiDeviceListEntry : public juce::ReferenceCountedObject
@@ -66,8 +67,11 @@ public:
     // An NRPN (MidiOutputSender::sendNrpn) from a thread other than the audio thread's: a panel's
     // edit leaves at once; the host's value (hostValue) is due where the audio side's timeline
     // stands now (with the block after the last one begun), so that it lands where the host's
-    // playing is now and no block has to wait for it.
-    bool sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue);
+    // playing is now and no block has to wait for it. Gives the due time it was handed over with
+    // (the output may keep it later still), or nothing when it was not.
+    std::optional<double> sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue);
+    // The output's clock, which due times are on.
+    double clockNowMs() { return audioNowMs(); }
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
     // the audio side) is one thread's at a time. A block holds it while it plays; automation on an

@@ -8,6 +8,7 @@
 #include "engine/EventCode.h"
 #include "engine/HostBacklog.h"
 #include "engine/PendingEditBytes.h"
+#include "engine/ValuesInFlight.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
 #include "engine/RetryTimer.h"
@@ -290,6 +291,7 @@ private:
     void continueBankReceive (int bank, int program);
     void loadEditBufferFromSlot();
     void followDeviceSelection (int index);
+    void keepValuesInFlight();
     void selectPort (bool isInput, int number);
     void publishLatencies();
     void selectHostProgram (int bank, int program);
@@ -355,6 +357,7 @@ private:
     juce::uint32 hostReplacesFollowed = 0;
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     PendingEditBytes pendingEditBytes;
+    ValuesInFlight valuesInFlight;  // what of the edit buffer the instrument has not had yet
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set

@@ -39,8 +39,10 @@ void MidiCntrState::sendParameterNrpn (int id, int value, bool hostValue)
         return;
     const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
     const juce::SpinLock::ScopedLockType sl (otherNrpnLock);
-    const bool sent = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, hostValue);
-    otherLastNrpnParam = sent ? id : -1;
+    const auto dueMs = ports->sendNrpn (controllers.data(), otherLastNrpnParam == id, hostValue);
+    otherLastNrpnParam = dueMs.has_value() ? id : -1;
+    if (dueMs.has_value())
+        valuesInFlight.sent (id, value & 0xFF, *dueMs);
 }
 
 // The audio thread's, on its timeline (MIDI_PORTS_Control::audioDueAt): its latency is the block's.
@@ -52,6 +54,8 @@ void MidiCntrState::sendAudioParameterNrpn (int id, int value, double dueMs)
     const auto controllers = nrpnControllers (juce::jlimit (1, 16, midiChannel.load()), nrpn, juce::jlimit (0, 0x3FFF, value));
     const bool sent = ports->sendAudioNrpn (controllers.data(), audioLastNrpnParam == id, dueMs);
     audioLastNrpnParam = sent ? id : -1;
+    if (sent)
+        valuesInFlight.sent (id, value & 0xFF, dueMs);
 }
 
 // A global parameter, outside the map: sent as it stands, which the output takes as a change of

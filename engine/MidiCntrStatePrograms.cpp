@@ -64,13 +64,22 @@ void MidiCntrState::selectProgramFromDevice (int bank, int program)
 void MidiCntrState::followDeviceSelection (int index)
 {
     if (programChangeAutomation)
-    {
         selectProgram (index, false, true);
-        return;
+    else
+    {
+        const EngineLock::ScopedLockType sl (lock);
+        setProgramLocation (index);
+        loadEditBufferFromSlot();
     }
+    keepValuesInFlight();
+}
+
+// The instrument chose its program before the values the plug-in handed over and has not yet
+// delivered: they land on the instrument after its choice, so they hold in the plug-in too.
+void MidiCntrState::keepValuesInFlight()
+{
     const EngineLock::ScopedLockType sl (lock);
-    setProgramLocation (index);
-    loadEditBufferFromSlot();
+    valuesInFlight.forEachDueAfter (ports->clockNowMs(), [this] (int byte, int value) { programBank.setEditBufferByte (byte, (juce::uint8) value); });
 }
 
 // Read from the published index, so that no reader waits for `lock`; every change of the

@@ -160,6 +160,28 @@ TEST_F (EditOrder, APanelEditWaitsForTheHostsValueSetOnTheMessageThread)
     EXPECT_EQ (editByte (hostParameter), 14);
 }
 
+// The instrument chooses a program by itself while a value the host set is still on its way to
+// it: the instrument takes the value after its choice, so the plug-in keeps it on the program
+// chosen too, whether that is another program or the one in use chosen again.
+TEST_F (EditOrder, AValueStillOnItsWayHoldsOnAProgramTheInstrumentChooses)
+{
+    const struct { const char* name; ProgramLocation to; int value; } cases[] {
+        { "another program", { 1, 40 }, 15 },
+        { "the program in use", { 1, 40 }, 16 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        received();
+        automate (hostParameter, c.value);
+        instrument.chooseProgram (c.to.bank, c.to.program);
+        EXPECT_EQ (received(), "nrpn19=" + std::to_string (c.value));
+        EXPECT_EQ (instrument.getEditBuffer()[hostParameter], c.value);
+        EXPECT_EQ (engine().getProgramLocation().index(), c.to.index());
+        EXPECT_EQ (editByte (hostParameter), c.value);
+    }
+}
+
 // The host automates a value, the panel sends the edit buffer, and the host automates the value
 // again before its next block: the dump waits for the first value, and the second for the dump.
 TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
