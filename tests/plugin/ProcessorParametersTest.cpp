@@ -91,8 +91,8 @@ TEST_F (ProcessorParametersTest, AutomationWritesTheEditBufferAndSendsTheNrpnOnl
 
     p.setParameter (10, (float) value / (float) maximum);
     EXPECT_EQ (editByte (id), value);
-    ASSERT_TRUE (instrument.waitForReceived (1, 2000));
-    const auto sent = instrument.getReceived().size();
+    const auto sent = sentUpToMarker().size();  // the whole NRPN, not only its first controllers
+    ASSERT_GT (sent, 0u);
 
     p.setParameter (10, (float) value / (float) maximum);
     EXPECT_EQ (sentUpToMarker().size(), sent) << "an unchanged value sends nothing";
