@@ -351,6 +351,9 @@ private:
     // back of every value that waits so, until it is applied or dropped.
     std::atomic<bool> hostSelectionWaits { false };
     PendingEditBytes editsBehindSelection, valuesBehindSelection;
+    // Of editsBehindSelection, what was automated before a choice a worker kept pending since: it
+    // is made before that choice.
+    PendingEditBytes editsBeforePendingSelection;
     // How often the host replaced the edit buffer, and how many of those the audio side has
     // followed (dropHostChangesReplaced).
     std::atomic<juce::uint32> hostReplaces { 0 };

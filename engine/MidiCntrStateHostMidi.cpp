@@ -98,6 +98,7 @@ void MidiCntrState::dropWaitingHostChanges()
 {
     dropPendingEditBytes();
     editsBehindSelection.drop();
+    editsBeforePendingSelection.drop();
     valuesBehindSelection.drop();
     pendingHostBank = pendingHostProgram = -1;
     requestedHostLocation = -1;
@@ -278,7 +279,9 @@ void MidiCntrState::selectHostProgram (int bank, int program)
         }
     }
     // Made after what waits: now, when `lock` is free, on the audio side; else by the next block,
-    // and what the host automates meanwhile waits behind it.
+    // and what the host automates meanwhile waits behind it. What other workers automated behind
+    // an earlier selection comes before this one.
+    editsBehindSelection.takeEach ([this] (int id, int value) { editsBeforePendingSelection.store (id, (juce::uint8) value); });
     keepHostSelectionPending (bank, program);
     hostSelectionWaits = true;
     if (ownsAudioSide())
@@ -305,9 +308,10 @@ void MidiCntrState::noteRequestedHostSelection (int bank, int program)
 }
 
 // The audio side applies what the host changed, when `lock` is free; otherwise that keeps
-// waiting, and what other workers left joins the backlog. The backlog plays in its order, then a
-// choice kept pending (another worker's, or one the backlog had no room for) goes out with the
-// next of the audio side's messages, and then what other workers automated behind it.
+// waiting, and what other workers left joins the backlog. The backlog plays in its order, then
+// what other workers automated before a choice kept pending (another worker's, or one the
+// backlog had no room for), the choice with the next of the audio side's messages, and then what
+// other workers automated behind it.
 void MidiCntrState::applyHostChanges()
 {
     jassert (ownsAudioSide());
@@ -322,6 +326,7 @@ void MidiCntrState::applyHostChanges()
     if (hasHostBacklog())
         playHostBacklog();
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    editsBeforePendingSelection.takeEach ([this] (int id, int value) { applyEdit (id, value, ports->audioDueAt (0)); });
     if (bank >= 0 || program >= 0)
         selectFromHost (bank, program, ports->audioDueAt (0));
     applyEditBytesAfterBacklog();
@@ -342,7 +347,9 @@ void MidiCntrState::followOtherWorkers()
 // behind them too.
 void MidiCntrState::queueOtherWorkersChanges()
 {
+    // The choice is taken before what came ahead of it: a worker leaves that before it stores it.
     const auto bank = pendingHostBank.exchange (-1), program = pendingHostProgram.exchange (-1);
+    editsBeforePendingSelection.takeEach ([this] (int id, int value) { keepEditBehindBacklog (id, value); });
     if (bank >= 0 || program >= 0)
     {
         if (hostBacklog.addSelection (bank, program, ports->audioDueAt (0)))

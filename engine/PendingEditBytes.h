@@ -13,9 +13,9 @@
 // the order of the host's calls. (The engine keeps the values that wait behind a host's program
 // selection this way too.)
 //
-// store, read, take and forget may run on any thread at any time; applyTo, takeEach and drop run
-// with the engine's lock held. A byte stored while they run is either taken by them or waits for
-// the next.
+// store, read, take, forget and takeEach may run on any thread at any time (each byte is taken
+// once, by one taker); applyTo and drop run with the engine's lock held. A byte stored while they
+// run is either taken by them or waits for the next.
 class PendingEditBytes
 {
 public:

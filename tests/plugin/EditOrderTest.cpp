@@ -104,6 +104,19 @@ protected:
         return texts.joinIntoString (" ").toStdString();
     }
 
+    // Runs a job on its own thread from inside the block, while the block holds the audio side.
+    struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
+    {
+        double nowMs() override
+        {
+            if (auto job = std::exchange (duringNextBlock, nullptr))
+                onWorker (job);
+            return MidiOutputQueue::nowMs();
+        }
+        void handedOver (const juce::uint8*, int, double) override {}
+        std::function<void()> duringNextBlock;
+    };
+
     int hostParameter = 0, otherParameter = 0;
     int selectionMsb = -1, selectionLsb = -1;  // the NRPN the instrument has selected
 };
@@ -248,18 +261,7 @@ TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
 // once, and lands on the program chosen, in the plug-in and on the instrument.
 TEST_F (EditOrder, AValueAutomatedWhileAnotherWorkerPlaysComesAfterAWaitingProgramChange)
 {
-    // Runs a job on its own thread from inside the block, while the block holds the audio side.
-    struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
-    {
-        double nowMs() override
-        {
-            if (auto job = std::exchange (duringNextBlock, nullptr))
-                onWorker (job);
-            return MidiOutputQueue::nowMs();
-        }
-        void handedOver (const juce::uint8*, int, double) override {}
-        std::function<void()> duringNextBlock;
-    } probe;
+    DuringTheBlock probe;
     engine().ports->setAudioSendProbe (&probe);
 
     constexpr int value = 42;
@@ -288,6 +290,35 @@ TEST_F (EditOrder, AValueAutomatedWhileAnotherWorkerPlaysComesAfterAWaitingProgr
     EXPECT_EQ (received(), "pc12 nrpn19=42");
     EXPECT_EQ (editByte (hostParameter), value);
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
+}
+
+// As above, and after the value the other worker chooses another program, while the first still
+// plays that block: the value lands on the program chosen before it, then the later choice comes.
+TEST_F (EditOrder, AValueAutomatedBehindAWaitingProgramChangeComesBeforeTheNextOneOfAnotherWorker)
+{
+    DuringTheBlock probe;
+    engine().ports->setAudioSendProbe (&probe);
+    engine().programChangeAutomation = true;
+    constexpr int value = 43, laterProgram = 20;
+    juce::MidiBuffer programChange;
+    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+    {
+        LockHolder held (engine().lock);
+        onWorker ([&]
+        {
+            playBlock (programChange);
+            probe.duringNextBlock = [&] { automate (hostParameter, value); automate (PARAM_PROGRAM_NUMBER, laterProgram); };
+            playBlock();
+        });
+        ASSERT_TRUE (held.releaseInTime());
+    }
+    bool played = false;
+    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    engine().ports->setAudioSendProbe (nullptr);
+
+    EXPECT_EQ (received(), "pc12 nrpn19=43 pc" + std::to_string (laterProgram));
+    EXPECT_EQ (engine().getProgramLocation().index(), laterProgram);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
