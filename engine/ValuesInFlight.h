@@ -44,8 +44,8 @@ public:
     }
 
 private:
-    // Due times in sixteenths of a millisecond above the 14 bits of an NRPN value.
-    static constexpr int valueBits = 14;
+    // Due times in sixteenths of a millisecond above the edit byte's 8 bits.
+    static constexpr int valueBits = 8;
     static constexpr juce::uint64 valueMask = (1u << valueBits) - 1;
     static juce::uint64 ticksOf (double ms) noexcept { return ms > 0.0 ? (juce::uint64) (ms * 16.0) : 0; }
 

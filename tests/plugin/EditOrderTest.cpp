@@ -117,6 +117,31 @@ protected:
         std::function<void()> duringNextBlock;
     };
 
+    // While another thread holds the engine's lock, a worker plays a block with a host program
+    // change (to 12), which waits, then a block during which another worker runs the job, truly at
+    // once; then a block finds the lock free and makes what waited.
+    void playWhileAProgramChangeWaits (const std::function<void()>& job)
+    {
+        DuringTheBlock probe;
+        engine().ports->setAudioSendProbe (&probe);
+        struct ProbeUnset { MIDI_PORTS_Control& ports; ~ProbeUnset() { ports.setAudioSendProbe (nullptr); } } unset { *engine().ports };
+        juce::MidiBuffer programChange;
+        programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
+        {
+            LockHolder held (engine().lock);
+            onWorker ([&]
+            {
+                playBlock (programChange);
+                probe.duringNextBlock = job;
+                playBlock();
+            });
+            ASSERT_TRUE (held.releaseInTime());
+        }
+        bool played = false;
+        onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+        ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    }
+
     int hostParameter = 0, otherParameter = 0;
     int selectionMsb = -1, selectionLsb = -1;  // the NRPN the instrument has selected
 };
@@ -261,30 +286,12 @@ TEST_F (EditOrder, AFreshWorkersFirstAutomationKeepsItsPlaceAmongTheNotes)
 // once, and lands on the program chosen, in the plug-in and on the instrument.
 TEST_F (EditOrder, AValueAutomatedWhileAnotherWorkerPlaysComesAfterAWaitingProgramChange)
 {
-    DuringTheBlock probe;
-    engine().ports->setAudioSendProbe (&probe);
-
     constexpr int value = 42;
     const auto row = engine().parameterTable.rowOfParameter (hostParameter);
     const auto index = engine().hostParameterMap.hostIndexOfRow (row);
-    juce::MidiBuffer programChange;
-    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
     float readBack = -1.0f;
-    {
-        LockHolder held (engine().lock);
-        onWorker ([&]
-        {
-            playBlock (programChange);
-            probe.duringNextBlock = [&] { automate (hostParameter, value); readBack = processor->getParameter (index); };
-            playBlock();
-        });
-        ASSERT_TRUE (held.releaseInTime());
-    }
+    playWhileAProgramChangeWaits ([&] { automate (hostParameter, value); readBack = processor->getParameter (index); });
     EXPECT_FLOAT_EQ (readBack, (float) value / (float) engine().parameterTable.getMaximum (row));
-    bool played = false;
-    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
-    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
-    engine().ports->setAudioSendProbe (nullptr);
 
     EXPECT_EQ (engine().getProgramLocation().program, 12);
     EXPECT_EQ (received(), "pc12 nrpn19=42");
@@ -296,26 +303,9 @@ TEST_F (EditOrder, AValueAutomatedWhileAnotherWorkerPlaysComesAfterAWaitingProgr
 // plays that block: the value lands on the program chosen before it, then the later choice comes.
 TEST_F (EditOrder, AValueAutomatedBehindAWaitingProgramChangeComesBeforeTheNextOneOfAnotherWorker)
 {
-    DuringTheBlock probe;
-    engine().ports->setAudioSendProbe (&probe);
     engine().programChangeAutomation = true;
     constexpr int value = 43, laterProgram = 20;
-    juce::MidiBuffer programChange;
-    programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
-    {
-        LockHolder held (engine().lock);
-        onWorker ([&]
-        {
-            playBlock (programChange);
-            probe.duringNextBlock = [&] { automate (hostParameter, value); automate (PARAM_PROGRAM_NUMBER, laterProgram); };
-            playBlock();
-        });
-        ASSERT_TRUE (held.releaseInTime());
-    }
-    bool played = false;
-    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
-    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
-    engine().ports->setAudioSendProbe (nullptr);
+    playWhileAProgramChangeWaits ([&] { automate (hostParameter, value); automate (PARAM_PROGRAM_NUMBER, laterProgram); });
 
     EXPECT_EQ (received(), "pc12 nrpn19=43 pc" + std::to_string (laterProgram));
     EXPECT_EQ (engine().getProgramLocation().index(), laterProgram);
