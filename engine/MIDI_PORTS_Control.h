@@ -191,8 +191,13 @@ private:
     void publishTimeline (double nowMs, double lengthMs) noexcept;
     void unpublishTimeline() noexcept;
     bool inAudioBlock = false, renderingOffline = false;
-    AudioSendProbe* audioProbe = nullptr;
-    double audioNowMs() { return audioProbe != nullptr ? audioProbe->nowMs() : MidiOutputQueue::nowMs(); }
+    // Read by every thread that places a message or reads the clock (the input thread too).
+    std::atomic<AudioSendProbe*> audioProbe { nullptr };
+    double audioNowMs()
+    {
+        const auto p = audioProbe.load();
+        return p != nullptr ? p->nowMs() : MidiOutputQueue::nowMs();
+    }
     // What the audio side hands over next comes after what other threads placed after its own;
     // what it gave due times while no output was open reached none and holds nothing back, while
     // what the sender may still hold keeps its place before it.
@@ -203,7 +208,11 @@ private:
         audioTimeline.noEarlierThan (sender.earliestForAudioSide());
     }
     std::atomic<bool> outputOpenedSinceAudio { false };  // an output opened where none was
-    void probe (const juce::uint8* data, int size, double dueMs) { if (audioProbe != nullptr) audioProbe->handedOver (data, size, dueMs); }
+    void probe (const juce::uint8* data, int size, double dueMs)
+    {
+        if (const auto p = audioProbe.load(); p != nullptr)
+            p->handedOver (data, size, dueMs);
+    }
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MIDI_PORTS_Control)
 };

@@ -303,6 +303,7 @@ private:
     void keepEditBehindBacklog (int id, int value);
     void followOtherWorkers();
     void queueOtherWorkersChanges();
+    void releaseEditsBehindSelection();
     void applyEditsBehindSelection();
     void storeEditByteFromHost (int id, int value);
     void sendAudioParameterNrpn (int id, int value, double dueMs);

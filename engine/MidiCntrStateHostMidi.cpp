@@ -359,6 +359,28 @@ void MidiCntrState::queueOtherWorkersChanges()
     }
     if (hasHostBacklog())
         editsBehindSelection.takeEach ([this] (int id, int value) { keepEditBehindBacklog (id, value); });
+    else
+        releaseEditsBehindSelection();
+}
+
+// Nothing of the host's waits any more (a choice of the message thread's replaced what waited):
+// what other workers kept behind it goes their usual way now, the byte waiting for `lock` and the
+// NRPN in its place in the block.
+void MidiCntrState::releaseEditsBehindSelection()
+{
+    hostSelectionWaits = false;
+    editsBehindSelection.takeEach ([this] (int id, int value)
+    {
+        valuesBehindSelection.forget (id, value & 0xFF);
+        if (const auto newer = hostValuesSinceAudio[(size_t) id].load(); newer >= 0)
+            value = newer;
+        pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
+        sendAudioParameterNrpn (id, value, ports->audioDueAt (0));
+        postEvent (EventCodes::parameter (id, value & 0xFF));
+    });
+    // As in applyEditsBehindSelection: a choice another worker kept since still waits.
+    if (pendingHostBank.load() >= 0 || pendingHostProgram.load() >= 0)
+        hostSelectionWaits = true;
 }
 
 // An automated value behind the backlog, in its turn; with no room there, its byte still takes

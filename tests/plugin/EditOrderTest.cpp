@@ -311,4 +311,41 @@ TEST_F (EditOrder, AValueAutomatedBehindAWaitingProgramChangeComesBeforeTheNextO
     EXPECT_EQ (engine().getProgramLocation().index(), laterProgram);
 }
 
+// Another worker's program choice, kept for the next block, is replaced by the message thread's
+// before any block makes it: nothing of the host's waits any more. While another thread then holds
+// the engine's lock, a value automated on a worker while another plays a block keeps its place
+// before the next block's note, and lands on the program the message thread chose.
+TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWaitsForNothing)
+{
+    engine().programChangeAutomation = true;
+    constexpr int value = 44, replacedProgram = 20, chosenProgram = 30;
+    DuringTheBlock probe;
+    engine().ports->setAudioSendProbe (&probe);
+    struct ProbeUnset { MIDI_PORTS_Control& ports; ~ProbeUnset() { ports.setAudioSendProbe (nullptr); } } unset { *engine().ports };
+
+    probe.duringNextBlock = [&] { automate (PARAM_PROGRAM_NUMBER, replacedProgram); };
+    onWorker ([&] { playBlock(); });
+    automate (PARAM_PROGRAM_NUMBER, chosenProgram);
+    juce::MidiBuffer note;
+    note.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
+    {
+        LockHolder held (engine().lock);
+        onWorker ([&]
+        {
+            probe.duringNextBlock = [&] { automate (hostParameter, value); };
+            playBlock();
+            playBlock (note);
+        });
+        ASSERT_TRUE (held.releaseInTime());
+    }
+
+    EXPECT_EQ (received(), "pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
+    bool played = false;
+    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    EXPECT_EQ (engine().getProgramLocation().index(), chosenProgram);
+    EXPECT_EQ (editByte (hostParameter), value);
+    EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
