@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353, 1550505036, 1551470370, 1551475440, 1552445147, 1553035737 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353, 1550505036, 1551470370, 1551475440, 1552445147, 1553035737, 1554355368 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -1007,7 +1007,8 @@ private:
             case 1:
             {
                 const auto parameter = engine().nrpnMap.parameterOfNrpn (knobNrpns[pick ((int) std::size (knobNrpns))]);
-                const int value = pick (maximumOf (parameter) + 1);
+                // Another value than the plug-in holds, so that reading it back shows the knob taken.
+                const int value = (readBack (parameter) + 1 + pick (maximumOf (parameter))) % (maximumOf (parameter) + 1);
                 note ("instrument A's knob: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
                 a.turnKnob (parameter, value);
                 expect (eventually ([&] { drainMessages(); return readBack (parameter) == value; }, 5000),
