@@ -297,7 +297,8 @@ private:
     void selectHostProgram (int bank, int program);
     void applyHostChanges();
     void applyEditBytesAfterBacklog();
-    void applyEdit (int id, int value, double dueMs);
+    enum class EditByteStore { editBuffer, untilLockIsFree };
+    void applyEdit (int id, int value, double dueMs, EditByteStore store = EditByteStore::editBuffer);
     void automateEditByte (int id, int value);
     bool keepBehindWaitingSelection (int id, int value);
     void keepEditBehindBacklog (int id, int value);

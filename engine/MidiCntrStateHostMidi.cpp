@@ -369,15 +369,7 @@ void MidiCntrState::queueOtherWorkersChanges()
 void MidiCntrState::releaseEditsBehindSelection()
 {
     hostSelectionWaits = false;
-    editsBehindSelection.takeEach ([this] (int id, int value)
-    {
-        valuesBehindSelection.forget (id, value & 0xFF);
-        if (const auto newer = hostValuesSinceAudio[(size_t) id].load(); newer >= 0)
-            value = newer;
-        pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
-        sendAudioParameterNrpn (id, value, ports->audioDueAt (0));
-        postEvent (EventCodes::parameter (id, value & 0xFF));
-    });
+    editsBehindSelection.takeEach ([this] (int id, int value) { applyEdit (id, value, ports->audioDueAt (0), EditByteStore::untilLockIsFree); });
     // As in applyEditsBehindSelection: a choice another worker kept since still waits.
     if (pendingHostBank.load() >= 0 || pendingHostProgram.load() >= 0)
         hostSelectionWaits = true;

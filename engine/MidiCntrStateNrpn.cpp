@@ -156,13 +156,18 @@ void MidiCntrState::storeEditByteFromHost (int id, int value)
     valuesBehindSelection.take (id);  // what waits reads back as this, and takes it when applied
 }
 
-// An automated edit that waited behind a host program selection; `lock` is held.
-void MidiCntrState::applyEdit (int id, int value, double dueMs)
+// An automated edit that waited behind a host program selection, made now; a value the message
+// thread set since takes its place. Its byte goes into the edit buffer with `lock` held, or else
+// waits for the lock as the audio side's automation does.
+void MidiCntrState::applyEdit (int id, int value, double dueMs, EditByteStore store)
 {
     valuesBehindSelection.forget (id, value & 0xFF);
     if (const auto newer = hostValuesSinceAudio[(size_t) id].load(); newer >= 0)
         value = newer;
-    programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+    if (store == EditByteStore::editBuffer)
+        programBank.setEditBufferByte (id, (juce::uint8) (value & 0xFF));
+    else
+        pendingEditBytes.store (id, (juce::uint8) (value & 0xFF));
     sendAudioParameterNrpn (id, value, dueMs);
     postEvent (parameter (id, value & 0xFF));
 }

@@ -104,9 +104,12 @@ protected:
         return texts.joinIntoString (" ").toStdString();
     }
 
-    // Runs a job on its own thread from inside the block, while the block holds the audio side.
+    // Runs a job on its own thread from inside the block, while the block holds the audio side;
+    // looks into the ports' blocks while it lives.
     struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
     {
+        explicit DuringTheBlock (MIDI_PORTS_Control& p) : ports (p) { ports.setAudioSendProbe (this); }
+        ~DuringTheBlock() override { ports.setAudioSendProbe (nullptr); }
         double nowMs() override
         {
             if (auto job = std::exchange (duringNextBlock, nullptr))
@@ -114,17 +117,24 @@ protected:
             return MidiOutputQueue::nowMs();
         }
         void handedOver (const juce::uint8*, int, double) override {}
+        MIDI_PORTS_Control& ports;
         std::function<void()> duringNextBlock;
     };
+
+    // On a worker, a block that finds the engine's lock free and makes what waited for it.
+    void playABlockOnAWorkerWithTheLockFree()
+    {
+        bool played = false;
+        onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
+        ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    }
 
     // While another thread holds the engine's lock, a worker plays a block with a host program
     // change (to 12), which waits, then a block during which another worker runs the job, truly at
     // once; then a block finds the lock free and makes what waited.
     void playWhileAProgramChangeWaits (const std::function<void()>& job)
     {
-        DuringTheBlock probe;
-        engine().ports->setAudioSendProbe (&probe);
-        struct ProbeUnset { MIDI_PORTS_Control& ports; ~ProbeUnset() { ports.setAudioSendProbe (nullptr); } } unset { *engine().ports };
+        DuringTheBlock probe { *engine().ports };
         juce::MidiBuffer programChange;
         programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
         {
@@ -137,9 +147,7 @@ protected:
             });
             ASSERT_TRUE (held.releaseInTime());
         }
-        bool played = false;
-        onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
-        ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+        playABlockOnAWorkerWithTheLockFree();
     }
 
     int hostParameter = 0, otherParameter = 0;
@@ -247,9 +255,7 @@ TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhi
     }
     automate (otherParameter, 10);
     sendEditBufferFromPanel();
-    bool played = false;
-    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
-    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    playABlockOnAWorkerWithTheLockFree();
     EXPECT_EQ (engine().getProgramLocation().program, 12);
     EXPECT_EQ (received(), "nrpn20=10 dump pc12");
 }
@@ -319,10 +325,7 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWai
 {
     engine().programChangeAutomation = true;
     constexpr int value = 44, replacedProgram = 20, chosenProgram = 30;
-    DuringTheBlock probe;
-    engine().ports->setAudioSendProbe (&probe);
-    struct ProbeUnset { MIDI_PORTS_Control& ports; ~ProbeUnset() { ports.setAudioSendProbe (nullptr); } } unset { *engine().ports };
-
+    DuringTheBlock probe { *engine().ports };
     probe.duringNextBlock = [&] { automate (PARAM_PROGRAM_NUMBER, replacedProgram); };
     onWorker ([&] { playBlock(); });
     automate (PARAM_PROGRAM_NUMBER, chosenProgram);
@@ -340,9 +343,7 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWai
     }
 
     EXPECT_EQ (received(), "pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
-    bool played = false;
-    onWorker ([&] { played = playABlockWithTheLockFree ([this] { playBlock(); }); });
-    ASSERT_TRUE (played) << "another thread held the engine's lock for 5 s";
+    playABlockOnAWorkerWithTheLockFree();
     EXPECT_EQ (engine().getProgramLocation().index(), chosenProgram);
     EXPECT_EQ (editByte (hostParameter), value);
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
