@@ -63,7 +63,7 @@ constexpr int stepsPerSession = 70;
 
 constexpr int blockSize = 512;
 constexpr double rates[] = { 44100.0, 48000.0 };  // sample-rate indices 0 and 1
-constexpr int latenciesMs[] = { 0, 20, 80, 150, 250 };
+constexpr int latenciesMs[] = { 0, 20, 30, 80, 150, 250 };
 constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
 constexpr int knobNrpns[] = { 22, 27, 28 };  // turned on the instrument, never automated
 constexpr int channelsUsed[] = { 1, 2 };
