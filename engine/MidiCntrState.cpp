@@ -49,6 +49,13 @@ void MidiCntrState::fillBanks()
 void MidiCntrState::setProgramLocation (int index, int bank, int slot)
 {
     const EngineLock::ScopedLockType sl (lock);
+    placeProgramLocation (index, bank, slot);
+    ownChoiceMs = std::max (ownChoiceMs, ports->clockNowMs());
+}
+
+// Call with `lock` held.
+void MidiCntrState::placeProgramLocation (int index, int bank, int slot)
+{
     if (index < 0)
     {
         currentBank = bank;

@@ -57,7 +57,9 @@ public:
     ~MidiCntrState() override;
 
     // Program locations: n in 0-791 is bank n / 99, slot n % 99. A negative index takes bank
-    // and slot as given; an index beyond the banks changes nothing.
+    // and slot as given; an index beyond the banks changes nothing. This is the plug-in's own
+    // choice (the host's, the panel's): a choice of the instrument's that arrived before it gives
+    // way to it (followDeviceSelection).
     void setProgramLocation (int index, int bank = 0, int slot = 0);
 
     // Event codes and listeners. Posting never waits and never allocates; codes are kept only
@@ -174,7 +176,8 @@ public:
     void sendNrpnToDevice (int nrpn, int value);
     void sendPitchBend (int channel, int value14);
     void selectProgram (int index, bool toDevice, bool toHost);
-    void selectProgramFromDevice (int bank, int program);
+    // A choice of the instrument's, arrived at arrivalMs (on the output's clock).
+    void selectProgramFromDevice (int bank, int program, double arrivalMs);
     ProgramLocation getProgramLocation() const;  // any thread, no lock
     // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, including what the
     // host chose that is not yet applied. Takes no lock, so the audio thread may call it.
@@ -254,6 +257,10 @@ public:
     const HostParameterMap hostParameterMap { parameterTable };
     const NrpnMap nrpnMap;
     int currentBank = 0, currentProgram = 0;
+    // Under `lock`: when the plug-in last chose a location, or the time its choice is due on the
+    // instrument when later. A choice of the instrument's that arrived before this is older: the
+    // instrument takes the plug-in's after its own.
+    double ownChoiceMs = 0.0;
     NrpnAssembler incomingNrpn;  // MIDI input thread only
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
@@ -290,7 +297,10 @@ private:
     void goOnline();
     void continueBankReceive (int bank, int program);
     void loadEditBufferFromSlot();
-    void followDeviceSelection (int index);
+    void placeProgramLocation (int index, int bank = 0, int slot = 0);
+    void followDeviceSelection (int index, double arrivalMs);
+    void tellHostOfProgram (int bank, int program);
+    double arrivalOf (const juce::MidiMessage& fromDevice);
     void keepValuesInFlight();
     void selectPort (bool isInput, int number);
     void publishLatencies();

@@ -188,6 +188,7 @@ bool MidiCntrState::selectFromHost (int bank, int program, double dueMs)
         const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (to.program & 0x7f) };
         ports->sendAudioAt (bankSelect, 3, dueMs);
         ports->sendAudioAt (programChange, 2, dueMs);
+        ownChoiceMs = std::max (ownChoiceMs, dueMs);
     }
     return true;
 }

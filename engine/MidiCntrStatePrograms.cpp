@@ -24,17 +24,20 @@ void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
     }
 
     if (toHost)
-    {
-        if (programChangeAutomation)
-            broadcastParameterChange (PARAM_PROGRAM_NUMBER, bank * ProgramFormat::programsPerBank + program);
-        queueController (hostMidiChannel, 32, bank);
-        queueProgramChange (hostMidiChannel, program);
-    }
+        tellHostOfProgram (bank, program);
     if (toDevice && ports->outputOpen)
     {
         ports->sendController (midiChannel, 32, bank);
         ports->sendProgramChange (midiChannel, program);
     }
+}
+
+void MidiCntrState::tellHostOfProgram (int bank, int program)
+{
+    if (programChangeAutomation)
+        broadcastParameterChange (PARAM_PROGRAM_NUMBER, bank * ProgramFormat::programsPerBank + program);
+    queueController (hostMidiChannel, 32, bank);
+    queueProgramChange (hostMidiChannel, program);
 }
 
 // The edit buffer := the program at the current location. Call with `lock` held.
@@ -47,7 +50,7 @@ void MidiCntrState::loadEditBufferFromSlot()
 }
 
 // Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
-void MidiCntrState::selectProgramFromDevice (int bank, int program)
+void MidiCntrState::selectProgramFromDevice (int bank, int program, double arrivalMs)
 {
     if (! isBank (bank) || ! isSlot (program))
         return;
@@ -56,22 +59,39 @@ void MidiCntrState::selectProgramFromDevice (int bank, int program)
         if (program == currentProgram && bank == currentBank)
             return;
     }
-    followDeviceSelection (bank * ProgramFormat::programsPerBank + program);
+    followDeviceSelection (bank * ProgramFormat::programsPerBank + program, arrivalMs);
 }
 
-// With program-change automation the host follows the instrument's choice; call without `lock`
-// held, since the host is told through the cable.
-void MidiCntrState::followDeviceSelection (int index)
+// Unless the plug-in chose a program since the instrument's choice arrived (a choice waits here
+// for `lock` while another thread holds it): the instrument takes the plug-in's after its own, so
+// the plug-in keeps it. With program-change automation the host follows the instrument's choice;
+// call without `lock` held, since the host is told through the cable.
+void MidiCntrState::followDeviceSelection (int index, double arrivalMs)
 {
-    if (programChangeAutomation)
-        selectProgram (index, false, true);
-    else
+    int bank, program;
     {
         const EngineLock::ScopedLockType sl (lock);
-        setProgramLocation (index);
+        if (ownChoiceMs > arrivalMs)
+            return;
+        placeProgramLocation (index);
         loadEditBufferFromSlot();
+        bank = currentBank;
+        program = currentProgram;
     }
+    if (programChangeAutomation)
+        tellHostOfProgram (bank, program);
     keepValuesInFlight();
+}
+
+// When a message of the instrument's arrived, on the output's clock: the input port stamps it
+// (seconds on the millisecond counter) when it arrives, however long the callback that takes it
+// waits. A message without a plausible stamp arrived now.
+double MidiCntrState::arrivalOf (const juce::MidiMessage& fromDevice)
+{
+    constexpr double longestWaitMs = 60000.0;
+    const auto stampMs = fromDevice.getTimeStamp() * 1000.0;
+    const auto ageMs = MidiOutputQueue::nowMs() - stampMs;
+    return ports->clockNowMs() - (stampMs > 0.0 && ageMs > 0.0 && ageMs < longestWaitMs ? ageMs : 0.0);
 }
 
 // The instrument chose its program before the values the plug-in handed over and has not yet
@@ -120,7 +140,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber());
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), arrivalOf (m));
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
@@ -139,10 +159,10 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
         if (const auto location = getProgramLocation(); controller == 32 && m.getControllerValue() != location.bank)
-            selectProgramFromDevice (m.getControllerValue(), location.program);
+            selectProgramFromDevice (m.getControllerValue(), location.program, arrivalOf (m));
     }
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber());
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), arrivalOf (m));
     return true;
 }
 

@@ -59,7 +59,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
     const EngineLock::ScopedLockType sl (lock);
     if (isProgramDump)
     {
-        setProgramLocation (-1, decoded.bank, decoded.program);
+        placeProgramLocation (-1, decoded.bank, decoded.program);
         banks[decoded.bank].setProgram (decoded.program, juce::Array<juce::uint8> (record));
         postEvent (EVENT_BANK_CHANGED);
     }

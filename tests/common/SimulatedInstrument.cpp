@@ -109,28 +109,27 @@ public:
         const juce::ScopedLock sl (deliveryLock);  // waits for a delivery in progress
     }
 
+    // The wire carries the instrument's bytes whether or not the callback is taking them: like a
+    // driver, the input stamps each message (seconds on the millisecond counter) with the time its
+    // last byte arrived, however long the callback takes the messages before it.
     void push (const juce::MidiMessage& message, bool paced)
     {
         {
             const juce::ScopedLock sl (queueLock);
-            queue.push_back ({ message, paced });
+            auto arrivedMs = nowMs();
+            if (paced)
+                arrivedMs = wireFreeAtMs = juce::jmax (wireFreeAtMs, arrivedMs) + message.getRawDataSize() * 1000.0 / wireBytesPerSecond;
+            queue.emplace_back (message, arrivedMs * 0.001);
         }
         notify();
     }
 
 private:
-    struct Queued
-    {
-        juce::MidiMessage message;
-        bool paced;
-    };
-
     void run() override
     {
-        double wireFreeAtMs = 0.0;
         while (! threadShouldExit())
         {
-            juce::Optional<Queued> next;
+            juce::Optional<juce::MidiMessage> next;
             {
                 const juce::ScopedLock sl (queueLock);
                 if (! queue.empty())
@@ -146,16 +145,12 @@ private:
             }
 
             // A message is complete when its last byte has crossed the wire.
-            if (next->paced)
-            {
-                wireFreeAtMs = juce::jmax (wireFreeAtMs, nowMs()) + next->message.getRawDataSize() * 1000.0 / wireBytesPerSecond;
-                while (nowMs() < wireFreeAtMs && ! threadShouldExit())
-                    wait (juce::jmax (1, (int) (wireFreeAtMs - nowMs())));
-            }
+            for (const auto arrivedMs = next->getTimeStamp() * 1000.0; nowMs() < arrivedMs && ! threadShouldExit();)
+                wait (juce::jmax (1, (int) (arrivedMs - nowMs())));
 
             const juce::ScopedLock sl (deliveryLock);
             if (started)
-                callback->handleIncomingMidiMessage (nullptr, next->message);
+                callback->handleIncomingMidiMessage (nullptr, *next);
         }
     }
 
@@ -163,7 +158,8 @@ private:
     juce::MidiInputCallback* callback;
     std::atomic<bool> started { false };
     juce::CriticalSection queueLock, deliveryLock;
-    std::deque<Queued> queue;  // pops without moving messages (see Output)
+    std::deque<juce::MidiMessage> queue;  // pops without moving messages (see Output)
+    double wireFreeAtMs = 0.0;            // under queueLock
 };
 
 //==============================================================================

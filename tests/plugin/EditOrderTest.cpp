@@ -349,4 +349,41 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWai
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
 }
 
+// The instrument's program choice arrives while the engine's lock is held (by another thread's slow
+// work; here by the thread that then chooses), and the host chooses a program before the choice is
+// taken: the instrument takes the host's choice after its own, so the plug-in keeps the host's
+// too, whether that is a block's program change (due with the latency) or the message thread's
+// (sent at once).
+TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileItWaited)
+{
+    engine().programChangeAutomation = true;
+    const struct { const char* name; ProgramLocation instrumentChoice; int hostChoice; bool inABlock; } cases[] {
+        { "a block's program change", { 5, 74 }, 12, true },
+        { "the message thread's program parameter", { 6, 50 }, 30, false },
+    };
+    int knob = 70;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto choose = [&]
+        {
+            const EngineLock::ScopedLockType sl (engine().lock);
+            instrument.chooseProgram (c.instrumentChoice.bank, c.instrumentChoice.program);
+            if (! c.inABlock)
+                return automate (PARAM_PROGRAM_NUMBER, c.hostChoice);
+            juce::MidiBuffer programChange;
+            programChange.addEvent (juce::MidiMessage::programChange (1, c.hostChoice), 0);
+            playBlock (programChange);
+        };
+        c.inABlock ? onWorker (choose) : choose();
+        received();
+
+        // A knob turned after the choices: once the plug-in has it, it has taken the choice too.
+        instrument.turnKnob (otherParameter, ++knob);
+        ASSERT_TRUE (eventually ([&] { pumpMessages (2); return editByte (otherParameter) == knob; }));
+        EXPECT_EQ (engine().getProgramLocation().index(), c.hostChoice);
+        EXPECT_EQ ((ProgramLocation { instrument.getCurrentBank(), instrument.getCurrentProgram() }.index()), c.hostChoice);
+    }
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
