@@ -287,6 +287,14 @@ void MIDI_PORTS_Control::unpublishTimeline() noexcept
     timelineGoesOnUntilMs = -1.0e300;
 }
 
+double MIDI_PORTS_Control::arrivalMsOf (const juce::MidiMessage& received)
+{
+    constexpr double longestWaitMs = 60000.0;
+    const auto stampMs = received.getTimeStamp() * 1000.0;
+    const auto ageMs = MidiOutputQueue::nowMs() - stampMs;
+    return clockNowMs() - (stampMs > 0.0 && ageMs > 0.0 && ageMs < longestWaitMs ? ageMs : 0.0);
+}
+
 double MIDI_PORTS_Control::audioDueAt (int samplePosition)
 {
     followOtherThreads();

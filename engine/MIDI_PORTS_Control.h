@@ -72,6 +72,10 @@ public:
     std::optional<double> sendNrpn (const juce::uint8* controllers, bool repeatsParameter, bool hostValue);
     // The output's clock, which due times are on.
     double clockNowMs() { return audioNowMs(); }
+    // When a message from the input arrived, on that clock: the input stamps it (seconds on the
+    // millisecond counter) when it arrives, however long the callback that takes it waits. A
+    // message without a plausible stamp arrived now.
+    double arrivalMsOf (const juce::MidiMessage& received);
 
     // The audio side's state (the timeline below, and the engine's host backlog and NRPN cache of
     // the audio side) is one thread's at a time. A block holds it while it plays; automation on an

@@ -257,10 +257,6 @@ public:
     const HostParameterMap hostParameterMap { parameterTable };
     const NrpnMap nrpnMap;
     int currentBank = 0, currentProgram = 0;
-    // Under `lock`: when the plug-in last chose a location, or the time its choice is due on the
-    // instrument when later. A choice of the instrument's that arrived before this is older: the
-    // instrument takes the plug-in's after its own.
-    double ownChoiceMs = 0.0;
     NrpnAssembler incomingNrpn;  // MIDI input thread only
     SynthBankSet banks;
     Bank_Program programBank { "Program Bank" };
@@ -300,8 +296,11 @@ private:
     void placeProgramLocation (int index, int bank = 0, int slot = 0);
     void followDeviceSelection (int index, double arrivalMs);
     void tellHostOfProgram (int bank, int program);
-    double arrivalOf (const juce::MidiMessage& fromDevice);
     void keepValuesInFlight();
+    // Under `lock`: when the plug-in last chose a location, or the time its choice is due on the
+    // instrument when later. A choice of the instrument's that arrived before this is older: the
+    // instrument takes the plug-in's after its own.
+    double ownChoiceMs = 0.0;
     void selectPort (bool isInput, int number);
     void publishLatencies();
     void selectHostProgram (int bank, int program);

@@ -205,7 +205,7 @@ void MidiCntrState::handleController (const juce::MidiMessage& message)
             break;
         case 32:
             if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
-                followDeviceSelection (value * ProgramFormat::programsPerBank + getProgramLocation().program, arrivalOf (message));
+                followDeviceSelection (value * ProgramFormat::programsPerBank + getProgramLocation().program, ports->arrivalMsOf (message));
             break;
         case nrpnMsbController:
         case nrpnLsbController:

@@ -83,17 +83,6 @@ void MidiCntrState::followDeviceSelection (int index, double arrivalMs)
     keepValuesInFlight();
 }
 
-// When a message of the instrument's arrived, on the output's clock: the input port stamps it
-// (seconds on the millisecond counter) when it arrives, however long the callback that takes it
-// waits. A message without a plausible stamp arrived now.
-double MidiCntrState::arrivalOf (const juce::MidiMessage& fromDevice)
-{
-    constexpr double longestWaitMs = 60000.0;
-    const auto stampMs = fromDevice.getTimeStamp() * 1000.0;
-    const auto ageMs = MidiOutputQueue::nowMs() - stampMs;
-    return ports->clockNowMs() - (stampMs > 0.0 && ageMs > 0.0 && ageMs < longestWaitMs ? ageMs : 0.0);
-}
-
 // The instrument chose its program before the values the plug-in handed over and has not yet
 // delivered: they land on the instrument after its choice, so they hold in the plug-in too.
 void MidiCntrState::keepValuesInFlight()
@@ -140,7 +129,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), arrivalOf (m));
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), ports->arrivalMsOf (m));
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
@@ -159,10 +148,10 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
         if (const auto location = getProgramLocation(); controller == 32 && m.getControllerValue() != location.bank)
-            selectProgramFromDevice (m.getControllerValue(), location.program, arrivalOf (m));
+            selectProgramFromDevice (m.getControllerValue(), location.program, ports->arrivalMsOf (m));
     }
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), arrivalOf (m));
+        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), ports->arrivalMsOf (m));
     return true;
 }
 
