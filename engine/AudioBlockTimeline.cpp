@@ -96,16 +96,29 @@ double AudioBlockTimeline::afterLastDueMs() const noexcept
 {
     if (endMs <= lastDueMs)
         return lastDueMs;
-    return lastDueMs + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, streamEndMs - lastDueStreamMs);
+    return lastDueMs + (1.0 - fastestCatchUpRate) * hostMsSinceLastDue();
 }
 
-// The latest due time handed out so far, and where that message lies in the host's playing.
+// How far the host played from the last message handed out to the end of the last block, as far
+// as real time allows: a host plays at most maxAheadMs ahead of the calls before the timeline
+// keeps only its order, so what it plays faster (a burst of blocks) lends no more distance to
+// keep, which would hold every later message back by a tenth of the burst.
+double AudioBlockTimeline::hostMsSinceLastDue() const noexcept
+{
+    const auto hostMs = streamEndMs - lastDueStreamMs;
+    const auto realMs = nextCallMs - lastDueCallMs;
+    return juce::jmax (0.0, juce::jmin (hostMs, realMs + maxAheadMs));
+}
+
+// The latest due time handed out so far, where that message lies in the host's playing, and
+// when a host calling in real time reached it.
 void AudioBlockTimeline::handedOut (double dueMs, double streamMs) noexcept
 {
     if (dueMs < lastDueMs)
         return;
     lastDueMs = dueMs;
     lastDueStreamMs = streamMs;
+    lastDueCallMs = nextCallMs - (streamEndMs - streamMs);
 }
 
 // The host stopped calling for more than half the latency, and continuing would leave less than
@@ -167,7 +180,7 @@ double AudioBlockTimeline::dueOfWaiting (double dueMs) noexcept
     // what would come before the one played last moves later with all after it, keeping its spacing.
     waitingShiftMs = juce::jmax (waitingShiftMs, lastOfWaitingRunMs - dueMs);
     const auto due = lastOfWaitingRunMs = dueMs + waitingShiftMs;
-    const auto hostMsToBlockEnd = dueMs == lastDueBeforeWaitingMs ? streamEndMs - lastDueStreamMs
+    const auto hostMsToBlockEnd = dueMs == lastDueBeforeWaitingMs ? hostMsSinceLastDue()
                                                                   : juce::jmax (0.0, endMs - dueMs) / shortestSinceWaitingRun;
     lastDueMs = juce::jmax (lastDueMs, due);
     afterWaitingMs = juce::jmax (afterWaitingMs, due + (1.0 - fastestCatchUpRate) * juce::jmax (0.0, hostMsToBlockEnd));

@@ -44,7 +44,9 @@
 //
 // A host that renders faster than real time runs the timeline more than maxAheadMs ahead of the
 // calls; its blocks then start afresh and what would fall before earlier messages is due with
-// the last of them, so the order is kept even where the timing cannot be.
+// the last of them, so the order is kept even where the timing cannot be. The interval kept
+// after the last message handed out counts the host's playing only as far as real time allows
+// it, so a burst of blocks holds nothing after it back further than the timeline may run ahead.
 //
 // Audio thread only.
 class AudioBlockTimeline
@@ -110,6 +112,7 @@ private:
     void runLaterBy (double laterMs) noexcept;
     double noEarlierThanBefore (double dueMs) noexcept;
     double afterLastDueMs() const noexcept;
+    double hostMsSinceLastDue() const noexcept;
     void handedOut (double dueMs, double streamMs) noexcept;
 
     const double lead;
@@ -118,6 +121,7 @@ private:
     // not the timeline's), so that distances are measured as the host played them.
     double streamStartMs = 0.0, streamPerSampleMs = 0.0, streamEndMs = 0.0;
     double lastDueStreamMs = 0.0;     // where the message due at lastDueMs lies in the host's playing
+    double lastDueCallMs = 0.0;       // ... and when a host calling in real time reached it
     double timelinePerRealMs = 1.0;  // the last block's length on the timeline over its length
     double shortestSinceWaitingRun = 1.0;  // the least timelinePerRealMs since the last waiting run
     double endMs = -1.0e300;          // where the block before ended, latency included

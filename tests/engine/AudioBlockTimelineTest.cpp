@@ -296,6 +296,34 @@ TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanTheFastestCatchUpLeaves)
     }
 }
 
+// A host that plays thousands of blocks faster than real time (a worker that finds the engine's
+// lock taken and plays on) gets its order kept, and what follows the burst is held back no
+// further than the timeline may run ahead of the calls, whether the last message before the
+// burst was handed out or waited through it behind a program selection.
+TEST (AudioBlockTimeline, ABurstFasterThanRealTimeHoldsNothingBackBeyondRunningAhead)
+{
+    for (const bool waitedThroughIt : { false, true })
+    {
+        SCOPED_TRACE (waitedThroughIt ? "waited through the burst" : "handed out before the burst");
+        AudioBlockTimeline timeline (1.0);
+        double nowMs = 1000.0;
+        timeline.beginBlock (nowMs, block, rate, 20);
+        auto lastMs = timeline.dueAt (0);
+        for (int b = 0; b < 20000; ++b)  // 200 s of the host's playing within 2 s
+            timeline.beginBlock (nowMs += 0.1, block, rate, 20);
+        if (waitedThroughIt)
+        {
+            timeline.startWaitingRun (nowMs, lastMs);
+            lastMs = timeline.dueOfWaiting (lastMs);
+            timeline.endWaitingRun();
+        }
+        timeline.beginBlock (nowMs += 0.1, block, rate, 20);
+        const auto afterMs = timeline.dueAt (0);
+        EXPECT_GT (afterMs, lastMs);
+        EXPECT_LE (afterMs, nowMs + 1.0 + 20 + AudioBlockTimeline::maxAheadMs + blockMs);
+    }
+}
+
 // While no output is open nothing reaches the instrument: once one opens, the first block is not
 // held back by what was given due times meanwhile (here at a latency since lowered), only by what
 // an output got; what waited behind a program selection across the opening still plays in the

@@ -386,4 +386,31 @@ TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileIt
     }
 }
 
+// A worker that finds the engine's lock taken plays block after block until it is free, far
+// faster than real time. What the host plays after that burst is due at its block's call plus the
+// latency, not a tenth of the burst later: the panel's next edit and the host's next values reach
+// the instrument before a marker sent after them, whether the burst played behind values
+// automated before it or behind a program change that waited through it.
+TEST_F (EditOrder, ABurstOfBlocksWhileTheLockIsTakenHoldsNothingAfterItBack)
+{
+    const struct { const char* name; bool programChangeWaits; } cases[] { { "values automated before it", false }, { "a program change that waited", true } };
+    int program = 11;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MidiBuffer programChange;
+        programChange.addEvent (juce::MidiMessage::programChange (1, ++program), 0);
+        {
+            LockHolder held (engine().lock, 50);
+            automateOnWorker (hostParameter, program, c.programChangeWaits ? programChange : juce::MidiBuffer {});
+        }
+        received();
+        programChange.clear();
+        programChange.addEvent (juce::MidiMessage::programChange (1, ++program), 0);
+        automateOnWorker (hostParameter, 9, programChange);
+        editOnPanel (otherParameter, program);
+        EXPECT_EQ (received(), "pc" + std::to_string (program) + " nrpn20=" + std::to_string (program) + " nrpn19=9");
+    }
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
