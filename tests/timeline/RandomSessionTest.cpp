@@ -57,7 +57,7 @@ namespace randomSession
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
 const std::vector<unsigned> defaultSeeds { 1, 2, 3234 };
 #else
-const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353, 1550505036, 1551470370, 1551475440, 1552445147, 1553035737, 1554355368, 1555415035 };
+const std::vector<unsigned> defaultSeeds { 1, 2, 3, 4, 5, 6, 2641, 3234, 3712, 1546700047, 1546700053, 1546700177, 1546700333, 7100019, 7130049, 7310023, 1547290249, 1547440172, 1547690020, 1547785009, 1547875267, 1548390098, 1549020113, 1549025320, 1549050311, 1549430202, 1549440411, 1550240353, 1550505036, 1551470370, 1551475440, 1552445147, 1553035737, 1554355368, 1555415035, 1557845082 };
 #endif
 constexpr int stepsPerSession = 70;
 
@@ -800,12 +800,18 @@ private:
         ++segment;
     }
 
-    // The timeline may start afresh, yet never before what was handed out, up to a block at the
-    // latency before: it then runs later than the latency set, and comes back to it.
+    // The timeline may start afresh, yet never before what was handed out: up to a block at the
+    // latency before, or later where an offline render handed it out (its blocks take no time,
+    // yet each keeps its messages' spacing, and the next comes after them). It then runs later
+    // than the latency set, and comes back to it.
     void timelineRestarts()
     {
         const auto blockMs = 1000.0 * blockSize / rate;
-        timing.latencyChanged (nowMs(), lastBlockLatencyMs + (int) std::ceil (blockMs * (1.0 + AudioBlockTimeline::latencyChangeRate)) + MidiOutputSender::audioPollMs);
+        const auto atMs = nowMs();
+        auto fromMs = lastBlockLatencyMs + (int) std::ceil (blockMs * (1.0 + AudioBlockTimeline::latencyChangeRate)) + MidiOutputSender::audioPollMs;
+        for (const auto& handed : handOvers.log)
+            fromMs = std::max (fromMs, (int) std::ceil (handed.dueMs - atMs));
+        timing.latencyChanged (atMs, fromMs);
         ++segment;
     }
 
