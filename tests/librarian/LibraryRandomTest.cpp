@@ -50,7 +50,7 @@
 namespace
 {
 constexpr int fixedSeeds = 40;
-constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150 };
+constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150, 1557825168 };
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
 constexpr int writtenWithinMs = 10000;  // once the lock is free
@@ -830,6 +830,7 @@ private:
         std::set<int> deletedPrograms;    // that another page deleted; shown until the page merges the file
         std::set<int> programs;           // that nobody deleted
         std::set<int> otherVersions;      // programs the file holds, not in a version the page shows
+        std::set<int> copies;             // programs the page shows more often than the file holds them (an import adds a copy)
     };
 
     Lack lackOf (const Instance& in) const
@@ -842,14 +843,16 @@ private:
         lack.missing = onDisk.state != FileContent::State::read && RecordBlock::countRecords (s.records) > 0;
         const auto fileRecords = LibraryImage::readRecords (onDisk.data);
         const auto inTheFile = tagsIn (fileRecords);
-        const auto versionsInTheFile = recordSet (fileRecords);
+        const auto versionsInTheFile = recordSet (fileRecords), versionsShown = recordSet (s.records);
         for (int i = 0; i < RecordBlock::countRecords (s.records); ++i)
         {
             const auto t = tagOf (s.records, i);
             if (inTheFile.count (t) == 0)
                 (deleted.count (t) == 0 ? lack.programs : lack.deletedPrograms).insert (t);
-            else if (versionsInTheFile.count (bytesText (RecordBlock::getRecord (s.records, i))) == 0)
+            else if (const auto version = bytesText (RecordBlock::getRecord (s.records, i)); versionsInTheFile.count (version) == 0)
                 lack.otherVersions.insert (t);
+            else if (versionsShown.count (version) > versionsInTheFile.count (version))
+                lack.copies.insert (t);
         }
         return lack;
     }
@@ -876,9 +879,10 @@ private:
         if (claimsSaved (status) && unsaved.isNotEmpty())
             fail (says + " with " + unsaved);
         // A version of a program that the file holds otherwise is one another page changed since
-        // (shown until this page merges the file), or one this page's write could not put there.
+        // (shown until this page merges the file), or one this page's write could not put there;
+        // so is a copy of a program beyond those the file holds.
         const auto lack = lackOf (in);
-        if (! claimsSaved (status) && unsaved.isEmpty() && lack.deletedPrograms.empty() && lack.otherVersions.empty())
+        if (! claimsSaved (status) && unsaved.isEmpty() && lack.deletedPrograms.empty() && lack.otherVersions.empty() && lack.copies.empty())
             fail (says + " while the file holds all it shows");
         if (const auto copy = copyNamedIn (status); copy.isNotEmpty() && ! getSettingsFolder().getChildFile (copy).existsAsFile())
             fail (says + " of a copy that is not there");
