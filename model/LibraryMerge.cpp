@@ -138,7 +138,9 @@ private:
         const bool theirsChanged = their.changed (b), oursChanged = our.changed (b);
         const bool keepTheirs = ti >= 0 && (theirsChanged || (oi >= 0 && ! oursChanged));
         const bool unseenThere = ti < 0 && ! theirDeletionsCount;   // lacking there, but not deleted
-        const bool keepOurs = oi >= 0 && (oursChanged || unseenThere)
+        // A writer that never saw our change may hold the version from before it.
+        const bool maybeOlderThere = theirsChanged && ! theirDeletionsCount;
+        const bool keepOurs = oi >= 0 && (oursChanged || unseenThere || maybeOlderThere)
                               && ! (theirsChanged && RecordBlock::recordsEqual (their.record (ti), our.record (oi)));
         if (keepTheirs)
             emit (their.record (ti), oi);   // ours, unchanged or changed the same way, is this one

@@ -14,7 +14,9 @@
 
     A record is only deleted by a side that saw it. When `theirs` may lack records that its writer
     never saw (it comes from a damaged file, or from a write over one), what it lacks is no
-    deletion: ours is kept. A deletion made there may then come back; no program is lost.
+    deletion: ours is kept. A version it holds otherwise than ours may be the one its writer had
+    before our change reached the file: both are kept. A deletion made there may then come back,
+    and a record it changed be kept in both versions; no program or change is lost.
 
     The records follow the other instance's order, with this instance's additions after the
     record they followed here; when this instance reordered its records, its own order is kept

@@ -457,10 +457,12 @@ void ProgramLibrary::removeCopiesHeldHere (const juce::File& file, const juce::F
     }
 }
 
-// The selection stays on its record, wherever the merge puts it.
+// The selection stays on its record, wherever the merge puts it. What the file holds is taken in:
+// the next merge starts from it, also when writing this one fails, so that it takes nothing twice.
 void ProgramLibrary::mergeFileChanges (const juce::MemoryBlock& onDisk, bool fileMayLackRecords)
 {
     auto merged = LibraryMerge::merge (loadedRecords, onDisk, records, fileMayLackRecords);
+    loadedRecords.replaceAll (onDisk.getData(), onDisk.getSize());   // also right for an empty file
     if (RecordBlock::sameBlocks (merged.records, records))
         return;
     const auto selected = isValidRecord (selectedRecord) ? merged.placeOfOurs[selectedRecord] : -1;

@@ -25,8 +25,9 @@
 //
 // Every program carries a tag that renames and new categories leave alone. After every step:
 // - every program ever made, unless a user deleted it (or, when renamed apart in two pages and so
-//   kept in both versions, each version of it), is held by an open page, or is in the file or in a
-//   kept-aside copy that a page told of;
+//   kept in both versions, each version of it; a version renamed or recategorised from one a
+//   page deleted, which that page never saw, outlives the deletion), is held by an open page, or
+//   is in the file or in a kept-aside copy that a page told of;
 // - the file is a whole library, or the damage this test made, which nobody has written over, or
 //   gone because the user deleted it and nobody wrote since;
 // - no program is kept in more records than the versions users made of it;
@@ -50,7 +51,8 @@
 namespace
 {
 constexpr int fixedSeeds = 40;
-constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150, 1557825168 };
+constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150, 1557825168,
+                                             1560420287, 1560445274, 1560560025, 1560565229, 1560570167 };
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
 constexpr int writtenWithinMs = 10000;  // once the lock is free
@@ -85,6 +87,8 @@ bool sameBytes (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
 }
 
 std::string bytesText (const juce::MemoryBlock& block) { return { static_cast<const char*> (block.getData()), block.getSize() }; }
+
+int tagOf (const std::string& record) { return (juce::uint8) record[11] | ((juce::uint8) record[12] << 7); }
 
 std::multiset<std::string> recordSet (const juce::MemoryBlock& records)
 {
@@ -262,6 +266,8 @@ private:
         deleted.clear();
         deletedVersions.clear();
         versions.clear();
+        madeFrom.clear();
+        deletedUnlessChanged.clear();
         toldCopies.clear();
         leftovers.clear();
         fileDeleted = false;
@@ -439,7 +445,6 @@ private:
         const auto tag = tagOf (in.asked, 0);
         note (who (in) + (yes ? " answers OK" : " cancels"));
         const auto before = in.state.records;
-        const auto beforeTags = tagsIn (before);
         const auto& after = run (in, Kind::answer, yes ? PageCommand::ok : PageCommand::cancel);
         if (! yes || error.isNotEmpty())
             return;
@@ -447,17 +452,25 @@ private:
         if (kind == Question::rename)
         {
             ++versions[tag];
-            bool found = false;
+            bool found = false, changed = false;
             for (int i = 0; i < RecordBlock::countRecords (after.records); ++i)
                 if (tagOf (after.records, i) == tag
                     && RecordBlock::getRecordName (after.records, i).trimEnd() == in.newName
                     && RecordBlock::getRecordCategory (after.records, i) == in.newCategory)
                 {
                     found = true;
-                    deletedVersions.erase (bytesText (RecordBlock::getRecord (after.records, i)));   // made again
+                    const auto version = bytesText (RecordBlock::getRecord (after.records, i));
+                    deletedVersions.erase (version);   // made again
+                    if (version != bytesText (in.asked))   // a new category may be the one it had
+                    {
+                        madeFrom.emplace (version, bytesText (in.asked));
+                        changed = true;
+                    }
                 }
             if (! found)
                 fail (who (in) + "'s rename of " + juce::String (tag) + " to " + in.newName + " left no such program");
+            if (changed && deleted.erase (tag) > 0)   // a change outlives a deletion the page has not merged yet
+                deletedUnlessChanged[tag].insert (bytesText (in.asked));
         }
         else if (kind == Question::remove)
         {
@@ -469,10 +482,8 @@ private:
                 fail (who (in) + "'s delete of " + juce::String (tag) + " removed something else than the record it asked about");
             // A record deleted while the page keeps an equal one is no version gone.
             if (recordSet (after.records) == expected && expected != recordSet (before) && expected.count (bytesText (in.asked)) == 0)
-                deletedVersions.insert (bytesText (in.asked));
-            for (auto t : beforeTags)
-                if (tagsIn (after.records).count (t) == 0)
-                    deleted.insert (t);
+                noteVersionDeleted (bytesText (in.asked));
+            noteDeletedFrom (before, after.records);
             if (onlyDeletedVersionsHeld (tag))
                 deleted.insert (tag);
             if (after.dialogOpen)
@@ -540,12 +551,14 @@ private:
 
     void clear (Instance& in)
     {
-        const auto beforeTags = tagsIn (in.state.records);
+        const auto before = in.state.records;
         run (in, Kind::clear);
-        note (who (in) + " clears " + describe (beforeTags));
+        note (who (in) + " clears " + describe (tagsIn (before)));
         if (RecordBlock::countRecords (in.state.records) != 0)
             return fail (who (in) + " did not clear");
-        deleted.insert (beforeTags.begin(), beforeTags.end());
+        for (int i = 0; i < RecordBlock::countRecords (before); ++i)
+            noteVersionDeleted (bytesText (RecordBlock::getRecord (before, i)));
+        noteDeletedFrom (before, in.state.records);
     }
 
     //==============================================================================
@@ -798,13 +811,81 @@ private:
         return std::all_of (held.begin(), held.end(), [this] (const std::string& v) { return deletedVersions.count (v) > 0; });
     }
 
-    // What only the file or a copy held, and is gone from it now, counts as deleted.
+    // A program a page no longer holds is deleted, unless a version renamed or recategorised from
+    // one the page removed is held somewhere: that change outlives the deletion when pages merge.
+    void noteDeletedFrom (const juce::MemoryBlock& before, const juce::MemoryBlock& after)
+    {
+        auto removed = recordSet (before);
+        for (const auto& version : recordSet (after))
+            if (const auto at = removed.find (version); at != removed.end())
+                removed.erase (at);
+        const auto afterTags = tagsIn (after);
+        for (auto t : tagsIn (before))
+            if (afterTags.count (t) == 0)
+            {
+                std::multiset<std::string> versionsRemoved;
+                for (const auto& version : removed)
+                    if (tagOf (version) == t)
+                        versionsRemoved.insert (version);
+                if (aChangeOfLives (t, versionsRemoved))
+                    deletedUnlessChanged[t].insert (versionsRemoved.begin(), versionsRemoved.end());
+                else
+                    deleted.insert (t);
+            }
+    }
+
+    // A version deleted, and those it was made from: a page that deleted a change deleted what it
+    // changed.
+    void noteVersionDeleted (const std::string& version)
+    {
+        for (auto v = version; deletedVersions.insert (v).second && madeFrom.count (v) > 0;)
+            v = madeFrom.at (v);
+    }
+
+    // A version held somewhere that was made from one the page removed, and that the page never
+    // saw: it removed neither that version nor one made from it.
+    bool aChangeOfLives (int tag, const std::multiset<std::string>& removed) const
+    {
+        const auto seenThere = [&] (const std::string& held)
+        {
+            return std::any_of (removed.begin(), removed.end(), [&] (const std::string& gone)
+                                { return gone == held || isChangeOf (gone, held); });
+        };
+        for (const auto& held : versionsHeld (tag))
+            if (deletedVersions.count (held) == 0 && ! seenThere (held))
+                for (const auto& gone : removed)
+                    if (isChangeOf (held, gone))
+                        return true;
+        return false;
+    }
+
+    // The version was made from the other by renames or new categories; a version made again
+    // (renamed back) is no change of itself.
+    bool isChangeOf (const std::string& version, const std::string& earlier) const
+    {
+        std::set<std::string> seen { version };
+        for (auto at = madeFrom.find (version); at != madeFrom.end() && seen.insert (at->second).second; at = madeFrom.find (at->second))
+            if (at->second == earlier)
+                return true;
+        return false;
+    }
+
+    // What only the file or a copy held, and is gone from it now, counts as deleted; so does a
+    // program deleted while a change of it lived, once that change is gone with it.
     void noteGoneWith (const std::set<int>& tags)
     {
         const auto inTheFile = tagsInTheFile(), held = heldElsewhere();
         for (auto t : tags)
             if (inTheFile.count (t) == 0 && held.count (t) == 0)
                 deleted.insert (t);
+        for (auto at = deletedUnlessChanged.begin(); at != deletedUnlessChanged.end();)
+            if (aChangeOfLives (at->first, at->second))
+                ++at;
+            else
+            {
+                deleted.insert (at->first);
+                at = deletedUnlessChanged.erase (at);
+            }
     }
 
     // The copy a page names as kept aside.
@@ -959,6 +1040,8 @@ private:
     std::set<int> made, deleted;            // every program's tag; those a user deleted (or damage or a full disk took alone)
     std::set<std::string> deletedVersions;  // records users deleted, until a rename or import makes one again
     std::map<int, int> versions;            // per tag: how many versions of it were made
+    std::map<std::string, std::string> madeFrom;   // per version a rename made: the version renamed (the first time it was made)
+    std::map<int, std::multiset<std::string>> deletedUnlessChanged;   // programs deleted while a change of them lived: the versions deleted
     std::set<juce::String> toldCopies;      // kept-aside copies a page named
     std::set<juce::String> leftovers;       // temporary files of crashed writes, until a page writes
     std::optional<juce::MemoryBlock> testDamage;   // the file as this test damaged it, until someone writes

@@ -1,6 +1,7 @@
 #include "model/DSI_Program.h"
 #include "model/LibraryMerge.h"
 #include "model/ProgramLibrary.h"
+#include "tests/common/ScopedFileSizeLimit.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include <gtest/gtest.h>
@@ -442,6 +443,62 @@ TEST (LibraryStore, ProgramsADamagedFileHidAreDeletedByNoInstance)
             EXPECT_TRUE (LibraryImage::isWhole (folder.read ("p2Lib.p_2l"))) << c.what;
         }
     }
+}
+
+// B renames a program and writes; a crash then empties the file, and A, which never saw the
+// rename, writes what it holds in place of the damage: the version from before the rename. B's
+// next write keeps its rename beside that version, in the file too.
+TEST (LibraryStore, AWriteOverADamagedFileLosesNoChangeItNeverSaw)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", LibraryImage::build (recordsOf ({ { 1, "Alpha" }, { 2, "Beta" } })));
+    ProgramLibrary a, b;
+    a.loadDefault (file);
+    b.loadDefault (file);
+    RecordBlock::setRecordName (b.records, 1, "Beta two");
+    ASSERT_TRUE (b.saveDefault (file));
+
+    folder.write ("p2Lib.p_2l", {});
+    file.create();   // an empty block is written as no file at all
+    a.addProgram ("Gamma", makeRecord (3, "", 3));
+    ASSERT_TRUE (a.saveDefault (file));
+    ASSERT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Alpha Beta Gamma");
+
+    ASSERT_TRUE (b.saveDefault (file));
+    EXPECT_EQ (namesIn (b.records), "Alpha Beta Beta two Gamma");
+    EXPECT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Alpha Beta Beta two Gamma");
+}
+
+// B, which renamed a program over a damaged file, clears its library while A's write keeps both
+// versions, and B's write of that merge fails on a full disk. What B took in of the file is taken
+// in: its next write merges nothing of it again, and keeps each program once.
+TEST (LibraryStore, AMergeWhoseWriteFailedIsNotTakenInTwice)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    folder.write ("p2Lib.p_2l", LibraryImage::build (recordsOf ({ { 2, "Beta" } })));
+    ProgramLibrary a, b;
+    a.loadDefault (file);
+    b.loadDefault (file);
+    folder.write ("p2Lib.p_2l", {});
+    file.create();
+    RecordBlock::setRecordName (b.records, 0, "Beta two");
+    ASSERT_TRUE (b.saveDefault (file));
+    a.addProgram ("Gamma", makeRecord (3, "", 3));
+    ASSERT_TRUE (a.saveDefault (file));
+    ASSERT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Beta two Beta Gamma");
+
+    b.clearLibrary();
+    {
+        const ScopedFileSizeLimit fullDisk (1000);
+        ASSERT_TRUE (fullDisk.isApplied());
+        ASSERT_FALSE (b.saveDefault (file));
+    }
+    ASSERT_EQ (namesIn (b.records), "Beta Gamma");
+    ASSERT_TRUE (b.saveDefault (file));
+    EXPECT_EQ (namesIn (b.records), "Beta Gamma");
+    EXPECT_EQ (namesIn (LibraryImage::readRecords (folder.read ("p2Lib.p_2l"))), "Beta Gamma");
 }
 
 namespace
