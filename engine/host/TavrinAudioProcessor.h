@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiClockSender.h"
+#include "engine/host/MidiClockSender.h"
 #include "engine/MidiCntrState.h"
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <array>
@@ -83,6 +83,8 @@ public:
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override;
     void endHostGesture (int hostIndex);
+    // A value the engine has taken already (the instrument's knob): told to the host alone.
+    void tellHostOfEngineValue (int parameterId, int value);
 
     static constexpr int gestureDelayMs = 200;
 
@@ -97,6 +99,7 @@ private:
     void readPlayPosition();
     void runClock (int numSamples);
     void endPlaying (int numSamples, bool inHostBlock);
+    Change::Block blockOf (int numSamples, bool offline, bool transportStarts) const;
     void clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer);
 
     int hostIndexOf (int parameterId) const;
@@ -121,6 +124,7 @@ private:
     juce::MidiBuffer clockBuffer;
     std::atomic<bool> clockTicksOption { true };  // set when the host prepares or releases
     bool bypassed = false;  // audio thread: the last block was bypassed
+    bool renderingOffline = false;  // audio thread: the last block was rendered offline
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TavrinAudioProcessor)
 };

@@ -1,4 +1,4 @@
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/HostStateBlock.h"
 
 namespace
@@ -34,7 +34,6 @@ void TavrinAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     int number = 0;
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
-        midiState.applyPendingEditBytes();
         bankData = midiState.programBank.getBankData();
         current = midiState.programBank.getEditBuffer();
         number = juce::jmax (0, midiState.hostProgram.load());
@@ -54,13 +53,11 @@ void TavrinAudioProcessor::setStateInformation (const void* data, int sizeInByte
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
         setSlots (midiState.programBank, records);
-        if (! block->hasCurrentProgram)
-            return;
-        midiState.dropWaitingHostChanges();
-        midiState.programBank.setEditBuffer (juce::Array<juce::uint8> (block->currentProgram));
-        midiState.hostProgram = block->programNumber;
+        if (block->hasCurrentProgram)
+            midiState.hostProgram = block->programNumber;
     }
-    midiState.postEvent (EventCodes::EVENT_PROGRAM);
+    if (block->hasCurrentProgram)
+        midiState.replaceEditBuffer (block->currentProgram.data());
 }
 
 bool TavrinAudioProcessor::setProgramsFromBankState (const void* data, int sizeInBytes)
@@ -81,7 +78,6 @@ void TavrinAudioProcessor::getCurrentProgramStateInformation (juce::MemoryBlock&
     juce::Array<juce::uint8> program;
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
-        midiState.applyPendingEditBytes();
         const int hostProgram = midiState.hostProgram;
         program = hostProgram < 0 ? midiState.programBank.getEditBuffer()
                                   : bytesOf (midiState.programBank.storeEditBuffer (hostProgram));
@@ -96,14 +92,15 @@ void TavrinAudioProcessor::setCurrentProgramStateInformation (const void* data, 
     const auto program = HostStateBlock::readProgramState (data, sizeInBytes);
     if (! program.has_value())
         return;
+    std::array<juce::uint8, ProgramFormat::recordSize> record {};
+    std::memcpy (record.data(), program->data(), juce::jmin (record.size(), (size_t) program->size()));
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
         if (midiState.hostProgram < 0)
             midiState.hostProgram = 0;
-        midiState.dropWaitingHostChanges();
-        midiState.programBank.setProgramAndEditBuffer (midiState.hostProgram, juce::MemoryBlock (program->begin(), (size_t) program->size()));
+        midiState.programBank.setProgramBytes (midiState.hostProgram, record.data());
     }
-    midiState.postEvent (EventCodes::EVENT_PROGRAM);
+    midiState.replaceEditBuffer (record.data());
 }
 
 void TavrinAudioProcessor::makeProgramStateBlock (const juce::Array<juce::uint8>& program, juce::MemoryBlock& block)

@@ -1,4 +1,4 @@
-#include "engine/InstrumentPlayState.h"
+#include "engine/output/InstrumentPlayState.h"
 #include "engine/MidiBytes.h"
 
 namespace

@@ -1,4 +1,4 @@
-#include "engine/MidiDeviceBackend.h"
+#include "engine/ports/MidiDeviceBackend.h"
 
 namespace
 {
@@ -18,7 +18,11 @@ class JuceMidiOutput final : public MidiOutputDevice
 public:
     explicit JuceMidiOutput (std::unique_ptr<juce::MidiOutput> d) : device (std::move (d)) {}
 
-    void sendMessageNow (const juce::MidiMessage& message) override { device->sendMessageNow (message); }
+    double sendMessageNow (const juce::MidiMessage& message) override
+    {
+        device->sendMessageNow (message);
+        return juce::Time::getMillisecondCounterHiRes();
+    }
 
 private:
     std::unique_ptr<juce::MidiOutput> device;

@@ -1,4 +1,4 @@
-#include "engine/ModulePin.h"
+#include "engine/output/ModulePin.h"
 
 #if defined (_WIN32)
  #define WIN32_LEAN_AND_MEAN

@@ -1,4 +1,4 @@
-#include "engine/MidiOutputQueue.h"
+#include "engine/output/MidiOutputQueue.h"
 
 MidiOutputQueue::MidiOutputQueue (int capacityBytes)
     : fifo (capacityBytes), storage ((size_t) capacityBytes)
@@ -15,7 +15,7 @@ MidiOutputQueue::MidiOutputQueue (int capacityBytes)
 bool MidiOutputQueue::push (const juce::uint8* data, int size, const Header& header)
 {
     const int total = recordBytes (size);
-    if (size <= 0 || fifo.getFreeSpace() < total)
+    if (size < 0 || fifo.getFreeSpace() < total)
         return false;
 
     int start1, size1, start2, size2;
@@ -23,7 +23,8 @@ bool MidiOutputQueue::push (const juce::uint8* data, int size, const Header& hea
     auto stored = header;
     stored.size = size;
     copyIn (start1, &stored, (int) sizeof (Header));
-    copyIn (start1 + (int) sizeof (Header), data, size);
+    if (size > 0)
+        copyIn (start1 + (int) sizeof (Header), data, size);
     fifo.finishedWrite (total);
     return true;
 }

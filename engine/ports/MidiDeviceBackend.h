@@ -13,12 +13,13 @@ public:
     virtual void stop() = 0;
 };
 
-// An open MIDI output. Timing is the caller's (MidiOutputSender): the device sends at once.
+// An open MIDI output. Timing is the caller's (MidiOutputSender): the device sends at once, and
+// tells when the message was written out, on juce::Time::getMillisecondCounterHiRes.
 class MidiOutputDevice
 {
 public:
     virtual ~MidiOutputDevice() = default;
-    virtual void sendMessageNow (const juce::MidiMessage& message) = 0;
+    virtual double sendMessageNow (const juce::MidiMessage& message) = 0;
 };
 
 // Where MIDI devices come from: the system's devices through JUCE, or a test's simulated pair.

@@ -4,9 +4,10 @@
 #include <vector>
 
 // Messages bound for the instrument, each with the time it is due, from one producing thread at
-// a time to one consuming thread, the sender. An addition copies the bytes into storage
-// reserved at construction: it never allocates, never locks and never waits. The consumer
-// takes them out in the order they were added.
+// a time (the one placing messages on the way to the instrument) to one consuming thread, the
+// sender's. An addition copies the bytes into storage reserved at construction: it never
+// allocates, never locks and never waits. The consumer takes them out in the order they were
+// added.
 //
 // The room is counted by the caller (MidiOutputSender keeps one budget for all its queues): an
 // addition must fit in getCapacity() bytes with everything not yet taken out.
@@ -17,7 +18,8 @@ public:
     enum class Kind : juce::int16
     {
         plain,  // as it stands
-        nrpn    // four controllers 99, 98, 6, 38: what the instrument already holds is left out
+        nrpn,   // four controllers 99, 98, 6, 38: what the instrument already holds is left out
+        rest    // no bytes: the instrument is left at rest here (see MidiOutputSender::handRest)
     };
 
     struct Header
@@ -27,6 +29,9 @@ public:
         juce::int16 chunkSize = 0; // longest piece the message may leave in (at most 6000)
         Kind kind = Kind::plain;
         juce::uint64 ticket = 0;   // names a message whose fate its sender asks for; 0: none
+        juce::int16 editByte = -1; // the edit-buffer byte an NRPN sets; -1: none
+        bool selects = false;      // makes the instrument take another edit buffer (WireReport)
+        bool asks = false;         // asks the instrument for a dump (WireReport)
     };
 
     explicit MidiOutputQueue (int capacityBytes);
@@ -38,7 +43,8 @@ public:
     int getCapacity() const noexcept { return fifo.getTotalSize() - 1; }
     bool hasWaiting() const noexcept { return fifo.getNumReady() > 0; }
 
-    // Producer only: adds one message; false (adding nothing) when it does not fit.
+    // Producer only: adds one message (a rest mark has no bytes); false (adding nothing) when it
+    // does not fit.
     bool push (const juce::uint8* data, int size, const Header& header);
 
     // Consumer only: the oldest message, false when none waits.

@@ -1,4 +1,4 @@
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "editor/TavrinAudioProcessorEditor.h"
 #include "model/ParDes.h"
 
@@ -77,15 +77,17 @@ void TavrinAudioProcessor::setCurrentProgram (int index)
     loadHostProgram (juce::jmax (0, index));
 }
 
+// The edit buffer becomes the host's program, and nothing is sent: the host's changes taken
+// before it are left behind (rule 4).
 void TavrinAudioProcessor::loadHostProgram (int index)
 {
+    juce::MemoryBlock program;
     {
         const EngineLock::ScopedLockType sl (midiState.lock);
         midiState.hostProgram = index;
-        midiState.dropWaitingHostChanges();
-        midiState.programBank.setEditBuffer (midiState.programBank.getProgram (index));
+        program = midiState.programBank.getProgramBlock (index);
     }
-    midiState.postEvent (EventCodes::EVENT_PROGRAM);
+    midiState.replaceEditBuffer (static_cast<const juce::uint8*> (program.getData()));
 }
 
 const juce::String TavrinAudioProcessor::getProgramName (int index)
@@ -132,7 +134,7 @@ int TavrinAudioProcessor::currentValueOf (int parameterId) const
         case PARAM_SLIDER_PRESS:   return midiState.sliderPressValue;
         case PARAM_SLIDER_LATCH_1: return midiState.latch1Value;
         case PARAM_SLIDER_LATCH_2: return midiState.latch2Value;
-        default:                   return midiState.readWithoutWaiting (parameterId);
+        default:                   return midiState.readBack (parameterId);
     }
 }
 
@@ -236,28 +238,22 @@ void TavrinAudioProcessor::cableValueChanged (int parameterId, int value, bool e
     const bool isProgramByte = parameterId < ProgramFormat::recordSize;
 
     if (isProgramByte)
-    {
-        const EngineLock::ScopedLockType sl (midiState.lock);
-        midiState.applyPendingEditBytes();  // the host's earlier automation comes first
-        midiState.programBank.setEditBufferByte (parameterId, (juce::uint8) value);
-    }
+        midiState.takePanelValue (parameterId, value, sendNrpn);
 
     if (juce::isPositiveAndBelow (h, numHostParameters))
     {
         openGesture (h);
-        // A program byte is in the edit buffer already, and the program number is chosen: on
-        // the instrument's input thread, taken as the host's, either would replace or overtake
-        // what the host itself set. The sliders and latches take their value here.
+        // A program byte is in the engine already, and the program number is chosen: taken as
+        // the host's, either would go the way to the instrument a second time, after what the
+        // host set since. The sliders and latches take their value here.
         const juce::ScopedValueSetter<bool> telling (tellingHostOfEngineValue, isProgramByte || parameterId == PARAM_PROGRAM_NUMBER);
         setParameterNotifyingHost (h, hostValue);
     }
 
-    if (sendNrpn && isProgramByte)
-        midiState.sendParameterNrpn (parameterId, value, false);
-
     // The program number (0-791) does not fit the event's 8-bit value: its selection has
-    // already posted EVENT_PROGRAM, and the panel reads the location from the engine.
-    if (postEvent && parameterId != PARAM_PROGRAM_NUMBER)
+    // already posted EVENT_PROGRAM, and the panel reads the location from the engine. A program
+    // byte's event comes as the engine takes it.
+    if (postEvent && parameterId != PARAM_PROGRAM_NUMBER && ! isProgramByte)
         midiState.postEvent (EventCodes::parameter (parameterId, value & 0xFF));
 
     if (endGestureNow)
@@ -320,11 +316,23 @@ void TavrinAudioProcessor::timerCallback()
         endHostGesture (ending[i]);
 }
 
-// Pairs from the instrument go into the edit buffer and to the host, and not back out.
+// Knobs of the instrument's that the engine took: the host is told, inside a change gesture.
 void TavrinAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     for (auto entry : midiState.takeIncomingNrpns())
-        cableValueChanged (IncomingNrpn::parameterOf (entry), IncomingNrpn::valueOf (entry), false, false, true);
+        tellHostOfEngineValue (IncomingNrpn::parameterOf (entry), IncomingNrpn::valueOf (entry));
+    startTimer (gestureDelayMs);
+}
+
+void TavrinAudioProcessor::tellHostOfEngineValue (int parameterId, int value)
+{
+    const auto h = hostIndexOf (parameterId);
+    if (! juce::isPositiveAndBelow (h, numHostParameters))
+        return;
+    openGesture (h);
+    const juce::ScopedValueSetter<bool> telling (tellingHostOfEngineValue, true);
+    setParameterNotifyingHost (h, hostValueOf (parameterId, value));
+    scheduleGestureEnd (h);
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

@@ -1,4 +1,4 @@
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 
 namespace
 {
@@ -35,11 +35,8 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
     if (getLatencySamples() != 0)
         setLatencySamples (0);
     followClockOptionAndClearHostQueue();
-    if (midiState.ports != nullptr)
-    {
-        midiState.ports->startAudioTimelineAfresh();
-        midiState.ports->audioStarting();
-    }
+    midiState.startHostTimelineAfresh();
+    midiState.getOutput().audioStarting();
 }
 
 // The host stops its audio (a device switched off, an audio engine restarting): as when it
@@ -47,10 +44,8 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
 void TavrinAudioProcessor::releaseResources()
 {
     followClockOptionAndClearHostQueue();
-    if (midiState.ports == nullptr)
-        return;
     endPlaying (0, false);
-    midiState.ports->audioStopped();
+    midiState.getOutput().audioStopped();
 }
 
 // The clock option reaches the ticks only here, when the host (re)prepares the processor; the
@@ -62,9 +57,8 @@ void TavrinAudioProcessor::followClockOptionAndClearHostQueue()
 }
 
 // Audio passes through; host MIDI goes to the engine, whose to-host queue fills the block's MIDI
-// in its place. The block holds the audio side for its whole run (see MIDI_PORTS_Control).
-// Everything the block sends to the instrument (clock, host MIDI and the host's program
-// selections) lies on the ports' timeline for the block. The clock of a block is made
+// in its place. Everything the block sends to the instrument (clock, host MIDI and the host's
+// program selections) lies on the way's timeline for the block. The clock of a block is made
 // from the position the host gives for that block, so that a tick leaves with the notes at the
 // same song position. A transport start puts the block at the latency set, exactly.
 void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -75,28 +69,26 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
         updateSampleRate (rate);
 
     AudioThreads::noteHostCall();
-    auto& ports = *midiState.ports;
     bypassed = false;
-    const EngineLock::ScopedLockType audioSide (ports.audioSide);
-    midiState.setRenderingOffline (isNonRealtime());
+    // Rule 3: an offline render ends the host's way to the instrument as it starts.
+    const bool offline = isNonRealtime();
+    if (offline && ! renderingOffline)
+        endPlaying (numSamples, true);
+    renderingOffline = offline;
     const bool wasRolling = isRolling (playPosition);
     readPlayPosition();
-    if (isRolling (playPosition) && ! wasRolling)
-        ports.startAudioTimelineAfresh();
-    midiState.beforeAudioBlock();
-    ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
-    runClock (numSamples);
-    midiState.processHostMidi (midi, clockBuffer, numSamples, rate);
+    if (! offline)
+        runClock (numSamples);
+    midiState.playBlock (blockOf (numSamples, offline, isRolling (playPosition) && ! wasRolling), midi, clockBuffer);
     clockBuffer.clear();
-    ports.endAudioBlock();
 
     clearOutputOnlyChannels (buffer);
 }
 
 // Where the host's playing stops reaching the instrument, the instrument is left at rest: the
 // first bypassed block ends the notes, lifts the pedals, centres the wheels, and a running clock
-// stops as when the host stops. When the bypass ends the clock starts again as after any stop
-// (Song Position, then Continue).
+// stops as when the host stops (rule 3). When the bypass ends the clock starts again as after any
+// stop (Song Position, then Continue).
 void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     AudioThreads::noteHostCall();
@@ -106,20 +98,30 @@ void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffe
 }
 
 // The host's playing stops reaching the instrument, in a block of the host's or outside any
-// (where the play head may not be read).
+// (where the play head may not be read): the clock's stop, then the rest.
 void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
 {
-    auto& ports = *midiState.ports;
-    const EngineLock::ScopedLockType audioSide (ports.audioSide);
-    ports.beginAudioBlock (numSamples, midiState.sampleRate, midiState.getLatencyMs (midiState.sampleRateIndex));
     if (inHostBlock)
         readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
-    midiState.playClock (clockBuffer);
+    juce::MidiBuffer none;
+    midiState.playBlock (blockOf (numSamples, false, false), none, clockBuffer);
     clockBuffer.clear();
-    midiState.endHostPlaying();
-    ports.endAudioBlock();
+    midiState.endHostWay();
+}
+
+Change::Block TavrinAudioProcessor::blockOf (int numSamples, bool offline, bool transportStarts) const
+{
+    Change::Block block {};
+    block.takenMs = MidiOutputQueue::nowMs();
+    block.sampleRate = midiState.sampleRate;
+    block.numSamples = numSamples;
+    block.latencyMs = midiState.getLatencyMs (midiState.sampleRateIndex);
+    block.channel = juce::jlimit (1, 16, midiState.midiChannel.load());
+    block.offline = offline;
+    block.transportStarts = transportStarts;
+    return block;
 }
 
 void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer)
@@ -134,7 +136,7 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
 void TavrinAudioProcessor::runClock (int numSamples)
 {
     clockBuffer.clear();
-    if (! midiState.ports->outputOpen || isNonRealtime())
+    if (! midiState.ports->outputOpen)
         return;
 
     clockSender.ticksEnabled = clockTicksOption.load();

@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include <juce_events/juce_events.h>
 
 namespace

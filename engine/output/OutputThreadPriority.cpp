@@ -1,4 +1,4 @@
-#include "engine/OutputThreadPriority.h"
+#include "engine/output/OutputThreadPriority.h"
 
 #if defined (__linux__)
  #include <pthread.h>

@@ -1,0 +1,72 @@
+#include "engine/state/EditStateLog.h"
+
+EditStateLog::Segment::Segment()
+{
+    for (auto& byte : record)
+        byte.store (0, std::memory_order_relaxed);
+    for (auto& value : values)
+        value.store (-1, std::memory_order_relaxed);
+}
+
+EditStateLog::EditStateLog() : segments (new Segment[(size_t) maxSegments]) {}
+
+// Bank in bits 0-3, program in bits 4-11, the four kinds of change above them.
+juce::uint32 EditStateLog::pack (const Barrier& barrier) noexcept
+{
+    return (juce::uint32) (barrier.bank & 0xf) | ((juce::uint32) (barrier.program & 0xff) << 4)
+         | (barrier.movesLocation ? 1u << 12 : 0u) | (barrier.loadsSlot ? 1u << 13 : 0u)
+         | (barrier.recordToSlot ? 1u << 14 : 0u) | (barrier.recordToEditBuffer ? 1u << 15 : 0u);
+}
+
+EditStateLog::Barrier EditStateLog::unpack (juce::uint32 word) noexcept
+{
+    Barrier barrier;
+    barrier.bank = (int) (word & 0xf);
+    barrier.program = (int) ((word >> 4) & 0xff);
+    barrier.movesLocation = (word & (1u << 12)) != 0;
+    barrier.loadsSlot = (word & (1u << 13)) != 0;
+    barrier.recordToSlot = (word & (1u << 14)) != 0;
+    barrier.recordToEditBuffer = (word & (1u << 15)) != 0;
+    return barrier;
+}
+
+bool EditStateLog::addBarrier (const Barrier& barrier, const juce::uint8* record) noexcept
+{
+    const auto position = added.load (std::memory_order_relaxed);
+    if (position - taken.load (std::memory_order_acquire) >= (juce::uint64) maxSegments)
+        return false;
+    auto& segment = segmentAt (position);
+    if (barrier.hasRecord() && record != nullptr)
+        for (size_t i = 0; i < segment.record.size(); ++i)
+            segment.record[i].store (record[i], std::memory_order_relaxed);
+    segment.barrier.store (pack (barrier) | waitsBit, std::memory_order_release);
+    added.store (position + 1, std::memory_order_seq_cst);
+    return true;
+}
+
+void EditStateLog::addValue (int id, juce::uint8 value) noexcept
+{
+    if (! juce::isPositiveAndBelow (id, recordSize))
+        return;
+    auto& segment = segmentAt (added.load (std::memory_order_relaxed) - 1);
+    segment.values[(size_t) id].store ((juce::int16) value, std::memory_order_seq_cst);
+    segment.anyValue.store (true, std::memory_order_seq_cst);
+}
+
+bool EditStateLog::hasWaiting() const noexcept
+{
+    const auto first = taken.load (std::memory_order_seq_cst);
+    const auto& segment = segmentAt (first);
+    return added.load (std::memory_order_seq_cst) > first + 1 || waits (segment.barrier.load()) || segment.anyValue.load();
+}
+
+std::optional<std::pair<int, int>> EditStateLog::waitingLocation() const noexcept
+{
+    for (auto position = added.load (std::memory_order_acquire); position-- > taken.load (std::memory_order_acquire);)
+    {
+        const auto word = segmentAt (position).barrier.load (std::memory_order_acquire);
+        if (const auto barrier = unpack (word); waits (word) && barrier.movesLocation)
+            return std::pair { barrier.bank, barrier.program };
+    }
+    return std::nullopt;
+}
