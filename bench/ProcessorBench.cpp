@@ -20,7 +20,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/MessageLoopWait.h"
 #include "model/HostStateBlock.h"
@@ -256,7 +256,7 @@ void ProcessBlock (benchmark::State& state, Load load)
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
-            processor.midiState.ports->waitUntilSent (1000);
+            processor.midiState.getOutput().waitUntilDelivered (1000);
         }
     }
     processor.setPlayHead (nullptr);
@@ -353,7 +353,7 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
             return secondsSince (start);
         }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
         head.samplesPlayed += blockSize;
-        processor.midiState.ports->waitUntilSent (1000);
+        processor.midiState.getOutput().waitUntilDelivered (1000);
     };
     for (auto _ : state)
     {

@@ -209,6 +209,9 @@ public:
     // (MidiOutputSender::noTicket when it was not handed over).
     MidiOutputSender::Ticket sendSysex (const juce::MemoryBlock& message, bool tracked = false);
     MidiOutputSender& getOutput() noexcept { return way.getOutput(); }
+    // The clock the way's changes are stamped with when taken (a test's probe may set it).
+    double nowMs() const noexcept;
+    void setProbe (WayToTheInstrument::Probe* probe) noexcept { way.setProbe (probe); }
     // Messages given up on the way to the instrument since the engine was made.
     juce::uint64 getMessagesGivenUp() const noexcept { return way.getGivenUp(); }
 
@@ -309,15 +312,16 @@ private:
     void sendAtOnce (const juce::MidiMessage& message);
     int channel() const noexcept { return juce::jlimit (1, 16, midiChannel.load()); }
     int latencyNow() const noexcept { return getLatencyMs (sampleRateIndex); }
-    double nowMs() const noexcept;
 
     // Rule 4: whoever takes `lock` first, and whoever lets go of it last, takes what waits in the
     // edit state log, in order.
     static void takeWaitingChanges (void* engine);
     void applyBarrier (const EditStateLog::Barrier& barrier, const juce::uint8* record);
     void applyValue (int id, juce::uint8 value);
-    // The calling thread (not an audio thread) takes what waits now, waiting for `lock`.
+    // The calling thread (not an audio thread) takes what waits now, waiting for `lock`; or, any
+    // thread, only when `lock` is free (else its holder takes it as it lets go).
     void takeWaitingNow();
+    void takeWaitingIfFree();
 
     void hostMessagePlayed (const juce::uint8* data, int size) override { handleHostMessage (data, size); }
 

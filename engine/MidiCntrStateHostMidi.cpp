@@ -17,8 +17,7 @@ constexpr int midiBufferEventOverhead = (int) (sizeof (juce::int32) + sizeof (ju
 void MidiCntrState::playBlock (const Change::Block& block, juce::MidiBuffer& midi, const juce::MidiBuffer& clock)
 {
     way.takeBlock (block, midi, clock);
-    if (lock.tryEnter())
-        lock.exit();
+    takeWaitingIfFree();
     const auto handedInBytes = midi.data.size();
     midi.clear();
     fillHostBuffer (midi, block.numSamples, juce::jmax (hostBufferReservedBytes, handedInBytes));

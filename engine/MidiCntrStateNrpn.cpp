@@ -14,7 +14,7 @@ void MidiCntrState::setParameter (int id, int value)
 {
     AudioThreads::noteHostCall();
     if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
-        way.takeValue (Change::hostValue, { nowMs(), id, value & 0xff, latencyNow(), channel(), true, true });
+        way.takeValue (Change::hostValue, { nowMs(), id, value, latencyNow(), channel(), true, true });
     else if (id == PARAM_PROGRAM_NUMBER && juce::isPositiveAndBelow (value, numProgramLocations))
     {
         if (! programChangeAutomation)
@@ -30,15 +30,14 @@ void MidiCntrState::setParameter (int id, int value)
         postEvent (id == PARAM_SLIDER_LATCH_1 ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
         return;
     }
-    if (AudioThreads::isMessageThread())
-        takeWaitingNow();
+    takeWaitingIfFree();
 }
 
 void MidiCntrState::takePanelValue (int id, int value, bool sends)
 {
     if (! juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
         return;
-    way.takeValue (Change::panelValue, { nowMs(), id, value & 0xff, 0, channel(), false, sends });
+    way.takeValue (Change::panelValue, { nowMs(), id, value, 0, channel(), false, sends });
     takeWaitingNow();
 }
 
@@ -109,8 +108,11 @@ void MidiCntrState::handleController (const juce::MidiMessage& message)
 // parameter is the one that counts.
 void MidiCntrState::queueIncomingNrpn (int parameter, int value)
 {
-    if (parameter == PARAM_NONE || ! IncomingNrpn::canPack (parameter, value)
-        || ! way.takeDeviceValue ({ incomingNrpnSinceMs, parameter, value }))
+    if (parameter == PARAM_NONE || ! IncomingNrpn::canPack (parameter, value))
+        return;
+    const bool taken = way.takeDeviceValue ({ incomingNrpnSinceMs, parameter, value });
+    takeWaitingIfFree();
+    if (! taken)
         return;
     {
         const juce::SpinLock::ScopedLockType sl (incomingLock);

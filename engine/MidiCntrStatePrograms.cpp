@@ -10,7 +10,7 @@ bool isBank (int bank) { return juce::isPositiveAndBelow (bank, SynthBankSet::nu
 bool isSlot (int program) { return juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank); }
 }
 
-double MidiCntrState::nowMs() const noexcept { return MidiOutputQueue::nowMs(); }
+double MidiCntrState::nowMs() const noexcept { return way.nowMs(); }
 
 // An index beyond the eight banks names no program: nothing is selected or sent.
 void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
@@ -36,7 +36,9 @@ void MidiCntrState::setProgramLocation (int index, int bank, int slot)
     if (! isBank (bank) || ! isSlot (slot))
         return;
     way.takeSelection (Change::panelLocation, { nowMs(), bank, slot, 0, channel(), false });
-    if (! AudioThreads::isAudioThread())
+    if (AudioThreads::isAudioThread())
+        takeWaitingIfFree();
+    else
         takeWaitingNow();
 }
 
@@ -60,7 +62,9 @@ void MidiCntrState::selectProgramFromDevice (int bank, int program, double arriv
 {
     if ((bank >= 0 && ! isBank (bank)) || (program >= 0 && ! isSlot (program)))
         return;
-    if (! way.takeDeviceSelection ({ arrivalMs, bank, program, evenIfCurrent }) || ! programChangeAutomation)
+    const bool taken = way.takeDeviceSelection ({ arrivalMs, bank, program, evenIfCurrent });
+    takeWaitingIfFree();
+    if (! taken || ! programChangeAutomation)
         return;
     const auto location = ProgramLocation { readBack (PARAM_PROGRAM_NUMBER) / ProgramFormat::programsPerBank,
                                             readBack (PARAM_PROGRAM_NUMBER) % ProgramFormat::programsPerBank };
@@ -133,6 +137,12 @@ void MidiCntrState::takeWaitingNow()
 {
     jassert (! AudioThreads::isAudioThread());
     const EngineLock::ScopedLockType sl (lock);
+}
+
+void MidiCntrState::takeWaitingIfFree()
+{
+    if (lock.tryEnter())
+        lock.exit();
 }
 
 //==============================================================================

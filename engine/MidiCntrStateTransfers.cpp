@@ -66,6 +66,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message, 
     dump.program = decoded.program;
     dump.isProgramDump = isProgramDump;
     way.takeDeviceRecord (dump);
+    takeWaitingIfFree();
 }
 
 // A receive answers every stored dump with the request for the next slot. Receiving all banks

@@ -320,18 +320,20 @@ void TavrinAudioProcessor::timerCallback()
 void TavrinAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     for (auto entry : midiState.takeIncomingNrpns())
-        tellHostOfEngineValue (IncomingNrpn::parameterOf (entry), IncomingNrpn::valueOf (entry));
+        tellHostOfEngineValue (IncomingNrpn::parameterOf (entry));
     startTimer (gestureDelayMs);
 }
 
-void TavrinAudioProcessor::tellHostOfEngineValue (int parameterId, int value)
+// The host is told the value the plug-in holds now, which a program chosen since may have
+// replaced.
+void TavrinAudioProcessor::tellHostOfEngineValue (int parameterId)
 {
     const auto h = hostIndexOf (parameterId);
     if (! juce::isPositiveAndBelow (h, numHostParameters))
         return;
     openGesture (h);
     const juce::ScopedValueSetter<bool> telling (tellingHostOfEngineValue, true);
-    setParameterNotifyingHost (h, hostValueOf (parameterId, value));
+    setParameterNotifyingHost (h, hostValueOf (parameterId, currentValueOf (parameterId)));
     scheduleGestureEnd (h);
 }
 

@@ -84,7 +84,7 @@ public:
     void timerCallback() override;
     void endHostGesture (int hostIndex);
     // A value the engine has taken already (the instrument's knob): told to the host alone.
-    void tellHostOfEngineValue (int parameterId, int value);
+    void tellHostOfEngineValue (int parameterId);
 
     static constexpr int gestureDelayMs = 200;
 

@@ -114,7 +114,7 @@ void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
 Change::Block TavrinAudioProcessor::blockOf (int numSamples, bool offline, bool transportStarts) const
 {
     Change::Block block {};
-    block.takenMs = MidiOutputQueue::nowMs();
+    block.takenMs = midiState.nowMs();
     block.sampleRate = midiState.sampleRate;
     block.numSamples = numSamples;
     block.latencyMs = midiState.getLatencyMs (midiState.sampleRateIndex);

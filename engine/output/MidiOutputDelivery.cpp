@@ -129,7 +129,7 @@ double MidiOutputSender::Delivery::deliverDue()
         const auto nowMs = MidiOutputQueue::nowMs();
         takeHandedOver();
         followRequests();
-        if (waiting.empty())
+        if (waiting.empty() || stopping.load())  // a stop is flush's business
             return -1.0;
         const auto first = waiting.begin();
         const auto remainingMs = first->first - nowMs;

@@ -16,7 +16,7 @@ bool ChangeInbox::hasPublished() const noexcept
 
 // A record never wraps: where it would run past the end of the storage, the rest of the lap is
 // reserved with it as padding, published at once, and the record starts the next lap.
-std::optional<ChangeInbox::Ticket> ChangeInbox::reserve (int bytes) noexcept
+std::optional<ChangeInbox::Ticket> ChangeInbox::reserve (int bytes, int limitBytes) noexcept
 {
     auto start = reserved.load (std::memory_order_relaxed);
     for (;;)
@@ -24,7 +24,7 @@ std::optional<ChangeInbox::Ticket> ChangeInbox::reserve (int bytes) noexcept
         const auto offset = (int) (start % capacityBytes);
         const auto padding = offset + bytes > capacityBytes ? capacityBytes - offset : 0;
         const auto end = start + (Ticket) (padding + bytes);
-        if (end - taken.load (std::memory_order_acquire) > (Ticket) capacityBytes)
+        if (end - taken.load (std::memory_order_acquire) > (Ticket) limitBytes)
             return std::nullopt;
         if (reserved.compare_exchange_weak (start, end, std::memory_order_acq_rel, std::memory_order_relaxed))
         {

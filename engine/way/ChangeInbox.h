@@ -17,12 +17,15 @@
 // records added before it.
 //
 // The room is reserved at construction. It fills only while nobody places (the placer's turn is
-// held up): a record that finds no room is refused, and its adder counts it as given up.
+// held up): a record that finds no room is refused, and its adder counts it as given up. The last
+// vitalRoomBytes are kept for vital records (those that end notes), so that no note is left
+// sounding because the inbox was full.
 class ChangeInbox
 {
 public:
     using Ticket = juce::uint64;
     static constexpr int capacityBytes = 1 << 21;
+    static constexpr int vitalRoomBytes = 1 << 16;
     static constexpr int headerBytes = 16;
 
     ChangeInbox();
@@ -30,9 +33,9 @@ public:
     // Adds a record of `kind` whose `size` bytes write (destination) fills; its ticket, or
     // nothing when there was no room.
     template <typename Write>
-    std::optional<Ticket> add (int kind, int size, Write&& write) noexcept
+    std::optional<Ticket> add (int kind, int size, Write&& write, bool vital = false) noexcept
     {
-        const auto ticket = reserve (recordBytes (size));
+        const auto ticket = reserve (recordBytes (size), vital ? capacityBytes : capacityBytes - vitalRoomBytes);
         if (! ticket.has_value())
             return std::nullopt;
         auto* header = headerAt (*ticket);
@@ -80,7 +83,7 @@ private:
     static int recordBytes (int size) noexcept { return headerBytes + (juce::jmax (0, size) + headerBytes - 1) / headerBytes * headerBytes; }
     Header* headerAt (Ticket position) const noexcept { return reinterpret_cast<Header*> (storage.get() + position % capacityBytes); }
     static juce::uint8* payloadOf (Header* header) noexcept { return reinterpret_cast<juce::uint8*> (header) + headerBytes; }
-    std::optional<Ticket> reserve (int bytes) noexcept;
+    std::optional<Ticket> reserve (int bytes, int limitBytes) noexcept;
     // A record taken is zeroed whole, so that no later header that falls inside it reads as
     // published by chance.
     static void clear (Header* header, juce::uint32 size) noexcept { std::memset (static_cast<void*> (header), 0, size); }

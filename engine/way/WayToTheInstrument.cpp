@@ -89,15 +89,21 @@ WayToTheInstrument::WayToTheInstrument (EditStateLog& l, const NrpnMap& map, Lis
 
 WayToTheInstrument::~WayToTheInstrument() = default;
 
+double WayToTheInstrument::nowMs() const noexcept
+{
+    auto* p = probe.load();
+    return p != nullptr ? p->nowMs() : MidiOutputQueue::nowMs();
+}
+
 //==============================================================================
 // Adding records.
 
 template <typename Write>
-std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind kind, int size, Write&& write)
+std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind kind, int size, Write&& write, bool vital, int messages)
 {
-    auto ticket = inbox.add ((int) kind, size, write);
+    auto ticket = inbox.add ((int) kind, size, write, vital);
     if (! ticket.has_value())
-        ++givenUp;
+        givenUp += (juce::uint64) messages;
     return ticket;
 }
 
@@ -107,12 +113,17 @@ std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::addRecord (Change:
     return add (kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); });
 }
 
+// A block that ends a note is vital: the inbox keeps room for it.
 void WayToTheInstrument::takeBlock (const Change::Block& block, const juce::MidiBuffer& midi, const juce::MidiBuffer& clock)
 {
     int size = (int) sizeof (Change::Block);
+    bool endsNotes = false;
     for (const auto* buffer : { &midi, &clock })
         for (const auto event : *buffer)
+        {
             size += Change::BlockEvent::bytesFor (event.numBytes);
+            endsNotes = endsNotes || MidiBytes::isNoteOff (event.data, event.numBytes) || MidiBytes::isController (event.data, event.numBytes, 123);
+        }
 
     placeWaiting (add (Change::block, size, [&] (juce::uint8* destination)
     {
@@ -136,7 +147,7 @@ void WayToTheInstrument::takeBlock (const Change::Block& block, const juce::Midi
         }
         for (; tick != clock.end(); ++tick)
             write (*tick, true);
-    }));
+    }, endsNotes, midi.getNumEvents() + clock.getNumEvents()));
 }
 
 void WayToTheInstrument::takeValue (Change::Kind kind, const Change::Value& value)
@@ -165,14 +176,16 @@ MidiOutputSender::Ticket WayToTheInstrument::takeMessage (const juce::uint8* dat
 {
     if (size <= 0)
         return MidiOutputSender::noTicket;
-    const Change::Message message { juce::Time::getMillisecondCounterHiRes(), tracked ? output.newTicket() : MidiOutputSender::noTicket, size, chunkSize };
+    const Change::Message message { nowMs(), tracked ? output.newTicket() : MidiOutputSender::noTicket, size, chunkSize };
+    const bool endsNotes = MidiBytes::isNoteOff (data, size) || MidiBytes::isController (data, size, 123);
     const auto ticket = add (Change::message, (int) sizeof (message) + size, [&] (juce::uint8* destination)
     {
         std::memcpy (destination, &message, sizeof (message));
         std::memcpy (destination + sizeof (message), data, (size_t) size);
-    });
+    }, endsNotes);
     placeWaiting (ticket);
-    return ticket.has_value() ? message.ticket : MidiOutputSender::noTicket;
+    const bool refused = tracked && ! AudioThreads::isAudioThread() && refusedTicket.load() == message.ticket;
+    return ticket.has_value() && ! refused ? message.ticket : MidiOutputSender::noTicket;
 }
 
 bool WayToTheInstrument::takeDeviceSelection (const Change::DeviceSelection& selection)
@@ -192,12 +205,13 @@ bool WayToTheInstrument::takeDeviceValue (const Change::DeviceValue& value)
 
 void WayToTheInstrument::takeRest()
 {
-    placeWaiting (add (Change::rest, 0, [] (juce::uint8*) {}));
+    placeWaiting (add (Change::rest, 0, [] (juce::uint8*) {}, true));
 }
 
 void WayToTheInstrument::takeThruHostToOut (bool on)
 {
-    placeWaiting (addRecord (Change::thruHostToOut, Change::Switch { on }));
+    placeWaiting (add (Change::thruHostToOut, (int) sizeof (Change::Switch),
+                       [on] (juce::uint8* destination) { const Change::Switch change { on }; std::memcpy (destination, &change, sizeof (change)); }, ! on));
 }
 
 void WayToTheInstrument::takeStartAfresh()
@@ -364,7 +378,7 @@ void WayToTheInstrument::placeHostValue (const Change::Value& value, Ticket tick
     Handing handing;
     handing.kind = MidiOutputQueue::Kind::nrpn;
     handing.editByte = value.id;
-    handing.value = value.value & 0xff;
+    handing.value = value.value & 0xff;  // the instrument keeps a byte, as the plug-in does
     handHost (bytes.data(), (int) bytes.size(), timeline.placeBetweenBlocks (value.takenMs, value.latencyMs), Class::edit, nrpn, handing);
 }
 
@@ -510,8 +524,11 @@ WayToTheInstrument::Location WayToTheInstrument::resolve (int bank, int program)
 void WayToTheInstrument::handHost (const juce::uint8* data, int size, const AudioBlockTimeline::Place& place, OrderFloors::Class kind, int nrpn, Handing handing)
 {
     handing.dueMs = place.dueMs;
-    if (handTo (data, size, kind, nrpn, Origin::host, handing))
-        timeline.handedOut (place);
+    if (! handTo (data, size, kind, nrpn, Origin::host, handing))
+        return;
+    timeline.handedOut (place);
+    if (auto* p = probe.load())
+        p->handedOver (data, size, place.dueMs);
 }
 
 // Rules 2a and 2b.
@@ -531,6 +548,7 @@ bool WayToTheInstrument::handTo (const juce::uint8* data, int size, OrderFloors:
     if (! handed)
     {
         output.refuse (handing.ticket);
+        refusedTicket = handing.ticket;
         return false;
     }
     floors.handedOver (kind, nrpn, origin, handing.dueMs);

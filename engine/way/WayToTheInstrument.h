@@ -43,6 +43,20 @@ public:
 
     using Ticket = ChangeInbox::Ticket;
 
+    // For tests: the clock changes are stamped with when they are taken, and a look at each of
+    // the host's hand-overs with its due time.
+    class Probe
+    {
+    public:
+        virtual ~Probe() = default;
+        virtual double nowMs() = 0;
+        virtual void handedOver (const juce::uint8* data, int size, double dueMs) = 0;
+    };
+    void setProbe (Probe* p) noexcept { probe = p; }
+    // The clock changes are stamped with when they are taken: MidiOutputQueue::nowMs, or the
+    // probe's.
+    double nowMs() const noexcept;
+
     WayToTheInstrument (EditStateLog& log, const NrpnMap& nrpnMap, Listener& listener);
     ~WayToTheInstrument();
 
@@ -55,7 +69,8 @@ public:
     void takeSelection (Change::Kind kind, const Change::Selection& selection);
     void takeEditBuffer (const juce::uint8* record);
     // A message sent at once (a request, a dump, a note of the on-screen keyboard...); with
-    // tracked, the ticket to ask what became of it (noTicket when it was not handed over).
+    // tracked, the ticket to ask what became of it (noTicket when the output refused it, or it
+    // found no room in the inbox).
     MidiOutputSender::Ticket takeMessage (const juce::uint8* data, int size, int chunkSize, bool tracked = false);
     // An instrument's report: true when it was taken (see InstrumentReports). Not from an audio
     // thread: it waits for its placing.
@@ -95,8 +110,9 @@ private:
         std::atomic<bool> taken { false };
     };
 
+    // Counts `messages` given up when the inbox has no room for the record.
     template <typename Write>
-    std::optional<Ticket> add (Change::Kind kind, int size, Write&& write);
+    std::optional<Ticket> add (Change::Kind kind, int size, Write&& write, bool vital = false, int messages = 1);
     template <typename Record>
     std::optional<Ticket> addRecord (Change::Kind kind, const Record& record);
     void placeWaiting (std::optional<Ticket> ticket);
@@ -140,6 +156,8 @@ private:
     // output for it (audio threads never wake it).
     std::atomic<double> unwokenDueMs { 1.0e300 };
     Outcome lastReport;
+    std::atomic<MidiOutputSender::Ticket> refusedTicket { MidiOutputSender::noTicket };  // the last refused at hand-over
+    std::atomic<Probe*> probe { nullptr };
 
     // The turn's.
     AudioBlockTimeline timeline { MidiOutputSender::audioPollMs };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiDeviceBackend.h"
+#include "engine/ports/MidiDeviceBackend.h"
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -101,7 +101,7 @@ private:
     friend class Output;
     friend class Input;
 
-    void deliver (const juce::MidiMessage& message);
+    double deliver (const juce::MidiMessage& message);
     void parse (juce::uint8 byte);
     void handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data);
     void handleController (int controller, int value);

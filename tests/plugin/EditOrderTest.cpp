@@ -70,10 +70,9 @@ protected:
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine().lock);
-            engine().applyPendingEditBytes();
             dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
         }
-        engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        engine().sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
     }
 
     void editOnPanel (int parameterId, int value) { processor->cableValueChanged (parameterId, value, true, true, true); }
@@ -106,10 +105,10 @@ protected:
 
     // Runs a job on its own thread from inside the block, while the block holds the audio side;
     // looks into the ports' blocks while it lives.
-    struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
+    struct DuringTheBlock : WayToTheInstrument::Probe
     {
-        explicit DuringTheBlock (MIDI_PORTS_Control& p) : ports (p) { ports.setAudioSendProbe (this); }
-        ~DuringTheBlock() override { ports.setAudioSendProbe (nullptr); }
+        explicit DuringTheBlock (MidiCntrState& e) : engine (e) { engine.setProbe (this); }
+        ~DuringTheBlock() override { engine.setProbe (nullptr); }
         double nowMs() override
         {
             if (auto job = std::exchange (duringNextBlock, nullptr))
@@ -117,7 +116,7 @@ protected:
             return MidiOutputQueue::nowMs();
         }
         void handedOver (const juce::uint8*, int, double) override {}
-        MIDI_PORTS_Control& ports;
+        MidiCntrState& engine;
         std::function<void()> duringNextBlock;
     };
 
@@ -134,7 +133,7 @@ protected:
     // once; then a block finds the lock free and makes what waited.
     void playWhileAProgramChangeWaits (const std::function<void()>& job)
     {
-        DuringTheBlock probe { *engine().ports };
+        DuringTheBlock probe { engine() };
         juce::MidiBuffer programChange;
         programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
         {
@@ -240,11 +239,11 @@ TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
     EXPECT_EQ (editByte (hostParameter), 12);
 }
 
-// The host's program change waits behind another thread's hold on the engine's lock; meanwhile
-// the host sets a value on the message thread and the panel sends the edit buffer, both of the
-// program in use. The program change, made after them in the plug-in, reaches the instrument after
-// them too: both end on the program chosen.
-TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhile)
+// The host's program change comes while another thread holds the engine's lock; then the host
+// sets a value on the message thread and the panel sends the edit buffer. The program change
+// reaches the instrument at once, and the plug-in takes all three in that order once the lock is
+// free (rule 4a): the value holds on the program chosen, in the plug-in as on the instrument.
+TEST_F (EditOrder, AHostProgramChangeTakenWhileTheLockIsHeldComesBeforeWhatFollowsIt)
 {
     juce::MidiBuffer programChange;
     programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
@@ -257,7 +256,9 @@ TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhi
     sendEditBufferFromPanel();
     playABlockOnAWorkerWithTheLockFree();
     EXPECT_EQ (engine().getProgramLocation().program, 12);
-    EXPECT_EQ (received(), "nrpn20=10 dump pc12");
+    EXPECT_EQ (received(), "pc12 nrpn20=10 dump");
+    EXPECT_EQ (editByte (otherParameter), 10);
+    EXPECT_EQ (instrument.getEditBuffer()[otherParameter], 10);
 }
 
 // A worker of the host's pool that has never played a block of the plug-in sets the program
@@ -317,15 +318,15 @@ TEST_F (EditOrder, AValueAutomatedBehindAWaitingProgramChangeComesBeforeTheNextO
     EXPECT_EQ (engine().getProgramLocation().index(), laterProgram);
 }
 
-// Another worker's program choice, kept for the next block, is replaced by the message thread's
-// before any block makes it: nothing of the host's waits any more. While another thread then holds
-// the engine's lock, a value automated on a worker while another plays a block keeps its place
-// before the next block's note, and lands on the program the message thread chose.
-TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWaitsForNothing)
+// Another worker's program choice, made while a block plays, then the message thread's: both reach
+// the instrument in that order. While another thread then holds the engine's lock, a value
+// automated on a worker while another plays a block keeps its place before the next block's note,
+// and lands on the program the message thread chose.
+TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadsChoiceWaitsForNothing)
 {
     engine().programChangeAutomation = true;
     constexpr int value = 44, replacedProgram = 20, chosenProgram = 30;
-    DuringTheBlock probe { *engine().ports };
+    DuringTheBlock probe { engine() };
     probe.duringNextBlock = [&] { automate (PARAM_PROGRAM_NUMBER, replacedProgram); };
     onWorker ([&] { playBlock(); });
     automate (PARAM_PROGRAM_NUMBER, chosenProgram);
@@ -342,7 +343,7 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWai
         ASSERT_TRUE (held.releaseInTime());
     }
 
-    EXPECT_EQ (received(), "pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
+    EXPECT_EQ (received(), "pc" + std::to_string (replacedProgram) + " pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
     playABlockOnAWorkerWithTheLockFree();
     EXPECT_EQ (engine().getProgramLocation().index(), chosenProgram);
     EXPECT_EQ (editByte (hostParameter), value);

@@ -184,7 +184,7 @@ TEST_F (ProcessorAudioTest, BypassEndsTheNoteAndStopsTheClockAndLetsNothingThrou
     // Everything the instrument received from index `from` on, once all that was sent has left.
     const auto receivedFrom = [&] (size_t from)
     {
-        EXPECT_TRUE (engine().ports->waitUntilSent (10000));
+        EXPECT_TRUE (engine().getOutput().waitUntilDelivered (10000));
         juce::StringArray texts;
         const auto received = instrument.getReceived();
         for (auto r = received.begin() + (std::ptrdiff_t) from; r < received.end(); ++r)

@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/MidiBytes.h"
 #include "tests/common/RollingPlayHead.h"
@@ -110,7 +110,7 @@ protected:
         portA = engine().ports->outputNames.indexOf ("Pro 2 A") + 1;
         portB = engine().ports->outputNames.indexOf ("Pro 2 B") + 1;
         handOvers.realClock = true;
-        engine().ports->setAudioSendProbe (&handOvers);
+        engine().setProbe (&handOvers);
         hostParameter = engine().nrpnMap.parameterOfNrpn (19);
         messageThreadParameter = engine().nrpnMap.parameterOfNrpn (20);
         panelParameter = engine().nrpnMap.parameterOfNrpn (18);
@@ -120,7 +120,7 @@ protected:
     {
         panel.reset();
         processor->setPlayHead (nullptr);
-        engine().ports->setAudioSendProbe (nullptr);
+        engine().setProbe (nullptr);
         ProcessorFixture::TearDown();
     }
 

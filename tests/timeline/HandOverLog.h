@@ -1,8 +1,8 @@
 #pragma once
 
-#include "engine/MIDI_PORTS_Control.h"
-#include "engine/MidiOutputQueue.h"
-#include "engine/MidiOutputSender.h"
+#include "engine/way/WayToTheInstrument.h"
+#include "engine/output/MidiOutputQueue.h"
+#include "engine/output/MidiOutputSender.h"
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -12,7 +12,7 @@
 // clock it reads them from: the test's own, or the real one. A block may be held where it first
 // reads the clock, at its start, with the audio side held, so that another thread surely acts
 // meanwhile.
-class HandOverLog : public MIDI_PORTS_Control::AudioSendProbe
+class HandOverLog : public WayToTheInstrument::Probe
 {
 public:
     struct HandedOver

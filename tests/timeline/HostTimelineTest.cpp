@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "tests/common/LockHolder.h"
 #include <optional>
 #include "tests/common/RollingPlayHead.h"
@@ -46,7 +46,7 @@ protected:
         engine().clockEnabled = clockOption;
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
-        engine().ports->setAudioSendProbe (&handOvers);
+        engine().setProbe (&handOvers);
         return p;
     }
 
@@ -55,7 +55,7 @@ protected:
         if (processor != nullptr)
         {
             processor->setPlayHead (nullptr);
-            engine().ports->setAudioSendProbe (nullptr);
+            engine().setProbe (nullptr);
         }
         ProcessorFixture::TearDown();
     }
@@ -214,7 +214,7 @@ TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
     {
         RollingPlayHead head (120.0, audioRate);
         startRound (p, head, latencyMs);
-        ASSERT_TRUE (engine().ports->waitUntilSent (10000));  // what an earlier round played
+        ASSERT_TRUE (engine().getOutput().waitUntilDelivered (10000));  // what an earlier round played
         instrument.clearReceived();
         std::vector<Played> expected;
         auto host = notesAndTicks (expected);
@@ -758,7 +758,7 @@ TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
         {
             for (int value = 1; value <= panelValues; ++value)
             {
-                engine().sendParameterNrpn (panelParameter, value, false);
+                engine().takePanelValue (panelParameter, value, true);
                 juce::Thread::sleep (2);  // the pace of a knob turned by hand
             }
         });

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "engine/AudioBlockTimeline.h"
-#include "engine/MidiOutputSender.h"
+#include "engine/timeline/AudioBlockTimeline.h"
+#include "engine/output/MidiOutputSender.h"
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -123,7 +123,7 @@ public:
             if (bWaited && ! aWaited)
                 continue;  // the wait began between them
             const auto distanceMs = b.streamMs - a.streamMs, dueDistanceMs = b.handed->dueMs - a.handed->dueMs;
-            if (dueDistanceMs < distanceMs * (1.0 - AudioBlockTimeline::fastestCatchUpRate) - exactMs || (distanceMs > 0.0 && dueDistanceMs <= 0.0))
+            if (dueDistanceMs < distanceMs * AudioBlockTimeline::shortestIntervalFraction - exactMs || (distanceMs > 0.0 && dueDistanceMs <= 0.0))
                 trouble = "two notes " + std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs)
                           + " ms apart (played in blocks " + std::to_string (a.block) + " and " + std::to_string (b.block) + ", handed over in "
                           + std::to_string (a.handed->block) + " and " + std::to_string (b.handed->block) + ")";
@@ -134,7 +134,7 @@ public:
     }
 
 private:
-    static double comeBackMs (double waitMs) { return std::max (changeWithinMs, waitMs / AudioBlockTimeline::fastestCatchUpRate + changeWithinMs / 4); }
+    static double comeBackMs (double waitMs) { return std::max (changeWithinMs, waitMs / (1.0 - AudioBlockTimeline::shortestIntervalFraction) + changeWithinMs / 4); }
 
     struct Change { double atMs; int fromMs; };
     struct Wait { double endedMs, lengthMs; };

@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "model/DSI_Program.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/MidiBytes.h"
@@ -166,7 +166,7 @@ private:
         portNumbers[1] = engine().ports->outputNames.indexOf ("Pro 2 B") + 1;
         port = 0;
         handOvers.realClock = true;
-        engine().ports->setAudioSendProbe (&handOvers);
+        engine().setProbe (&handOvers);
         clockEnabled = chance (0.5);
         engine().clockEnabled = clockEnabled;
         setLatency ("opened");
@@ -197,7 +197,7 @@ private:
         if (engine().transferBusy)
             engine().endTransfer();
         processor->setPlayHead (nullptr);
-        engine().ports->setAudioSendProbe (nullptr);
+        engine().setProbe (nullptr);
         processor.reset();
         for (int i = 0; i < 2; ++i)
             expectSilentAndAtRest (i, true, "after the plug-in closed");
@@ -707,10 +707,9 @@ private:
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine().lock);
-            engine().applyPendingEditBytes();
             dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
         }
-        engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        engine().sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
         placement.selection (nowMs());
         if (port != noPort)
             inStep[port] = true;
@@ -967,7 +966,7 @@ private:
         }
     }
 
-    bool hostSelectionWaits() { return engine().readWithoutWaiting (PARAM_PROGRAM_NUMBER) != engine().getProgramLocation().index(); }
+    bool hostSelectionWaits() { return engine().readBack (PARAM_PROGRAM_NUMBER) != engine().getProgramLocation().index(); }
 
     // The host chooses one of the plug-in's programs from its list: the edit buffer becomes that
     // program, which the host reads back at once, and nothing is sent, so neither instrument has
@@ -998,7 +997,7 @@ private:
     {
         if (engine().transferBusy)
             return;
-        expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
+        expect (engine().getOutput().waitUntilDelivered (20000), "the output did not deliver everything within 20 s");
         auto& a = instruments.a;
         switch (pick (3))
         {
@@ -1126,7 +1125,7 @@ private:
         {
             while (std::next (block) != blockStreams.end() && std::next (block)->first <= h)
                 ++block;
-            const auto keptMs = (1.0 - AudioBlockTimeline::fastestCatchUpRate) * std::max (0.0, thisBlockStreamMs - block->second);
+            const auto keptMs = AudioBlockTimeline::shortestIntervalFraction * std::max (0.0, thisBlockStreamMs - block->second);
             dueBefore = std::max (dueBefore, handOvers.log[h].dueMs + keptMs);
         }
         for (auto h = from; h < handOvers.log.size(); ++h)
@@ -1171,12 +1170,12 @@ private:
             playBlock (Automation::none, false, {}, Automation::none, true);
         const auto distances = timing.checkDistances();
         expect (distances.empty(), "the host's playing is made closer than the fastest catch-up allows: " + distances);
-        expect (engine().ports->waitUntilSent (20000), "the output did not deliver everything within 20 s");
+        expect (engine().getOutput().waitUntilDelivered (20000), "the output did not deliver everything within 20 s");
         const bool outputOpen = port != noPort;
         if (outputOpen)
         {
             const auto marker = SimulatedInstrument::marker();
-            engine().ports->sendSysex (juce::MemoryBlock (marker.getRawData(), (size_t) marker.getRawDataSize()));
+            engine().sendSysex (juce::MemoryBlock (marker.getRawData(), (size_t) marker.getRawDataSize()));
             expect (instrument (port).receivedBeforeMarker (10000).has_value(), "the marker never arrived");
         }
         if (! failure.empty())
@@ -1375,7 +1374,7 @@ private:
     {
         if (! inStep[port])
             return;
-        const auto plugIn = [&] { const EngineLock::ScopedLockType sl (engine().lock); engine().applyPendingEditBytes(); return engine().programBank.getEditBuffer(); }();
+        const auto plugIn = [&] { const EngineLock::ScopedLockType sl (engine().lock); return engine().programBank.getEditBuffer(); }();
         const auto onInstrument = instrument (port).getEditBuffer();
         expect (onInstrument == plugIn, "the edit buffer of " + name (port) + " differs from the plug-in's: " + differingBytes (onInstrument, plugIn).toStdString());
     }
