@@ -102,9 +102,12 @@ int MidiCntrState::readBack (int id) const
 //==============================================================================
 // Rule 4a, 4b: taking what waits in the edit state log, in order.
 
+// What the host set on a thread that found the placer's turn taken is placed first, so that a
+// holder of the lock (a state save, a panel) finds every value set so far.
 void MidiCntrState::takeWaitingChanges (void* engine)
 {
     auto& self = *static_cast<MidiCntrState*> (engine);
+    self.way.placeEverythingTaken();
     self.stateLog.takeWaiting ([&self] (const EditStateLog::Barrier& barrier, const juce::uint8* record) { self.applyBarrier (barrier, record); },
                                [&self] (int id, juce::uint8 value) { self.applyValue (id, value); });
 }

@@ -34,13 +34,39 @@ bool EditStateLog::addBarrier (const Barrier& barrier, const juce::uint8* record
 {
     const auto position = added.load (std::memory_order_relaxed);
     if (position - taken.load (std::memory_order_acquire) >= (juce::uint64) maxSegments)
-        return false;
-    auto& segment = segmentAt (position);
+        return replaceNewest (barrier, record);
+    write (segmentAt (position), barrier, record);
+    added.store (position + 1, std::memory_order_seq_cst);
+    return true;
+}
+
+void EditStateLog::write (Segment& segment, const Barrier& barrier, const juce::uint8* record) noexcept
+{
     if (barrier.hasRecord() && record != nullptr)
         for (size_t i = 0; i < segment.record.size(); ++i)
             segment.record[i].store (record[i], std::memory_order_relaxed);
     segment.barrier.store (pack (barrier) | waitsBit, std::memory_order_release);
-    added.store (position + 1, std::memory_order_seq_cst);
+}
+
+// The ring is full, so the newest segment is not the one being taken: it may be rewritten. The
+// barrier replaces the edit buffer, so the values after the newest barrier are left behind, and
+// that barrier too, but for a move of the location, which stays unless this one moves it.
+bool EditStateLog::replaceNewest (const Barrier& barrier, const juce::uint8* record) noexcept
+{
+    auto& segment = segmentAt (added.load (std::memory_order_relaxed) - 1);
+    const auto newest = unpack (segment.barrier.load (std::memory_order_relaxed));
+    if (! barrier.changesEditBuffer() || barrier.recordToSlot || newest.recordToSlot)
+        return false;
+    auto merged = barrier;
+    if (! barrier.movesLocation && newest.movesLocation)
+    {
+        merged.bank = newest.bank;
+        merged.program = newest.program;
+        merged.movesLocation = true;
+    }
+    write (segment, merged, record);
+    for (auto& value : segment.values)
+        value.store (-1, std::memory_order_relaxed);
     return true;
 }
 

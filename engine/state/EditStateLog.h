@@ -27,7 +27,9 @@
 // The log is a ring of segments. A segment begins with a barrier (what replaces the edit buffer
 // or moves the location), which every change before it leaves behind, and holds the newest value
 // of each byte set after it: values between two barriers keep nothing of their order but the
-// last, so the log's room is bounded by the barriers alone.
+// last, so the log's room is bounded by the barriers alone. Where the ring is full (the lock held
+// while hundreds of programs were chosen), a barrier that replaces the edit buffer takes the place
+// of the newest one waiting, which it leaves behind anyway.
 //
 // One thread at a time adds (the placer, in its turn); one at a time takes (a holder of the
 // engine's lock); any thread reads back, without a lock. Nothing here allocates or waits.
@@ -52,7 +54,9 @@ public:
 
     EditStateLog();
 
-    // The placer's. False (adding nothing) when the log holds maxSegments barriers not yet taken.
+    // The placer's. False (adding nothing) when the log holds maxSegments barriers not yet taken
+    // and the newest of them cannot be replaced (it stores a program in a slot, or the barrier
+    // does not replace the edit buffer).
     bool addBarrier (const Barrier& barrier, const juce::uint8* record = nullptr) noexcept;
     void addValue (int id, juce::uint8 value) noexcept;
 
@@ -120,6 +124,8 @@ private:
     };
 
     static constexpr juce::uint32 waitsBit = 1u << 31;
+    bool replaceNewest (const Barrier& barrier, const juce::uint8* record) noexcept;
+    static void write (Segment& segment, const Barrier& barrier, const juce::uint8* record) noexcept;
     static bool waits (juce::uint32 word) noexcept { return (word & waitsBit) != 0; }
     static juce::uint32 pack (const Barrier& barrier) noexcept;
     static Barrier unpack (juce::uint32 word) noexcept;

@@ -69,6 +69,8 @@ public:
     bool hasPublished() const noexcept;
     // Every record whose ticket is below this has been taken.
     Ticket takenUpTo() const noexcept { return taken.load (std::memory_order_acquire); }
+    // Every record added so far has a ticket below this.
+    Ticket addedUpTo() const noexcept { return reserved.load (std::memory_order_acquire); }
 
 private:
     struct Header

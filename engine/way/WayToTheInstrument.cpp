@@ -219,6 +219,12 @@ void WayToTheInstrument::takeStartAfresh()
     placeWaiting (add (Change::startAfresh, 0, [] (juce::uint8*) {}));
 }
 
+void WayToTheInstrument::placeEverythingTaken()
+{
+    const auto end = inbox.addedUpTo();
+    placeWaiting (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
+}
+
 bool WayToTheInstrument::reportTaken (std::optional<Ticket> ticket)
 {
     jassert (! AudioThreads::isAudioThread());

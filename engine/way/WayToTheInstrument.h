@@ -81,6 +81,10 @@ public:
     void takeThruHostToOut (bool on);
     void takeStartAfresh();
 
+    // Places every record added so far: an audio thread as far as the turn is free, any other
+    // thread waiting for the turn's holder where it must.
+    void placeEverythingTaken();
+
     // The device the output sends to (nullptr: none), in the order of the records placed so far.
     // Not from an audio thread.
     void setOutput (std::shared_ptr<MidiOutputDevice> device);

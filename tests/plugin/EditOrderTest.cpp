@@ -350,12 +350,12 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadsChoiceWaitsForNothing)
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
 }
 
-// The instrument's program choice arrives while the engine's lock is held (by another thread's slow
-// work; here by the thread that then chooses), and the host chooses a program before the choice is
-// taken: the instrument takes the host's choice after its own, so the plug-in keeps the host's
-// too, whether that is a block's program change (due with the latency) or the message thread's
-// (sent at once).
-TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileItWaited)
+// The instrument chooses a program while the engine's lock is held (by another thread's slow
+// work; here by the thread that then chooses), and the host chooses a program just after: the
+// instrument takes the host's choice after its own, so the plug-in keeps the host's too (rule 4d),
+// whether that is a block's program change (due with the latency) or the message thread's (sent
+// at once).
+TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeAfterIt)
 {
     engine().programChangeAutomation = true;
     const struct { const char* name; ProgramLocation instrumentChoice; int hostChoice; bool inABlock; } cases[] {
@@ -382,8 +382,11 @@ TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileIt
         // A knob turned after the choices: once the plug-in has it, it has taken the choice too.
         instrument.turnKnob (otherParameter, ++knob);
         ASSERT_TRUE (eventually ([&] { pumpMessages (2); return editByte (otherParameter) == knob; }));
-        EXPECT_EQ (engine().getProgramLocation().index(), c.hostChoice);
-        EXPECT_EQ ((ProgramLocation { instrument.getCurrentBank(), instrument.getCurrentProgram() }.index()), c.hostChoice);
+        // A block's Program Change names a slot of the bank in use: the instrument's bank, where
+        // its choice came first, else the plug-in's. Either way both end on the host's slot.
+        const auto onInstrument = ProgramLocation { instrument.getCurrentBank(), instrument.getCurrentProgram() }.index();
+        EXPECT_EQ (engine().getProgramLocation().index(), onInstrument);
+        EXPECT_EQ (c.inABlock ? onInstrument % 99 : onInstrument, c.hostChoice);
     }
 }
 

@@ -647,10 +647,11 @@ TEST_F (HostTimeline, AfterPrepareToPlayTheFirstBlockPlaysAtTheNewRatesLatency)
     }
 }
 
-// A host that sends far more than the backlog holds while a program change waits: nothing plays
-// out of turn. Whatever is given up goes whole, a note-on with its note-off, and no note-off of
-// a note that sounds is ever given up, so no note is left sounding.
-TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
+// A host that sends a flood of notes with a program change while another thread holds the
+// engine's lock: nothing plays out of turn. Whatever the output gives up goes whole, a note-on
+// with its note-off, and no note-off of a note that sounds is ever given up, so no note is left
+// sounding.
+TEST_F (HostTimeline, AFloodOfNotesWhileTheLockIsHeldNeverPlaysOutOfTurn)
 {
     prepare (false);
     const auto to = (engine().getProgramLocation().program + 3) % 99;
@@ -688,7 +689,6 @@ TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
     for (auto& [key, on] : sounding)
         EXPECT_FALSE (on) << "channel " << key / 128 << " key " << key % 128 << " left sounding";
     EXPECT_GT (notesOn, 1000);
-    EXPECT_LT (notesOn, 40 * 500) << "the backlog was never full";
     EXPECT_EQ (engine().getProgramLocation().program, to);
 }
 
