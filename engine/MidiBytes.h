@@ -2,8 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
-// Readings of a raw channel message, as the output and the host backlog follow the notes that
-// sound: a note-on with velocity 0 is a note-off.
+// Readings of a raw channel message, as the way to the instrument and its output follow the notes
+// that sound: a note-on with velocity 0 is a note-off.
 namespace MidiBytes
 {
 inline bool isNoteOn (const juce::uint8* data, int size) noexcept  { return size >= 3 && (data[0] & 0xf0) == 0x90 && data[2] != 0; }

@@ -6,11 +6,18 @@
 #include <bitset>
 #include <functional>
 
-// What plays on the instrument at the other end of one output, as the messages that left through
-// it put it: the notes that sound and, channel by channel, the controllers that shape them. And
-// what rest means there, as MIDI's recommended practice for Reset All Controllers lists a channel
-// at rest: pitch bend centred, modulation 0, expression full (127), the pedals up (sustain,
-// portamento, sostenuto, soft), no channel pressure and no key pressure.
+// Rule 3 (at rest): where the host's way to the instrument ends, changes or is switched off (the
+// output port changed or closed, the plug-in closed, bypass, an offline render, the audio stopped,
+// "THRU: Host -> MIDI Out Port" unticked), the instrument is left at rest: no note sounding, every
+// controller moved back at rest, and a running clock stopped (the processor sends its Stop first).
+// The way to the instrument marks the place (a rest mark, or the output's change), and the output
+// puts the instrument at rest there, between two messages, from what it knows plays on it.
+//
+// This is what plays on the instrument at the other end of one output, as the messages that left
+// through it put it: the notes that sound and, channel by channel, the controllers that shape
+// them. And what rest means there, as MIDI's recommended practice for Reset All Controllers lists
+// a channel at rest: pitch bend centred, modulation 0, expression full (127), the pedals up
+// (sustain, portamento, sostenuto, soft), no channel pressure and no key pressure.
 //
 // Putting the instrument at rest sends only what the messages moved off rest: an instrument that
 // never had its expression lowered gets no expression message.
