@@ -136,14 +136,20 @@ void MidiCntrState::applyValue (int id, juce::uint8 value)
     postEvent (parameter (id, value));
 }
 
+// A thread that holds the lock already takes what waits itself: its letting go of an inner hold
+// is not the last.
 void MidiCntrState::takeWaitingNow()
 {
     jassert (! AudioThreads::isAudioThread());
+    if (lock.isHeldByCurrentThread())
+        return takeWaitingChanges (this);
     const EngineLock::ScopedLockType sl (lock);
 }
 
 void MidiCntrState::takeWaitingIfFree()
 {
+    if (lock.isHeldByCurrentThread())
+        return takeWaitingChanges (this);
     if (lock.tryEnter())
         lock.exit();
 }
