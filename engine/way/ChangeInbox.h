@@ -86,9 +86,13 @@ private:
     Header* headerAt (Ticket position) const noexcept { return reinterpret_cast<Header*> (storage.get() + position % capacityBytes); }
     static juce::uint8* payloadOf (Header* header) noexcept { return reinterpret_cast<juce::uint8*> (header) + headerBytes; }
     std::optional<Ticket> reserve (int bytes, int limitBytes) noexcept;
-    // A record taken is zeroed whole, so that no later header that falls inside it reads as
-    // published by chance.
-    static void clear (Header* header, juce::uint32 size) noexcept { std::memset (static_cast<void*> (header), 0, size); }
+    // Every place in a record taken where a later header may fall is cleared, so that none reads
+    // as published by chance; atomically, since an adder may be looking at the first of them.
+    static void clear (Header* header, juce::uint32 size) noexcept
+    {
+        for (juce::uint32 offset = 0; offset < size; offset += headerBytes)
+            reinterpret_cast<Header*> (reinterpret_cast<juce::uint8*> (header) + offset)->publishedAt.store (0, std::memory_order_relaxed);
+    }
 
     juce::HeapBlock<juce::uint8> storage;
     std::atomic<Ticket> reserved { 0 }, taken { 0 };

@@ -4,6 +4,7 @@
 #include "engine/output/MidiOutputQueue.h"
 #include "engine/output/MidiOutputSender.h"
 #include <algorithm>
+#include <mutex>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -37,8 +38,10 @@ public:
     bool waitUntilHeld (int timeoutMs) { return held.wait (timeoutMs); }
     void resume() { resumed.signal(); }
 
+    // Whichever thread places the host's messages on the way to the instrument reports them here.
     void handedOver (const juce::uint8* data, int size, double dueMs) override
     {
+        const std::lock_guard<std::mutex> sl (logLock);
         if (size == MidiOutputSender::nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
             for (int i = 0; i < size; i += 3)
                 log.push_back ({ juce::MidiMessage (data + i, 3), dueMs });
@@ -46,13 +49,18 @@ public:
             log.push_back ({ juce::MidiMessage (data, size), dueMs });
     }
 
+    std::vector<HandedOver> entries() const { const std::lock_guard<std::mutex> sl (logLock); return log; }
+    size_t size() const { const std::lock_guard<std::mutex> sl (logLock); return log.size(); }
+    HandedOver at (size_t i) const { const std::lock_guard<std::mutex> sl (logLock); return log[i]; }
+    void clear() { const std::lock_guard<std::mutex> sl (logLock); log.clear(); }
+
     // The hand-overs that pass the filter, in the order of their due times (equal times in the
     // order handed over, as the output delivers them).
     template <typename Filter>
     std::vector<HandedOver> inDueOrder (Filter&& keep) const
     {
         std::vector<HandedOver> kept;
-        for (auto& h : log)
+        for (auto& h : entries())
             if (keep (h.message))
                 kept.push_back (h);
         std::stable_sort (kept.begin(), kept.end(), [] (auto& a, auto& b) { return a.dueMs < b.dueMs; });
@@ -61,9 +69,10 @@ public:
 
     bool realClock = false;
     double clockMs = 1000.0;
-    std::vector<HandedOver> log;
 
 private:
+    mutable std::mutex logLock;
+    std::vector<HandedOver> log;
     std::atomic<std::thread::id> threadToHold {};
     juce::WaitableEvent held, resumed;
 };

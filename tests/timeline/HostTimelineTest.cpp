@@ -180,7 +180,7 @@ protected:
     {
         setLatency (latencyMs);
         standAtTheStart (p, head);
-        handOvers.log.clear();
+        handOvers.clear();
     }
 
     HandOverLog handOvers;
@@ -250,7 +250,7 @@ TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
     {
         setLatency (latencyMs);
         handOvers.clockMs += 1000.0;
-        handOvers.log.clear();
+        handOvers.clear();
         const auto startBank = engine().getProgramLocation().bank;
         const int channel = engine().midiChannel;
         const int newBank = (startBank + 1) % 4, newProgram = 10 + latencyMs % 7;
@@ -334,7 +334,7 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
         const ProgramLocation to { from.bank, (from.program + 7) % 99 };
         const int value = [&] { const EngineLock::ScopedLockType sl (engine().lock);
                                 return (engine().banks[to.bank].getProgram (to.program)[parameter] + 1) & 0x7f; }();
-        handOvers.log.clear();
+        handOvers.clear();
         {
             LockHolder holder (engine().lock);
             std::vector<juce::MidiBuffer> host (2);
@@ -388,7 +388,7 @@ TEST_F (HostTimeline, AfterAPauseOrAnOfflineRenderPlayingHasTheWholeLatencyAhead
         play ({ juce::MidiBuffer() });
         pause();
 
-        handOvers.log.clear();
+        handOvers.clear();
         const auto calledMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> blocks (2);
         blocks[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -594,7 +594,7 @@ TEST_F (HostTimeline, ATransportStartPlaysAtTheNewLatencyExactly)
         play (std::vector<juce::MidiBuffer> ((size_t) std::ceil (1200.0 / blockMs)), &head);  // stopped for 1.2 s
 
         head.playing = true;
-        handOvers.log.clear();
+        handOvers.clear();
         const auto startedMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> first (1);
         first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -635,7 +635,7 @@ TEST_F (HostTimeline, AfterPrepareToPlayTheFirstBlockPlaysAtTheNewRatesLatency)
         play (std::vector<juce::MidiBuffer> (4));
 
         prepareAt (c.to.hz);
-        handOvers.log.clear();
+        handOvers.clear();
         const auto calledMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> first (1);
         first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -656,7 +656,7 @@ TEST_F (HostTimeline, AFloodOfNotesWhileTheLockIsHeldNeverPlaysOutOfTurn)
     prepare (false);
     const auto to = (engine().getProgramLocation().program + 3) % 99;
     play ({ juce::MidiBuffer() });
-    handOvers.log.clear();
+    handOvers.clear();
     {
         LockHolder holder (engine().lock);
         // Overlapping notes, so that wherever the room runs out, a note sounds.

@@ -119,13 +119,14 @@ private:
     // The audio side's values and selections handed over since it last looked, in their order.
     void followAudioSide()
     {
-        for (; read < log.log.size(); ++read)
+        const auto entries = log.entries();
+        for (; read < entries.size(); ++read)
         {
-            const auto& m = log.log[read].message;
-            if (m.isControllerOfType (99) && read + 1 < log.log.size())
-                calls.push_back ({ Kind::audioValue, m.getControllerValue() * 128 + log.log[read + 1].message.getControllerValue(), log.log[read].dueMs, 0 });
+            const auto& m = entries[read].message;
+            if (m.isControllerOfType (99) && read + 1 < entries.size())
+                calls.push_back ({ Kind::audioValue, m.getControllerValue() * 128 + entries[read + 1].message.getControllerValue(), entries[read].dueMs, 0 });
             else if (m.isProgramChange() || m.isControllerOfType (32))
-                calls.push_back ({ Kind::audioSelection, 0, log.log[read].dueMs, 0 });
+                calls.push_back ({ Kind::audioSelection, 0, entries[read].dueMs, 0 });
         }
     }
 

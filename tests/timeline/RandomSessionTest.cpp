@@ -308,7 +308,7 @@ private:
                 if (const auto id = timedName (message); id != 0)
                     timing.notePlayed (id, segment, 1000.0 * (double) (head->samplesPlayed + position) / rate, blocksPlayed);
 
-        const auto handOversBefore = handOvers.log.size();
+        const auto handOversBefore = handOvers.size();
         auto handOversBeforeBlock = handOversBefore;
         blockStreams.push_back ({ handOversBefore, blocksStreamMs });
         blocksStreamMs += 1000.0 * blockSize / rate;
@@ -320,7 +320,7 @@ private:
         {
             if (automated.has_value())
                 readValue = automate (automated->first, automated->second);
-            handOversBeforeBlock = handOvers.log.size();
+            handOversBeforeBlock = handOvers.size();
             juce::AudioBuffer<float> audio (2, blockSize);
             if (atOnce.has_value())
                 handOvers.holdThisThreadAtTheClock();
@@ -349,7 +349,7 @@ private:
         checkHandOvers (handOversBefore, handOversBeforeBlock, wayClosed ? lastBlockOffline : offlineBlock, wayClosed ? lastBlockBypassed : bypassedBlock);
         if (wayClosed)
             notesEnded (true);
-        checkHandOvers (handOversBeforeBlock, handOvers.log.size(), offlineBlock, bypassedBlock);
+        checkHandOvers (handOversBeforeBlock, handOvers.size(), offlineBlock, bypassedBlock);
         lastBlockOffline = offlineBlock;
         lastBlockBypassed = bypassedBlock;
         lastBlockLatencyMs = latency;
@@ -372,9 +372,9 @@ private:
         streamMs = onTimeMs;
         const auto latestMs = timing.latestDue (onTimeMs, returnedMs + (onTimeMs - calledMs), latency, blockMs);
         lastBlockLatestEndMs = latestMs;
-        for (auto h = from; h < handOvers.log.size(); ++h)
+        for (auto h = from; h < handOvers.size(); ++h)
         {
-            const auto& handed = handOvers.log[h];
+            const auto& handed = handOvers.at (h);
             if (handed.dueMs > latestMs)
                 note (describeBlockDues (from, calledMs, returnedMs));
             expect (handed.dueMs <= latestMs, "a message is due later than its block's time and the latency in effect allow: " + describe (handed.message)
@@ -389,8 +389,8 @@ private:
     std::string describeBlockDues (size_t from, double calledMs, double returnedMs) const
     {
         std::string all = "the block's messages, due after its call:";
-        for (auto k = from; k < handOvers.log.size(); ++k)
-            all += "\n   " + describe (handOvers.log[k].message) + " " + std::to_string (handOvers.log[k].dueMs - calledMs) + " ms";
+        for (auto k = from; k < handOvers.size(); ++k)
+            all += "\n   " + describe (handOvers.at (k).message) + " " + std::to_string (handOvers.at (k).dueMs - calledMs) + " ms";
         return all + "\n   the block returned after " + std::to_string (returnedMs - calledMs) + " ms";
     }
 
@@ -684,7 +684,7 @@ private:
         if (value < 0)
             return;
         note ("panel edit " + std::to_string (parameter) + " = " + std::to_string (value));
-        const auto before = handOvers.log.size();
+        const auto before = handOvers.size();
         processor->cableValueChanged (parameter, value, true, true, true);
         panelEdits.push_back ({ parameter, value, placement.panelEdit (nrpnOf (parameter), nowMs()), before, portChanges });
     }
@@ -808,7 +808,7 @@ private:
         const auto blockMs = 1000.0 * blockSize / rate;
         const auto atMs = nowMs();
         auto fromMs = lastBlockLatencyMs + (int) std::ceil (blockMs * (1.0 + AudioBlockTimeline::latencyChangeRate)) + MidiOutputSender::audioPollMs;
-        for (const auto& handed : handOvers.log)
+        for (const auto& handed : handOvers.entries())
             fromMs = std::max (fromMs, (int) std::ceil (handed.dueMs - atMs));
         timing.latencyChanged (atMs, fromMs);
         ++segment;
@@ -1082,7 +1082,7 @@ private:
     {
         for (auto h = from; h < to; ++h)
         {
-            const auto& m = handOvers.log[h].message;
+            const auto& m = handOvers.at (h).message;
             if (m.isNoteOn())
             {
                 const auto found = notesByKey.find (noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity()));
@@ -1126,11 +1126,11 @@ private:
             while (std::next (block) != blockStreams.end() && std::next (block)->first <= h)
                 ++block;
             const auto keptMs = AudioBlockTimeline::shortestIntervalFraction * std::max (0.0, thisBlockStreamMs - block->second);
-            dueBefore = std::max (dueBefore, handOvers.log[h].dueMs + keptMs);
+            dueBefore = std::max (dueBefore, handOvers.at (h).dueMs + keptMs);
         }
-        for (auto h = from; h < handOvers.log.size(); ++h)
+        for (auto h = from; h < handOvers.size(); ++h)
         {
-            const auto& m = handOvers.log[h];
+            const auto& m = handOvers.at (h);
             if (! m.message.isNoteOn() || noteOnId (m.message.getChannel(), m.message.getNoteNumber(), m.message.getVelocity()) != startNote
                 || dueBefore >= calledMs + latency)
                 continue;
@@ -1403,11 +1403,11 @@ private:
             for (size_t h = 0; h < edit.handOversBefore; ++h)
             {
                 const auto other = nrpnHandedOver (h);
-                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.log[h].dueMs <= rightfulMs[edit.placed] + dueSlackMs)
+                if (other == 0 || parameterOfNrpnId (other) == edit.parameter || handOvers.at (h).dueMs <= rightfulMs[edit.placed] + dueSlackMs)
                     continue;
                 expect (arrivalsAfter (other, own->second.front()) >= runsFrom (dueOrder, h),
                         "a panel edit waited for the host's automation of another parameter: parameter " + std::to_string (edit.parameter) + ", the other due "
-                            + std::to_string (handOvers.log[h].dueMs - rightfulMs[edit.placed]) + " ms after the edit's rightful time");
+                            + std::to_string (handOvers.at (h).dueMs - rightfulMs[edit.placed]) + " ms after the edit's rightful time");
             }
         }
     }
@@ -1415,7 +1415,7 @@ private:
     // The name of the NRPN value whose first controller is the hand-over, or 0.
     ArrivalId nrpnHandedOver (size_t h) const
     {
-        const auto& log = handOvers.log;
+        const auto log = handOvers.entries();
         if (! log[h].message.isControllerOfType (99) || h + 3 >= log.size())
             return 0;
         const auto nrpn = log[h].message.getControllerValue() * 128 + log[h + 1].message.getControllerValue();
@@ -1426,9 +1426,9 @@ private:
     // times in the order handed over.
     std::vector<size_t> handOversInDueOrder() const
     {
-        std::vector<size_t> order (handOvers.log.size());
+        std::vector<size_t> order (handOvers.size());
         std::iota (order.begin(), order.end(), (size_t) 0);
-        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return handOvers.log[a].dueMs < handOvers.log[b].dueMs; });
+        std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return handOvers.at (a).dueMs < handOvers.at (b).dueMs; });
         return order;
     }
 
@@ -1442,7 +1442,7 @@ private:
         for (auto at = std::find (dueOrder.begin(), dueOrder.end(), h); at != dueOrder.end(); ++at)
         {
             const auto other = nrpnHandedOver (*at);
-            const auto& m = handOvers.log[*at].message;
+            const auto& m = handOvers.at (*at).message;
             if (other == name)
                 runs += std::exchange (inRun, true) ? 0 : 1;
             else if (other != 0 || m.isProgramChange() || m.isControllerOfType (121))
