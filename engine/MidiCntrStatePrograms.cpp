@@ -66,9 +66,8 @@ void MidiCntrState::selectProgramFromDevice (int bank, int program, double arriv
     takeWaitingIfFree();
     if (! taken || ! programChangeAutomation)
         return;
-    const auto location = ProgramLocation { readBack (PARAM_PROGRAM_NUMBER) / ProgramFormat::programsPerBank,
-                                            readBack (PARAM_PROGRAM_NUMBER) % ProgramFormat::programsPerBank };
-    tellHostOfProgram (location.bank, location.program);
+    const auto location = readBack (PARAM_PROGRAM_NUMBER);
+    tellHostOfProgram (location / ProgramFormat::programsPerBank, location % ProgramFormat::programsPerBank);
 }
 
 // Read from the published index, so that no reader waits for `lock`; the location changes only

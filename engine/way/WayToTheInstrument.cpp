@@ -242,7 +242,7 @@ void WayToTheInstrument::setOutput (std::shared_ptr<MidiOutputDevice> device)
 {
     {
         const EngineLock::ScopedLockType sl (turn);
-        inbox.takePublished ([this] (int kind, const juce::uint8* data, int size, Ticket ticket) { place (kind, data, size, ticket); });
+        inbox.takePublished ([this] (int kind, const juce::uint8* data, int, Ticket ticket) { place (kind, data, ticket); });
         outputSet = device != nullptr;
         output.setOutput (std::move (device));
     }
@@ -259,7 +259,7 @@ bool WayToTheInstrument::placeWhileFree()
     std::atomic_thread_fence (std::memory_order_seq_cst);
     while (inbox.hasPublished() && turn.tryEnter())
     {
-        inbox.takePublished ([this] (int kind, const juce::uint8* data, int size, Ticket ticket) { place (kind, data, size, ticket); });
+        inbox.takePublished ([this] (int kind, const juce::uint8* data, int, Ticket ticket) { place (kind, data, ticket); });
         turn.exit();
         std::atomic_thread_fence (std::memory_order_seq_cst);
         placed = true;
@@ -290,7 +290,7 @@ void WayToTheInstrument::placeWaiting (std::optional<Ticket> ticket)
 //==============================================================================
 // Placing, in the turn.
 
-void WayToTheInstrument::place (int kind, const juce::uint8* data, int size, Ticket ticket)
+void WayToTheInstrument::place (int kind, const juce::uint8* data, Ticket ticket)
 {
     switch (kind)
     {
@@ -327,7 +327,6 @@ void WayToTheInstrument::place (int kind, const juce::uint8* data, int size, Tic
         case Change::startAfresh:     timeline.startAfresh(); break;
         default:                      jassertfalse; break;
     }
-    juce::ignoreUnused (size);
 }
 
 void WayToTheInstrument::placeBlock (const juce::uint8* data)
@@ -451,17 +450,6 @@ void WayToTheInstrument::placePanelSelection (const Change::Selection& selection
     if (sends && selection.sends)
         handSelection (to, selection.channel, [&] (const juce::uint8* bytes, int size, Handing handing)
                        { handAtOnce (bytes, size, selection.takenMs, Class::selection, -1, handing); });
-}
-
-void WayToTheInstrument::handSelection (const Location& location, int channel,
-                                        const std::function<void (const juce::uint8*, int, Handing)>& hand)
-{
-    const juce::uint8 bankSelect[] = { statusOf (0xb0, channel), 32, (juce::uint8) (location.bank & 0x7f) };
-    const juce::uint8 programChange[] = { statusOf (0xc0, channel), (juce::uint8) (location.program & 0x7f) };
-    Handing handing;
-    handing.selects = true;
-    hand (bankSelect, 3, handing);
-    hand (programChange, 2, handing);
 }
 
 void WayToTheInstrument::placeMessage (const Change::Message& message, const juce::uint8* bytes)

@@ -124,7 +124,7 @@ private:
     bool reportTaken (std::optional<Ticket> ticket);
 
     // In the turn.
-    void place (int kind, const juce::uint8* data, int size, Ticket ticket);
+    void place (int kind, const juce::uint8* data, Ticket ticket);
     void placeBlock (const juce::uint8* data);
     void placeBlockEvent (const Change::BlockEvent& event, const juce::uint8* bytes, const Change::Block& block);
     void placeHostValue (const Change::Value& value, Ticket ticket);
@@ -144,7 +144,18 @@ private:
     void handHost (const juce::uint8* data, int size, const AudioBlockTimeline::Place& place, OrderFloors::Class kind, int nrpn, MidiOutputSender::Handing handing);
     void handAtOnce (const juce::uint8* data, int size, double takenMs, OrderFloors::Class kind, int nrpn, MidiOutputSender::Handing handing);
     bool handTo (const juce::uint8* data, int size, OrderFloors::Class kind, int nrpn, OrderFloors::Origin origin, MidiOutputSender::Handing& handing);
-    void handSelection (const Location& location, int channel, const std::function<void (const juce::uint8*, int, MidiOutputSender::Handing)>& hand);
+    // Bank Select and Program Change of the location, each through hand (bytes, size, handing).
+    template <typename Hand>
+    static void handSelection (const Location& location, int channel, Hand&& hand)
+    {
+        const juce::uint8 status = (juce::uint8) (juce::jlimit (1, 16, channel) - 1);
+        const juce::uint8 bankSelect[] = { (juce::uint8) (0xb0 | status), 32, (juce::uint8) (location.bank & 0x7f) };
+        const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (location.program & 0x7f) };
+        MidiOutputSender::Handing handing;
+        handing.selects = true;
+        hand (bankSelect, 3, handing);
+        hand (programChange, 2, handing);
+    }
     std::array<juce::uint8, MidiOutputSender::nrpnBytes> nrpnOf (int channel, int nrpn, int value) const noexcept;
 
     EditStateLog& log;
