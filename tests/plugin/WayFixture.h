@@ -20,8 +20,8 @@ public:
 
 protected:
 
-    // A fresh processor at the latency given, prepared to play, each worker having played a
-    // block of it, and both ends on startProgram. Fails the test when the two did not agree there.
+    // A fresh processor at the latency given, each worker having played a block of it, both ends
+    // on startProgram, and prepared to play. Fails the test when the two did not agree there.
     TavrinAudioProcessor& prepare (int latencyMs)
     {
         TearDown();  // the case before's
@@ -41,6 +41,8 @@ protected:
         const auto start = holdings ({});
         EXPECT_TRUE (start.agree) << "the two ends differ at the start: " << start.text;
         instrument.clearReceived();
+        // The workers' blocks came faster than real time: the host's playing starts afresh.
+        p.prepareToPlay (audioRate, blockSize);
         return p;
     }
 

@@ -8,7 +8,6 @@
 #include "tests/plugin/WayFixture.h"
 #include <algorithm>
 
-
 class Timing : public WayFixture
 {
 public:
@@ -18,6 +17,13 @@ public:
     static constexpr double deliveryAllowanceMs = 50.0;
 
 protected:
+    // A fresh processor whose audio hardware starts calling with the first block played.
+    TavrinAudioProcessor& prepare (int latency)
+    {
+        nextCallMs = 0.0;
+        return WayFixture::prepare (latency);
+    }
+
     static double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
     // The host's notes over `seconds` of blocks: a note every 100 ms, 50 ms long, keys from firstKey.
@@ -38,20 +44,26 @@ protected:
         return blocks;
     }
 
-    // Blocks on a worker, each called at the pace of the audio hardware from now (bypassed, or
-    // as fast as they go while the host renders offline). Returns when each was called.
+    // Blocks on a worker, called at the pace of the audio hardware, whose clock goes on from the
+    // blocks before unless the host stopped calling for a while (bypassed, or as fast as they go
+    // while the host renders offline). Returns when each was called.
     std::vector<double> play (const std::vector<juce::MidiBuffer>& blocks, bool bypassed = false, bool inRealTime = true)
     {
         std::vector<double> calledMs;
         onWorker ([&]
         {
-            const auto startMs = nowMs();
-            for (size_t b = 0; b < blocks.size(); ++b)
+            for (const auto& block : blocks)
             {
-                while (inRealTime && nowMs() < startMs + (double) b * blockMs)
-                    juce::Thread::sleep (1);
+                if (inRealTime)
+                {
+                    if (nowMs() > nextCallMs + blockMs)
+                        nextCallMs = nowMs();
+                    while (nowMs() < nextCallMs)
+                        juce::Thread::sleep (1);
+                    nextCallMs += blockMs;
+                }
                 calledMs.push_back (nowMs());
-                bypassed ? playBypassedBlock (blocks[b]) : playBlock (blocks[b]);
+                bypassed ? playBypassedBlock (block) : playBlock (block);
             }
         });
         return calledMs;
@@ -87,33 +99,33 @@ protected:
         const auto received = instrument.receivedBeforeMarker (15000);
         ASSERT_TRUE (received.has_value()) << "rule 1 (timing), " << after << ": the host's notes were not delivered within 15 s";
 
-        // Each note's due time by the rule, and when it left for the instrument, in the order played.
-        std::vector<std::pair<juce::MidiMessage, double>> due;
-        std::vector<double> sentMs;
+        // Each note's due time by the rule, where the host played it, and when it left for the
+        // instrument, in the order played.
+        struct Note { juce::MidiMessage message; double dueMs, playedMs, sentMs; };
+        std::vector<Note> notes;
         for (size_t b = 0; b + 1 < blocks.size(); ++b)
             for (const auto event : blocks[b])
             {
                 const auto m = event.getMessage();
-                due.emplace_back (m, calledMs[b] + 1000.0 * event.samplePosition / audioRate + latencyMs);
                 const auto r = std::find_if (received->begin(), received->end(), [&] (auto& r)
-                                             { return r.message.isNoteOn() == m.isNoteOn() && r.message.isNoteOnOrOff() && r.message.getNoteNumber() == m.getNoteNumber(); });
+                                             { return r.message.isNoteOnOrOff() && r.message.isNoteOn() == m.isNoteOn() && r.message.getNoteNumber() == m.getNoteNumber(); });
                 ASSERT_NE (r, received->end()) << "rule 1 (timing), " << after << ": " << m.getDescription() << " never reached the instrument";
-                sentMs.push_back (r->sentMs);
+                const auto positionMs = 1000.0 * event.samplePosition / audioRate;
+                notes.push_back ({ m, calledMs[b] + positionMs + latencyMs, (double) b * blockMs + positionMs, r->sentMs });
             }
 
-        double latestMs = -1.0e300;
-        size_t latest = 0;
-        for (size_t i = 0; i < due.size(); ++i)
-            if (sentMs[i] - due[i].second > latestMs)
-                latestMs = sentMs[i] - due[i].second, latest = i;
-        EXPECT_LE (latestMs, deliveryAllowanceMs)
-            << "rule 1 (timing), " << after << ": the first note was due " << sentMs[0] - (due[0].second - latencyMs) << " ms after its block's call, "
-            << due[latest].first.getDescription() << " (#" << latest << ") " << latencyMs + latestMs << " ms, at a latency of " << latencyMs << " ms";
+        const auto latest = std::max_element (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.sentMs - a.dueMs < b.sentMs - b.dueMs; });
+        EXPECT_LE (latest->sentMs - latest->dueMs, deliveryAllowanceMs)
+            << "rule 1 (timing), " << after << ": the first note reached the instrument " << notes.front().sentMs - notes.front().dueMs + latencyMs
+            << " ms after its block's call plus its place in the block, the latest " << latest->message.getDescription() << " "
+            << latest->sentMs - latest->dueMs + latencyMs << " ms, at a latency of " << latencyMs << " ms";
 
-        const auto playedSpanMs = due.back().second - due.front().second, sentSpanMs = sentMs.back() - sentMs.front();
+        const auto playedSpanMs = notes.back().playedMs - notes.front().playedMs, sentSpanMs = notes.back().sentMs - notes.front().sentMs;
         EXPECT_GE (sentSpanMs, playedSpanMs - deliveryAllowanceMs)
             << "rule 1 (timing), " << after << ": notes played over " << playedSpanMs << " ms reached the instrument within " << sentSpanMs << " ms";
     }
+
+    double nextCallMs = 0.0;  // when the audio hardware asks for the next block
 };
 
 // Real-time playing after two ways of holding it up. A wait: the host's Program Change finds the
