@@ -19,7 +19,6 @@ public:
     static constexpr ProgramLocation startProgram { 0, 5 };
 
 protected:
-
     // A fresh processor at the latency given, each worker having played a block of it, both ends
     // on startProgram, and prepared to play. Fails the test when the two did not agree there.
     TavrinAudioProcessor& prepare (int latencyMs)

@@ -90,7 +90,7 @@ protected:
     }
 
     // The host plays notes in real time, then a marker; checks when each reached the instrument
-    // against its block's call, and that they keep their spacing.
+    // against its block's call, and that together they keep the span their calls give them.
     void expectTheNotesDueAtTheLatency (const std::string& after)
     {
         auto blocks = notesFor (1.2, 40);
@@ -99,9 +99,8 @@ protected:
         const auto received = instrument.receivedBeforeMarker (15000);
         ASSERT_TRUE (received.has_value()) << "rule 1 (timing), " << after << ": the host's notes were not delivered within 15 s";
 
-        // Each note's due time by the rule, where the host played it, and when it left for the
-        // instrument, in the order played.
-        struct Note { juce::MidiMessage message; double dueMs, playedMs, sentMs; };
+        // Each note's due time by the rule, and when it left for the instrument, in the order played.
+        struct Note { juce::MidiMessage message; double dueMs, sentMs; };
         std::vector<Note> notes;
         for (size_t b = 0; b + 1 < blocks.size(); ++b)
             for (const auto event : blocks[b])
@@ -111,7 +110,7 @@ protected:
                                              { return r.message.isNoteOnOrOff() && r.message.isNoteOn() == m.isNoteOn() && r.message.getNoteNumber() == m.getNoteNumber(); });
                 ASSERT_NE (r, received->end()) << "rule 1 (timing), " << after << ": " << m.getDescription() << " never reached the instrument";
                 const auto positionMs = 1000.0 * event.samplePosition / audioRate;
-                notes.push_back ({ m, calledMs[b] + positionMs + latencyMs, (double) b * blockMs + positionMs, r->sentMs });
+                notes.push_back ({ m, calledMs[b] + positionMs + latencyMs, r->sentMs });
             }
 
         const auto latest = std::max_element (notes.begin(), notes.end(), [] (auto& a, auto& b) { return a.sentMs - a.dueMs < b.sentMs - b.dueMs; });
@@ -120,9 +119,9 @@ protected:
             << " ms after its block's call plus its place in the block, the latest " << latest->message.getDescription() << " "
             << latest->sentMs - latest->dueMs + latencyMs << " ms, at a latency of " << latencyMs << " ms";
 
-        const auto playedSpanMs = notes.back().playedMs - notes.front().playedMs, sentSpanMs = notes.back().sentMs - notes.front().sentMs;
-        EXPECT_GE (sentSpanMs, playedSpanMs - deliveryAllowanceMs)
-            << "rule 1 (timing), " << after << ": notes played over " << playedSpanMs << " ms reached the instrument within " << sentSpanMs << " ms";
+        const auto dueSpanMs = notes.back().dueMs - notes.front().dueMs, sentSpanMs = notes.back().sentMs - notes.front().sentMs;
+        EXPECT_GE (sentSpanMs, dueSpanMs - deliveryAllowanceMs)
+            << "rule 1 (timing), " << after << ": notes due over " << dueSpanMs << " ms reached the instrument within " << sentSpanMs << " ms";
     }
 
     double nextCallMs = 0.0;  // when the audio hardware asks for the next block
