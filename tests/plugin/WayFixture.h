@@ -4,6 +4,7 @@
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/plugin/WayToTheInstrument.h"
 #include "tests/timeline/WorkerPair.h"
+#include <algorithm>
 #include <string>
 #include <vector>
 
