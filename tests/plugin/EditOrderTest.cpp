@@ -4,9 +4,9 @@
 // (a program change, an edit-buffer dump) waits for every value in flight, which would otherwise
 // land on the program it selects on the instrument but not in the plug-in. Checked by the order in which the simulated
 // instrument receives them, which no busy machine changes.
-#include "model/DSI_Program.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/common/LockHolder.h"
+#include "tests/plugin/WayAccess.h"
 #include <thread>
 
 // The index-based parameter API is what hosts call through JUCE's clients.
@@ -65,15 +65,7 @@ protected:
     }
 
     // The edit buffer sent from the panel, as its menu sends it.
-    void sendEditBufferFromPanel()
-    {
-        juce::Array<juce::uint8> dump;
-        {
-            const EngineLock::ScopedLockType sl (engine().lock);
-            dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
-        }
-        engine().sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
-    }
+    void sendEditBufferFromPanel() { way::panelSendsEditBuffer (*processor); }
 
     void editOnPanel (int parameterId, int value) { processor->cableValueChanged (parameterId, value, true, true, true); }
 
@@ -239,26 +231,30 @@ TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
     EXPECT_EQ (editByte (hostParameter), 12);
 }
 
-// The host's program change comes while another thread holds the engine's lock; then the host
-// sets a value on the message thread and the panel sends the edit buffer. The program change
-// reaches the instrument at once, and the plug-in takes all three in that order once the lock is
-// free (rule 4a): the value holds on the program chosen, in the plug-in as on the instrument.
-TEST_F (EditOrder, AHostProgramChangeTakenWhileTheLockIsHeldComesBeforeWhatFollowsIt)
+// The host's program change waits behind another thread's hold on the engine's lock; then the host
+// sets a value on the message thread and the panel sends the edit buffer. The plug-in took the
+// program change first: the value comes after it and holds on the program chosen, and the panel's
+// dump, a selection, comes after both; in the plug-in, on the instrument and in what the host
+// reads back.
+TEST_F (EditOrder, AHostProgramChangeThatWaitedComesBeforeWhatTheHostAndThePanelSentAfterIt)
 {
+    auto& p = *processor;
     juce::MidiBuffer programChange;
     programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
     {
-        LockHolder held (engine().lock);
+        way::AnotherThreadHoldsTheEnginesLock held (p);
         onWorker ([&] { playBlock (programChange); });
         ASSERT_TRUE (held.releaseInTime());
     }
-    automate (otherParameter, 10);
-    sendEditBufferFromPanel();
+    way::hostSets (p, otherParameter, 10);
+    way::panelSendsEditBuffer (p);
     playABlockOnAWorkerWithTheLockFree();
-    EXPECT_EQ (engine().getProgramLocation().program, 12);
-    EXPECT_EQ (received(), "pc12 nrpn20=10 dump");
-    EXPECT_EQ (editByte (otherParameter), 10);
-    EXPECT_EQ (instrument.getEditBuffer()[otherParameter], 10);
+    EXPECT_EQ (received(), "pc12 nrpn20=10 dump") << "rule 2 (order)";
+    EXPECT_EQ (way::plugInsProgram (p).program, 12) << "rule 4 (agreement)";
+    EXPECT_EQ (instrument.getCurrentProgram(), 12) << "rule 4 (agreement)";
+    EXPECT_EQ (way::plugInsEditBuffer (p)[otherParameter], 10) << "rule 4 (agreement): the plug-in";
+    EXPECT_EQ (instrument.getEditBuffer()[otherParameter], 10) << "rule 4 (agreement): the instrument";
+    EXPECT_EQ (way::hostReadsBack (p, otherParameter), 10) << "rule 4 (agreement): what the host reads back";
 }
 
 // A worker of the host's pool that has never played a block of the plug-in sets the program
