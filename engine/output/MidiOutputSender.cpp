@@ -45,8 +45,10 @@ bool MidiOutputSender::hand (const juce::uint8* data, int size, const Handing& h
     if (size <= 0)
         return false;
     auto& d = *delivery;
-    if (! d.admit (MidiOutputQueue::recordBytes (size), limitFor (importanceOf (data, size, handing.expendable))))
+    if (givesUpWithItsNoteOn (data, size) || ! d.admit (MidiOutputQueue::recordBytes (size), limitFor (importanceOf (data, size, handing.expendable))))
     {
+        if (MidiBytes::isNoteOn (data, size))  // an earlier note-on of the key may still sound: its note-off must go
+            onGivenUp[MidiBytes::noteIndex (data)] = ! sounding[MidiBytes::noteIndex (data)];
         ++d.givenUp;
         return false;
     }
@@ -65,12 +67,18 @@ bool MidiOutputSender::hand (const juce::uint8* data, int size, const Handing& h
     return true;
 }
 
+bool MidiOutputSender::givesUpWithItsNoteOn (const juce::uint8* data, int size) noexcept
+{
+    return MidiBytes::isNoteOff (data, size) && std::exchange (onGivenUp[MidiBytes::noteIndex (data)], false);
+}
+
 void MidiOutputSender::handRest()
 {
     auto& d = *delivery;
     if (! d.admit (MidiOutputQueue::recordBytes (0), Delivery::restMarkLimitBytes))
         return;
     sounding.fill (false);
+    onGivenUp.fill (false);
     MidiOutputQueue::Header header;
     header.kind = MidiOutputQueue::Kind::rest;
     d.push (nullptr, 0, header);
@@ -148,7 +156,10 @@ bool MidiOutputSender::soundsOn (int channelIndex) const noexcept
 void MidiOutputSender::followNotes (const juce::uint8* data, int size) noexcept
 {
     if (MidiBytes::isNoteOn (data, size) || MidiBytes::isNoteOff (data, size))
+    {
         sounding[MidiBytes::noteIndex (data)] = MidiBytes::isNoteOn (data, size);
+        onGivenUp[MidiBytes::noteIndex (data)] = false;
+    }
     else if (MidiBytes::isController (data, size, 123))
         for (int key = 0; key < 128; ++key)
             sounding[(size_t) ((data[0] & 0x0f) * 128 + key)] = false;

@@ -28,7 +28,8 @@
 // - every other message once only the room kept for note-offs is left;
 // - a note-off (or note-on of velocity 0) of a note that sounds, and All Notes Off on a channel
 //   where one sounds, never: the room kept holds one for every note of every channel, and a
-//   note whose note-on was given up does not sound.
+//   note whose note-on was given up does not sound. Its note-off is given up with it, so that a
+//   note goes whole or not at all.
 //
 // An NRPN is handed over whole, as its four controllers; on the way out the delivering thread
 // leaves out the selection and data MSB that the instrument already holds from the NRPN before it
@@ -143,8 +144,10 @@ private:
 
     std::shared_ptr<Delivery> delivery;  // shared with the delivering thread
     std::thread thread;
-    // The notes handed over and not yet ended, by channel x 128 + key. The placer's.
-    std::array<bool, 16 * 128> sounding {};
+    // By channel x 128 + key: the notes handed over and not yet ended, and those whose note-on was
+    // given up and whose note-off has not come. The placer's.
+    std::array<bool, 16 * 128> sounding {}, onGivenUp {};
+    bool givesUpWithItsNoteOn (const juce::uint8* data, int size) noexcept;
 
     JUCE_DECLARE_NON_COPYABLE (MidiOutputSender)
 };

@@ -265,6 +265,19 @@ TEST_F (OutputGivingUp, TheClockAndRepeatedValuesGoFirstAndNoteOffsOfSoundingNot
     EXPECT_FALSE (hand (juce::MidiMessage::allNotesOff (2)));  // nothing sounds there
 }
 
+// A note goes whole or not at all: a note whose note-on was given up has its note-off given up
+// too, even where there is room for it by then.
+TEST_F (OutputGivingUp, ANoteOffGoesWithItsNoteOnThatWasGivenUp)
+{
+    while (hand (juce::MidiMessage::controllerEvent (1, 74, 0))) {}
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100)));
+    instrument.setOutputHung (false);
+    ASSERT_TRUE (sender.waitUntilDelivered (10000));
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOff (1, 61)));
+    EXPECT_TRUE (hand (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100)));
+    EXPECT_TRUE (hand (juce::MidiMessage::noteOff (1, 61)));
+}
+
 //==============================================================================
 class BankSendToAHungDevice : public EngineFixture
 {
