@@ -187,6 +187,9 @@ public:
     // instrument's answer to the host, spread over the block by its stamps. Takes what waits in
     // the edit state log when `lock` is free.
     void playBlock (const Change::Block& block, juce::MidiBuffer& midi, const juce::MidiBuffer& clock);
+    // The clock of a block that plays no host MIDI and hands the host nothing (the transport's
+    // Stop as the way ends).
+    void playClock (const Change::Block& block, const juce::MidiBuffer& clock);
     // Where the host's way to the instrument ends (bypass, an offline render, the audio stopped),
     // the instrument is left at rest after everything the host sent before (rule 3).
     void endHostWay();

@@ -24,6 +24,11 @@ void MidiCntrState::playBlock (const Change::Block& block, juce::MidiBuffer& mid
     getOutput().audioBlockPlayed();
 }
 
+void MidiCntrState::playClock (const Change::Block& block, const juce::MidiBuffer& clock)
+{
+    way.takeBlock (block, {}, clock);
+}
+
 void MidiCntrState::endHostWay() { way.takeRest(); }
 void MidiCntrState::startHostTimelineAfresh() { way.takeStartAfresh(); }
 

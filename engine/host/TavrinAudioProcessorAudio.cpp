@@ -105,8 +105,7 @@ void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
         readPlayPosition();
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
-    juce::MidiBuffer none;
-    midiState.playBlock (blockOf (numSamples, false, false), none, clockBuffer);
+    midiState.playClock (blockOf (numSamples, false, false), clockBuffer);
     clockBuffer.clear();
     midiState.endHostWay();
 }
