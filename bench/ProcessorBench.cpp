@@ -14,8 +14,8 @@
 // "p999_over_same_length" is the block's p99.9 over the latter's. The 64-sample host-event run
 // and the automation runs count 10000 blocks each, so that a p99.9 is not one chance hiccup of
 // the machine.
-// The worst block is the machine's as often as the plug-in's: a virtual processor stolen for a
-// few milliseconds makes any block, or the same-length work, take more than its budget. So each
+// The worst block may be the machine's rather than the plug-in's: a virtual processor stolen for
+// a few milliseconds makes any block, or the same-length work, take more than its budget. So each
 // run also tells which blocks and same-length runs the machine interrupted (switched the thread
 // out, or stole its processor: see BlockTimes), how many ("blocks_interrupted",
 // "same_length_interrupted"), and the worst of the others ("worst_uninterrupted_budget_pct"
