@@ -6,6 +6,8 @@ EditStateLog::Segment::Segment()
         byte.store (0, std::memory_order_relaxed);
     for (auto& value : values)
         value.store (-1, std::memory_order_relaxed);
+    for (auto& bits : valueSet)
+        bits.store (0, std::memory_order_relaxed);
 }
 
 EditStateLog::EditStateLog() : segments (new Segment[(size_t) maxSegments]) {}
@@ -76,6 +78,7 @@ void EditStateLog::addValue (int id, juce::uint8 value) noexcept
         return;
     auto& segment = segmentAt (added.load (std::memory_order_relaxed) - 1);
     segment.values[(size_t) id].store ((juce::int16) value, std::memory_order_seq_cst);
+    segment.valueSet[(size_t) id / 64].fetch_or ((juce::uint64) 1 << (id % 64), std::memory_order_seq_cst);
     segment.anyValue.store (true, std::memory_order_seq_cst);
 }
 

@@ -120,6 +120,10 @@ private:
         std::atomic<juce::uint32> barrier { 0 };  // packed, with waitsBit while not yet taken
         std::array<std::atomic<juce::uint8>, recordSize> record;
         std::array<std::atomic<juce::int16>, recordSize> values;  // the newest value set, -1: none
+        // A bit for each byte whose value was set, so that a taker visits those alone: the
+        // audio thread takes after each value the host sets, and a scan of every byte each time
+        // took a third of its block.
+        std::array<std::atomic<juce::uint64>, recordSize / 64> valueSet;
         std::atomic<bool> anyValue { false };
     };
 
@@ -133,23 +137,39 @@ private:
     Segment& segmentAt (juce::uint64 position) noexcept { return segments[(size_t) (position % maxSegments)]; }
     const Segment& segmentAt (juce::uint64 position) const noexcept { return segments[(size_t) (position % maxSegments)]; }
 
-    // A value the placer sets while this runs is either taken here or waits for the next taker.
+    // A value the placer sets while this runs is either taken here or waits for the next taker
+    // (the placer sets the value, then its bit, then anyValue; this clears them in the opposite
+    // order). Values are taken in the order of their bytes.
     template <typename ApplyValue>
     static void takeValues (Segment& segment, ApplyValue& applyValue)
     {
         if (! segment.anyValue.exchange (false, std::memory_order_acq_rel))
             return;
-        for (int id = 0; id < recordSize; ++id)
+        for (size_t word = 0; word < segment.valueSet.size(); ++word)
+            for (auto bits = takeBits (segment.valueSet[word]); bits != 0; bits &= bits - 1)
+                takeValue (segment, (int) word * 64 + lowestBit (bits), applyValue);
+    }
+
+    template <typename ApplyValue>
+    static void takeValue (Segment& segment, int id, ApplyValue& applyValue)
+    {
+        auto& slot = segment.values[(size_t) id];
+        for (auto value = slot.load (std::memory_order_acquire); value >= 0;)
         {
-            auto& slot = segment.values[(size_t) id];
-            for (auto value = slot.load (std::memory_order_acquire); value >= 0;)
-            {
-                applyValue (id, (juce::uint8) value);
-                if (slot.compare_exchange_strong (value, (juce::int16) -1, std::memory_order_acq_rel))
-                    break;
-            }
+            applyValue (id, (juce::uint8) value);
+            if (slot.compare_exchange_strong (value, (juce::int16) -1, std::memory_order_acq_rel))
+                break;
         }
     }
+
+    // Clears a word of valueSet that has a bit set (read first: most are clear, and a clear one
+    // is left without a locked write).
+    static juce::uint64 takeBits (std::atomic<juce::uint64>& word) noexcept
+    {
+        return word.load (std::memory_order_relaxed) != 0 ? word.exchange (0, std::memory_order_acq_rel) : 0;
+    }
+
+    static int lowestBit (juce::uint64 bits) noexcept { return juce::countNumberOfBits ((bits & (~bits + 1)) - 1); }
 
     std::unique_ptr<Segment[]> segments;
     // Segments begun (the placer's) and taken whole (the taker's); the last one begun stays open
