@@ -30,7 +30,9 @@ void MidiCntrState::setParameter (int id, int value)
         postEvent (id == PARAM_SLIDER_LATCH_1 ? EVENT_SLIDER_LATCH_1 : EVENT_SLIDER_LATCH_2);
         return;
     }
-    takeWaitingIfFree();
+    // An audio thread's block takes what waits, once a block.
+    if (! AudioThreads::isAudioThread())
+        takeWaitingIfFree();
 }
 
 void MidiCntrState::takePanelValue (int id, int value, bool sends)

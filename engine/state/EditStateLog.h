@@ -143,7 +143,7 @@ private:
     template <typename ApplyValue>
     static void takeValues (Segment& segment, ApplyValue& applyValue)
     {
-        if (! segment.anyValue.exchange (false, std::memory_order_acq_rel))
+        if (! segment.anyValue.load (std::memory_order_relaxed) || ! segment.anyValue.exchange (false, std::memory_order_acq_rel))
             return;
         for (size_t word = 0; word < segment.valueSet.size(); ++word)
             for (auto bits = takeBits (segment.valueSet[word]); bits != 0; bits &= bits - 1)
