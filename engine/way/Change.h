@@ -39,6 +39,7 @@ struct Block
 
 struct BlockEvent
 {
+    static constexpr int longestEvent = 0xffff;
     int samplePosition;
     juce::uint16 size;
     bool isClock;

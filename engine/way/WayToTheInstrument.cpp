@@ -40,26 +40,32 @@ std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::addRecord (Change:
     return add (kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); });
 }
 
-// A block that ends a note is vital: the inbox keeps room for it.
+// A block that ends a note is vital: the inbox keeps room for it. An event longer than a block's
+// event can tell (a host's system-exclusive message of 64 kB or more) is left out.
 void WayToTheInstrument::takeBlock (const Change::Block& block, const juce::MidiBuffer& midi, const juce::MidiBuffer& clock)
 {
-    int size = (int) sizeof (Change::Block);
+    const auto fits = [] (const juce::MidiMessageMetadata& event) { return event.numBytes <= Change::BlockEvent::longestEvent; };
+    int size = (int) sizeof (Change::Block), numEvents = 0;
     bool endsNotes = false;
     for (const auto* buffer : { &midi, &clock })
         for (const auto event : *buffer)
-        {
-            size += Change::BlockEvent::bytesFor (event.numBytes);
-            endsNotes = endsNotes || MidiBytes::isNoteOff (event.data, event.numBytes) || MidiBytes::isController (event.data, event.numBytes, 123);
-        }
+            if (fits (event))
+            {
+                size += Change::BlockEvent::bytesFor (event.numBytes);
+                ++numEvents;
+                endsNotes = endsNotes || MidiBytes::isNoteOff (event.data, event.numBytes) || MidiBytes::isController (event.data, event.numBytes, 123);
+            }
 
     placeWaiting (add (Change::block, size, [&] (juce::uint8* destination)
     {
         auto header = block;
-        header.numEvents = midi.getNumEvents() + clock.getNumEvents();
+        header.numEvents = numEvents;
         std::memcpy (destination, &header, sizeof (header));
         destination += sizeof (header);
-        const auto write = [&destination] (const juce::MidiMessageMetadata& event, bool isClock)
+        const auto write = [&] (const juce::MidiMessageMetadata& event, bool isClock)
         {
+            if (! fits (event))
+                return;
             const Change::BlockEvent written { event.samplePosition, (juce::uint16) event.numBytes, isClock };
             std::memcpy (destination, &written, sizeof (written));
             std::memcpy (destination + sizeof (written), event.data, (size_t) event.numBytes);
@@ -74,7 +80,7 @@ void WayToTheInstrument::takeBlock (const Change::Block& block, const juce::Midi
         }
         for (; tick != clock.end(); ++tick)
             write (*tick, true);
-    }, endsNotes, midi.getNumEvents() + clock.getNumEvents()));
+    }, endsNotes, numEvents));
 }
 
 void WayToTheInstrument::takeValue (Change::Kind kind, const Change::Value& value)

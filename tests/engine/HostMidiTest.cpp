@@ -109,3 +109,18 @@ TEST_F (HostMidi, ANrpnForTheHostIsOneRunOfFourControllers)
         out.add (describe (event.getMessage()) + "@" + juce::String (event.getMessage().getChannel()));
     EXPECT_EQ (out, juce::StringArray ({ "cc99=1@2", "cc98=2@2", "cc6=3@2", "cc38=4@2" }));
 }
+
+// A system-exclusive message of the host's too long for a block's event is left out; the rest of
+// the block reaches the instrument as it was.
+TEST_F (HostMidi, AnOverlongSysexOfTheHostsLeavesTheRestOfTheBlockWhole)
+{
+    juce::MemoryBlock overlong (70000, true);
+    static_cast<juce::uint8*> (overlong.getData())[0] = 0xf0;
+    static_cast<juce::uint8*> (overlong.getData())[overlong.getSize() - 1] = 0xf7;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 0);
+    midi.addEvent (overlong.getData(), (int) overlong.getSize(), 1);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 2);
+    e().playBlock (hostBlock (e(), 64), midi, {});
+    EXPECT_EQ (receivedFrom().joinIntoString (" "), juce::String ("on61 80 3d 00"));
+}
