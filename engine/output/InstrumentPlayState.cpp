@@ -9,6 +9,8 @@ constexpr int resetAllControllers = 121, allNotesOff = 123;
 
 void InstrumentPlayState::follow (const juce::uint8* data, int size) noexcept
 {
+    if (size >= 1 && (data[0] == 0xfa || data[0] == 0xfb || data[0] == 0xfc))
+        clockRuns = data[0] != 0xfc;  // Start, Continue, Stop
     if (size < 2 || data[0] < 0x80 || data[0] >= 0xf0)
         return;
     auto& channel = channels[(size_t) (data[0] & 0x0f)];
@@ -46,7 +48,7 @@ void InstrumentPlayState::followController (Channel& channel, int controller, in
             channel.pedals[p] = value;
 }
 
-void InstrumentPlayState::putAtRest (const std::function<void (const juce::MidiMessage&)>& send)
+void InstrumentPlayState::putAtRest (const std::function<void (const juce::MidiMessage&)>& send, bool stopClock)
 {
     std::array<bool, 16> sounded {};
     for (int c = 0; c < (int) channels.size(); ++c)
@@ -63,6 +65,8 @@ void InstrumentPlayState::putAtRest (const std::function<void (const juce::MidiM
     for (int c = 0; c < (int) channels.size(); ++c)
         if (sounded[(size_t) c])
             send (juce::MidiMessage::allNotesOff (c + 1));
+    if (stopClock && std::exchange (clockRuns, false))
+        send (juce::MidiMessage::midiStop());
 }
 
 // The pedals come up first, so that no note they hold sounds on while the rest follows.

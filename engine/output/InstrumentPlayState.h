@@ -24,13 +24,17 @@
 class InstrumentPlayState
 {
 public:
-    // A channel message that left as it stands; anything else changes nothing.
+    // A channel message or a clock's Start, Continue or Stop that left as it stands; anything else
+    // changes nothing.
     void follow (const juce::uint8* data, int size) noexcept;
 
     // Puts the instrument at rest through send and forgets what it held: each sounding note its
     // note-off, each controller off rest back at rest, then All Notes Off on each channel where a
-    // note sounded.
-    void putAtRest (const std::function<void (const juce::MidiMessage&)>& send);
+    // note sounded; and, with stopClock (the way to the instrument is gone: another output, the
+    // plug-in closed), a Stop where the clock ran. Where only the host's playing ends (a rest
+    // mark), the clock is the processor's to stop: it stops it as bypass or a render begins, and
+    // keeps it running where it goes on (the host's thru unticked).
+    void putAtRest (const std::function<void (const juce::MidiMessage&)>& send, bool stopClock);
 
 private:
     struct Channel
@@ -45,4 +49,5 @@ private:
     static void restControls (Channel& channel, int midiChannel, const std::function<void (const juce::MidiMessage&)>& send);
 
     std::array<Channel, 16> channels {};
+    bool clockRuns = false;
 };

@@ -164,7 +164,7 @@ void MidiOutputSender::Delivery::switchOutput()
         const auto cut = noneCut.load();
         giveUpWaitingWhere ([cut] (const Waiting& message) { return message.order <= cut && playsTheInstrument (message); });
     }
-    endNotesOnDevice();
+    endNotesOnDevice (true);
     if (next != device)
         wire.forget();  // a new device: nothing is known of what its instrument holds
     device = std::move (next);
@@ -185,12 +185,12 @@ bool MidiOutputSender::Delivery::isNoteOn (const Waiting& message) noexcept
 void MidiOutputSender::Delivery::endNotes()
 {
     giveUpWaitingWhere (playsTheInstrument);
-    endNotesOnDevice();
+    endNotesOnDevice (false);
 }
 
-void MidiOutputSender::Delivery::endNotesOnDevice()
+void MidiOutputSender::Delivery::endNotesOnDevice (bool wayIsGone)
 {
-    onWire.putAtRest ([this] (const juce::MidiMessage& message) { sendNow (message); });
+    onWire.putAtRest ([this] (const juce::MidiMessage& message) { sendNow (message); }, wayIsGone);
 }
 
 void MidiOutputSender::Delivery::sendNow (const juce::MidiMessage& message)
@@ -210,7 +210,7 @@ void MidiOutputSender::Delivery::flush()
             giveUp (message);
     }
     waiting.clear();
-    endNotesOnDevice();
+    endNotesOnDevice (true);
 }
 
 void MidiOutputSender::Delivery::deliver (const Waiting& message)

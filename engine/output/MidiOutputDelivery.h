@@ -153,8 +153,9 @@ private:
         }
     }
 
-    // The instrument is left at rest on every channel the device played (InstrumentPlayState).
-    void endNotesOnDevice();
+    // The instrument is left at rest on every channel the device played, its clock stopped where
+    // the way to it is gone (InstrumentPlayState).
+    void endNotesOnDevice (bool wayIsGone);
     void sendNow (const juce::MidiMessage& message);
 
     // At the stop, what waits leaves at once while the time stop() allows lasts, note-ons aside;

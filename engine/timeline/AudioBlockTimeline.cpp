@@ -3,6 +3,7 @@
 void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs, bool offline) noexcept
 {
     blockFloorMs = lastDueMs;
+    rendering = offline;
     if (offline)
         return beginOfflineBlock (nowMs);
 
@@ -133,9 +134,12 @@ AudioBlockTimeline::Place AudioBlockTimeline::placeInBlock (int samplePosition) 
     return { juce::jmax (zeroMs + msPerSample * position, blockFloorMs), streamStartMs + streamPerSampleMs * position };
 }
 
-// 1d: the next block's zero as it would be now, with the length of the block before.
+// 1d: the next block's zero as it would be now, with the length of the block before; while the
+// host renders offline, as it is handed over (1f).
 AudioBlockTimeline::Place AudioBlockTimeline::placeBetweenBlocks (double nowMs, int latencyMs) noexcept
 {
+    if (rendering)
+        return { juce::jmax (nowMs + lead, lastDueMs, floorMs_), streamEndMs };
     return { juce::jmax (zeroFor (nowMs, blockMs, latencyMs), lastDueMs), streamEndMs };
 }
 

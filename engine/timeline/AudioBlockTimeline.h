@@ -64,7 +64,8 @@ public:
     void beginBlock (double nowMs, int numSamples, double sampleRate, int latencyMs, bool offline) noexcept;
     // Where the message at samplePosition of this block falls.
     Place placeInBlock (int samplePosition) noexcept;
-    // Between blocks (host automation before the next block): with the next block's zero.
+    // Between blocks (host automation before the next block): with the next block's zero, or as
+    // it is handed over while the host renders offline.
     Place placeBetweenBlocks (double nowMs, int latencyMs) noexcept;
     // The message placed was handed out: nothing after it is due before it.
     void handedOut (const Place& place) noexcept;
@@ -105,4 +106,5 @@ private:
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double floorMs_ = -1.0e300;       // the latest floor given to noEarlierThan
+    bool rendering = false;           // the block begun last was rendered offline
 };
