@@ -1,17 +1,15 @@
 #pragma once
 
 #include "engine/MIDI_PORTS_Control.h"
-#include "engine/MidiOutputQueue.h"
-#include "engine/MidiOutputSender.h"
 #include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
 
 // The audio side's hand-overs, each with its due time (an NRPN as its four controllers), and the
-// clock it reads them from: the test's own, or the real one. A block may be held where it first
-// reads the clock, at its start, with the audio side held, so that another thread surely acts
-// meanwhile.
+// clock it reads them from: the test's own, or the real one (the millisecond counter the simulated
+// instrument stamps its arrivals with). A block may be held where it first reads the clock, at its
+// start, with the audio side held, so that another thread surely acts meanwhile.
 class HandOverLog : public MIDI_PORTS_Control::AudioSendProbe
 {
 public:
@@ -29,7 +27,7 @@ public:
             held.signal();
             resumed.wait (10000);
         }
-        return realClock ? MidiOutputQueue::nowMs() : clockMs;
+        return realClock ? juce::Time::getMillisecondCounterHiRes() : clockMs;
     }
 
     // The calling thread stops where it next reads the clock, until resume.
@@ -39,7 +37,7 @@ public:
 
     void handedOver (const juce::uint8* data, int size, double dueMs) override
     {
-        if (size == MidiOutputSender::nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
+        if (size == nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
             for (int i = 0; i < size; i += 3)
                 log.push_back ({ juce::MidiMessage (data + i, 3), dueMs });
         else
@@ -58,6 +56,8 @@ public:
         std::stable_sort (kept.begin(), kept.end(), [] (auto& a, auto& b) { return a.dueMs < b.dueMs; });
         return kept;
     }
+
+    static constexpr int nrpnBytes = 12;  // an NRPN as four three-byte controllers, handed over at once
 
     bool realClock = false;
     double clockMs = 1000.0;

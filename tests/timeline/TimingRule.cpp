@@ -1,0 +1,231 @@
+#include "tests/timeline/TimingRule.h"
+#include <algorithm>
+
+namespace randomSession
+{
+void TimingRule::latencyChanges (double atMs, int fromMs, int toMs)
+{
+    if (fromMs != toMs)
+        latencyWindows.push_back ({ atMs, atMs + newLatencyWithinMs, std::max (fromMs, toMs) });
+}
+
+void TimingRule::lockHeld (double takenMs, double letGoMs)
+{
+    for (auto& w : lockWaits)
+        if (w.fromMs == takenMs)
+            return (void) (w.untilMs = letGoMs);
+    lockWaits.push_back ({ takenMs, letGoMs, 0 });
+}
+
+void TimingRule::hostSelection (double atMs) { selectionWaits.push_back ({ atMs, atMs, 0 }); }
+
+// From here the stream of blocks starts afresh at the latency set: the host's own lateness
+// before no longer carries over, and where the timeline ran at another latency, it may glide
+// from that one as from a change.
+void TimingRule::startsAfresh (double atMs, int latencyMs)
+{
+    anchorMs = -1.0e300;
+    startPending = true;
+    ++segment;
+    if (! blocks.empty())
+        latencyChanges (atMs, lastRunLatencyMs, latencyMs);
+}
+
+int TimingRule::latencyAllowed (double atMs, int latencyMs) const
+{
+    for (const auto& w : latencyWindows)
+        if (atMs >= w.fromMs && atMs < w.untilMs)
+            latencyMs = std::max (latencyMs, w.latencyMs);
+    return latencyMs;
+}
+
+// How much later than its place a block's messages may be due for a wait: a wait's length and
+// the blocks that waited behind it, until the wait has been gone for 2 s.
+double TimingRule::waitAllowanceMs (double atMs, double blockMs) const
+{
+    double allowance = 0.0;
+    for (const auto& w : lockWaits)
+        if (atMs >= w.fromMs - blockMs && atMs < w.untilMs + waitGoneWithinMs)
+            allowance = std::max (allowance, w.untilMs - w.fromMs + 2.0 * blockMs);
+    for (const auto& w : selectionWaits)
+        if (atMs >= w.fromMs && atMs < w.untilMs + waitGoneWithinMs)
+            allowance = std::max (allowance, 2.0 * blockMs);
+    return allowance;
+}
+
+bool TimingRule::inWaitWindow (double atMs) const
+{
+    const auto within = [&] (const Window& w) { return atMs >= w.fromMs && atMs < w.untilMs + waitGoneWithinMs; };
+    return std::any_of (lockWaits.begin(), lockWaits.end(), within) || std::any_of (selectionWaits.begin(), selectionWaits.end(), within);
+}
+
+bool TimingRule::inLatencyWindow (double atMs) const
+{
+    return std::any_of (latencyWindows.begin(), latencyWindows.end(), [&] (const Window& w) { return atMs >= w.fromMs && atMs < w.untilMs; });
+}
+
+void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed, juce::int64 seq)
+{
+    checkAhead (call, handed);
+    if (call.offline)
+        checkOffline (call, handed);
+    else
+    {
+        if (startPending)
+            followEarlierMessages (call);
+        anchorMs = std::max (anchorMs, call.returnedMs - streamMs);
+        const auto floor = inWaitWindow (call.calledMs) ? shortestAfterWait : inLatencyWindow (call.calledMs) ? 1.0 - longestGlide : 1.0;
+        blocks.push_back ({ call.calledMs, call.returnedMs, streamMs, anchorMs, segment, floor });
+        checkRealTime (call, blocks.back(), handed);
+        followNotes (played, handed);
+        if (std::exchange (startPending, false))
+            noteStart (call, played, handed, seq);
+        streamMs += call.lengthMs;
+        lastRunLatencyMs = call.latencyMs;
+    }
+    for (const auto& h : handed)
+        if (h.dueMs > latestDueMs)
+        {
+            latestDueMs = h.dueMs;
+            latestDueStreamMs = streamMs;
+        }
+}
+
+void TimingRule::checkRealTime (const Call& call, const Block& block, const std::vector<HandOverLog::HandedOver>& handed)
+{
+    const auto limitMs = block.streamMs + block.anchorMs + call.lengthMs + latencyAllowed (call.calledMs, call.latencyMs)
+                       + waitAllowanceMs (call.calledMs, call.lengthMs) + resolutionMs;
+    for (const auto& h : handed)
+        verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): a message is due later than its block's time, the latency in effect and any wait allow: "
+                                                + h.message.getDescription().toStdString() + " due " + ms (h.dueMs - call.calledMs) + " after its block's call at a latency of "
+                                                + ms (call.latencyMs) + ", allowed " + ms (limitMs - call.calledMs) + describe (handed, call.calledMs));
+}
+
+void TimingRule::checkOffline (const Call& call, const std::vector<HandOverLog::HandedOver>& handed)
+{
+    const auto limitMs = std::max (call.returnedMs + latencyAllowed (call.calledMs, call.latencyMs), latestDueMs) + resolutionMs;
+    for (const auto& h : handed)
+        verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): an offline-rendered block takes time: " + h.message.getDescription().toStdString() + " due "
+                                                + ms (h.dueMs - call.returnedMs) + " after the block returned at a latency of " + ms (call.latencyMs)
+                                                + describe (handed, call.calledMs));
+}
+
+void TimingRule::checkAhead (const Call& call, const std::vector<HandOverLog::HandedOver>& handed)
+{
+    const auto limitMs = call.returnedMs + latencyAllowed (call.calledMs, call.latencyMs) + mostAheadMs + resolutionMs;
+    for (const auto& h : handed)
+        verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): a message is due more than 1 s ahead of the host's calls: " + h.message.getDescription().toStdString()
+                                                + " due " + ms (h.dueMs - call.returnedMs) + " after its block returned, at a latency of " + ms (call.latencyMs));
+}
+
+// The host's timed messages in its order, and when each was handed over due: the oldest of a
+// name played and not yet handed over takes it (performance names recur after a check).
+void TimingRule::followNotes (const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed)
+{
+    const auto& block = blocks.back();
+    for (const auto& p : played)
+        notes.push_back ({ p.name, blocks.size() - 1, block.streamMs + p.offsetMs, segment, std::nullopt });
+    for (const auto& h : handed)
+        if (const auto name = timedId (h.message); name != 0)
+            for (auto& n : notes)
+                if (n.name == name && ! n.dueMs.has_value())
+                {
+                    n.dueMs = h.dueMs;
+                    break;
+                }
+}
+
+void TimingRule::handedOverOutsideBlocks (const std::vector<HandOverLog::HandedOver>& handed)
+{
+    for (const auto& h : handed)
+        latestDueMs = std::max (latestDueMs, h.dueMs);
+}
+
+// Where a block that starts afresh would fall before what was sent earlier, it comes after that
+// instead, and moves to the latency set from there as from a change of it.
+void TimingRule::followEarlierMessages (const Call& call)
+{
+    if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs)
+        latencyWindows.push_back ({ call.calledMs, call.calledMs + newLatencyWithinMs, (int) std::ceil (latestDueMs - call.calledMs) });
+}
+
+// The first note of a block that starts the stream afresh, at its sample 0.
+void TimingRule::noteStart (const Call& call, const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed, juce::int64 seq)
+{
+    const auto first = std::find_if (played.begin(), played.end(), [] (const Played& p) { return p.offsetMs == 0.0 && (p.name >> 40) == (noteOnId (0, 0, 0) >> 40); });
+    if (first == played.end() || waitAllowanceMs (call.calledMs, call.lengthMs) > 0.0)
+        return;
+    for (const auto& h : handed)
+        if (timedId (h.message) == first->name)
+            return starts.push_back ({ first->name, call.calledMs, call.returnedMs, h.dueMs, latestDueMs,
+                                       blocks.back().streamMs - latestDueStreamMs, call.latencyMs, seq });
+}
+
+void TimingRule::checkStarts (const std::function<double (juce::int64)>& lastArrivalTakenBeforeMs)
+{
+    for (const auto& s : starts)
+    {
+        const auto exactMs = s.calledMs + s.latencyMs;
+        if (s.latestEarlierDueMs + shortestAfterWait * s.distanceMs > exactMs - resolutionMs || lastArrivalTakenBeforeMs (s.seq) > exactMs - resolutionMs)
+            continue;  // exact would put it before what was sent earlier
+        verdict.expect (s.dueMs >= exactMs - resolutionMs && s.dueMs <= s.returnedMs + s.latencyMs + resolutionMs,
+                        "rule 1 (timing): at a transport start or preparation the first note is off the latency set: due " + ms (s.dueMs - s.calledMs)
+                            + " after its block's call at a latency of " + ms (s.latencyMs) + " (the block returned after " + ms (s.returnedMs - s.calledMs) + ")");
+    }
+    starts.clear();
+}
+
+double TimingRule::settledByMs() const
+{
+    double byMs = 0.0;
+    for (const auto& w : latencyWindows)
+        byMs = std::max (byMs, w.untilMs);
+    for (const auto* waits : { &lockWaits, &selectionWaits })
+        for (const auto& w : *waits)
+            byMs = std::max (byMs, w.untilMs + waitGoneWithinMs);
+    return byMs;
+}
+
+void TimingRule::checkIntervals()
+{
+    for (size_t i = 1; i < notes.size(); ++i)
+        if (notes[i - 1].segment == notes[i].segment && notes[i - 1].dueMs.has_value() && notes[i].dueMs.has_value())
+        {
+            const auto trouble = checkPair (notes[i - 1], notes[i]);
+            verdict.expect (trouble.empty(), "rule 1 (timing): two of the host's messages are made closer than the rule allows: " + trouble);
+        }
+    if (! notes.empty())
+        notes.erase (notes.begin(), notes.end() - 1);
+}
+
+// Within a block an interval is exact; from block to block it may shrink by what the host's
+// calls drew the timeline back by, by 62.5% while the latency glides, to a tenth after a wait,
+// and never to nothing.
+std::string TimingRule::checkPair (const Note& a, const Note& b) const
+{
+    const auto distanceMs = b.streamMs - a.streamMs, dueDistanceMs = *b.dueMs - *a.dueMs;
+    if (distanceMs <= 0.0)
+        return {};
+    double floor = 1.0;
+    for (auto k = a.block; k <= b.block; ++k)
+        floor = std::min (floor, blocks[k].floor);
+    const auto& later = blocks[b.block];
+    const auto jitterMs = a.block == b.block ? 0.0 : std::max (0.0, blocks[a.block].anchorMs - (later.calledMs - later.streamMs));
+    if (dueDistanceMs > 0.0 && dueDistanceMs >= floor * distanceMs - jitterMs - intervalResolutionMs)
+        return {};
+    const auto& earlier = blocks[a.block];
+    return std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs) + " ms apart (at least "
+           + std::to_string (floor) + " of it less " + std::to_string (jitterMs) + " ms the host's calls drew back); played in blocks called "
+           + std::to_string (later.calledMs - earlier.calledMs) + " ms apart, " + std::to_string (later.streamMs - earlier.streamMs) + " ms apart in the host's playing";
+}
+
+std::string TimingRule::ms (double value) { return std::to_string ((int) std::lround (value)) + " ms"; }
+
+std::string TimingRule::describe (const std::vector<HandOverLog::HandedOver>& handed, double fromMs)
+{
+    std::string all = "; the block's messages, due after its call:";
+    for (size_t k = 0; k < handed.size() && k < 24; ++k)
+        all += "\n   " + handed[k].message.getDescription().toStdString() + " " + std::to_string (handed[k].dueMs - fromMs) + " ms";
+    return all;
+}
+}
