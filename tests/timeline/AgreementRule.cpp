@@ -28,6 +28,7 @@ void AgreementRule::dumpSent (int port)
 
 void AgreementRule::instrumentChose (int i)
 {
+    instrumentsMessageInFlight = true;
     programInStep[i] = editsInStep[i] = true;
     programInStep[1 - i] = editsInStep[1 - i] = false;
 }
@@ -37,6 +38,7 @@ void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
 // The values A does not have no longer hold.
 void AgreementRule::instrumentTold (int i)
 {
+    instrumentsMessageInFlight = true;
     editsInStep[i] = true;
     editsInStep[1 - i] = false;
     for (auto e = expected.begin(); e != expected.end();)
@@ -47,8 +49,11 @@ void AgreementRule::portLeft (int i)
 {
     if (i != noPort)
         programInStep[i] = editsInStep[i] = false;
-    for (auto& [parameter, e] : expected)
-        e.onInstrumentA = false;
+    for (auto e = expected.begin(); e != expected.end();)
+    {
+        e->second.onInstrumentA = false;
+        e = instrumentsMessageInFlight ? expected.erase (e) : std::next (e);
+    }
 }
 
 void AgreementRule::openedInStep (int i, bool program, bool edits)
@@ -68,7 +73,10 @@ void AgreementRule::allOutOfStep()
 void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached)
 {
     const bool onA = sent ? port == instrumentA && reached : editsInStep[instrumentA];
-    expected[parameter] = { value, by, onA };
+    if (instrumentsMessageInFlight && ! onA)
+        expected.erase (parameter);
+    else
+        expected[parameter] = { value, by, onA };
 }
 
 void AgreementRule::check (int port, const SimulatedInstrument* instrument)
@@ -79,6 +87,7 @@ void AgreementRule::check (int port, const SimulatedInstrument* instrument)
     if (instrument != nullptr)
         checkInstrument (port, *instrument, plugIn, location);
     checkValuesHold (plugIn);
+    instrumentsMessageInFlight = false;
 }
 
 int AgreementRule::readBack (int parameter)

@@ -42,12 +42,14 @@ public:
 
     // A value of the host's or an edit of the panel's: it holds until something taken after it
     // replaces the edit buffer or changes its parameter. sent: its NRPN went out (else the plug-in
-    // held the value already), to port, where reached says whether the instrument took it.
+    // held the value already), to port, where reached says whether the instrument took it. After
+    // instrument A chose a program or told its edit buffer, until the next check, the plug-in may
+    // take that after the value: the value holds only where it lands on A after A's message.
     void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached);
     void parameterChangedElsewhere (int parameter) { expected.erase (parameter); }
     void editBufferReplaced() { expected.clear(); }
 
-    // Once delivered; instrument: the output's (nullptr: none is open).
+    // Once delivered; instrument: the output's (nullptr: none is open). A new check's time begins.
     void check (int port, const SimulatedInstrument* instrument);
 
 private:
@@ -64,5 +66,6 @@ private:
     juce::AudioProcessor& host;
     bool programInStep[2] { false, false }, editsInStep[2] { false, false };
     std::map<int, Expected> expected;
+    bool instrumentsMessageInFlight = false;
 };
 }
