@@ -71,8 +71,7 @@ void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& playe
         checkOffline (call, handed);
     else
     {
-        if (startPending)
-            followEarlierMessages (call);
+        followEarlierMessages (call);
         anchorMs = std::max (anchorMs, call.returnedMs - streamMs);
         const auto floor = inWaitWindow (call.calledMs) ? shortestAfterWait : inLatencyWindow (call.calledMs) ? 1.0 - longestGlide : 1.0;
         blocks.push_back ({ call.calledMs, call.returnedMs, streamMs, anchorMs, segment, floor });
@@ -141,11 +140,12 @@ void TimingRule::handedOverOutsideBlocks (const std::vector<HandOverLog::HandedO
         latestDueMs = std::max (latestDueMs, h.dueMs);
 }
 
-// Where a block that starts afresh would fall before what was sent earlier, it comes after that
-// instead, and moves to the latency set from there as from a change of it.
+// Where a block at its own time would fall before what was sent earlier (after a start afresh,
+// a preparation, a host calling early), it comes after that instead, and moves to the latency set
+// from there as from a change of it.
 void TimingRule::followEarlierMessages (const Call& call)
 {
-    if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs)
+    if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs + resolutionMs)
         latencyWindows.push_back ({ call.calledMs, call.calledMs + newLatencyWithinMs, (int) std::ceil (latestDueMs - call.calledMs) });
 }
 
