@@ -34,10 +34,10 @@ struct SimulatedInstrument::Driver
         ++blocked;
         changed.wait (guard, [this] { return ! hung || instrument == nullptr; });
         --blocked;
-        if (delayMs > 0)
+        if (const auto writeMs = delayMs; writeMs > 0)
         {
             guard.unlock();
-            std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+            std::this_thread::sleep_for (std::chrono::milliseconds (writeMs));
             guard.lock();
         }
         auto* target = instrument;  // read under the lock: detach clears it
