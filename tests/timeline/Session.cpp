@@ -72,13 +72,12 @@ std::string Session::finish()
 // back: a delay that lasts then shows in what follows.
 void Session::playOnUntilTimingComesBack()
 {
-    if (bypassed || offline || audioStopped)
-        return;
-    const auto untilMs = timing.settledByMs() + 2000.0 * blockSize / rate;
-    if (nowMs() >= untilMs)
+    if (bypassed || offline || audioStopped || timing.settled (nowMs()))
         return;
     note ("play on until the timing has come back");
-    while (nowMs() < untilMs && ! stops())
+    for (const auto giveUpMs = nowMs() + 10000.0; ! timing.settled (nowMs()) && nowMs() < giveUpMs && ! stops();)
+        playBlock ({ randomValue (false), std::nullopt, true, {} });
+    for (int b = 0; b < 2 && ! stops(); ++b)
         playBlock ({ randomValue (false), std::nullopt, true, {} });
 }
 

@@ -190,3 +190,17 @@ TEST (Timing, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHost
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s) { s.playThroughALongWait (1500, { 1, 40 }); }));
 }
+
+TEST (Timing, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
+{
+    EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, 1000, 7);
+        delays.set (1, 20);  // 48 kHz
+        s.setLatency (delays);
+        s.playBlocks (8, 0.0);
+        s.changeSampleRate();
+        s.playBlocks (40, 0.0);
+    }));
+}

@@ -196,7 +196,7 @@ void Session::playThroughALongWait (int holdMs, Location to)
         playBlock ({ chance (0.3) ? randomValue (false) : std::nullopt, std::nullopt, true, {} });
         if (nowMs() >= letGoMs)
             letGoOfLock();
-        if (heldLock == nullptr && nowMs() >= timing.settledByMs() + 2000.0 * blockSize / rate)
+        if (heldLock == nullptr && timing.settled (nowMs()))
             break;
     }
 }

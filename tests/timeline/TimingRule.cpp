@@ -6,7 +6,7 @@ namespace randomSession
 void TimingRule::latencyChanges (double atMs, int fromMs, int toMs)
 {
     if (fromMs != toMs)
-        latencyWindows.push_back ({ atMs, atMs + newLatencyWithinMs, std::max (fromMs, toMs) });
+        latencyWindows.push_back ({ atMs, atMs, std::max (fromMs, toMs) });
 }
 
 void TimingRule::lockHeld (double takenMs, double letGoMs)
@@ -31,37 +31,56 @@ void TimingRule::startsAfresh (double atMs, int latencyMs)
         latencyChanges (atMs, lastRunLatencyMs, latencyMs);
 }
 
-int TimingRule::latencyAllowed (double atMs, int latencyMs) const
+// Where the host's playing stood at the first real-time block called at or after atMs; the next
+// block's place while none has been called since.
+double TimingRule::streamAfter (double atMs) const
+{
+    const auto found = std::lower_bound (blocks.begin(), blocks.end(), atMs, [] (const Block& b, double ms) { return b.calledMs < ms; });
+    return found != blocks.end() ? found->streamMs : streamMs;
+}
+
+// A change or a wait acts from its time until 2 s of the host's playing after it ended: the host
+// playing on is what brings the timeline back.
+bool TimingRule::acts (const Window& w, double calledMs, double atStreamMs, double earlierMs) const
+{
+    return calledMs >= w.fromMs - earlierMs && (calledMs <= w.untilMs || atStreamMs < streamAfter (w.untilMs) + backWithinMs);
+}
+
+int TimingRule::latencyAllowed (double calledMs, double atStreamMs, int latencyMs) const
 {
     for (const auto& w : latencyWindows)
-        if (atMs >= w.fromMs && atMs < w.untilMs)
+        if (acts (w, calledMs, atStreamMs, 0.0))
             latencyMs = std::max (latencyMs, w.latencyMs);
     return latencyMs;
 }
 
 // How much later than its place a block's messages may be due for a wait: a wait's length and
-// the blocks that waited behind it, until the wait has been gone for 2 s.
-double TimingRule::waitAllowanceMs (double atMs, double blockMs) const
+// the blocks that waited behind it, while the wait acts.
+double TimingRule::waitAllowanceMs (double calledMs, double atStreamMs, double blockMs) const
 {
     double allowance = 0.0;
     for (const auto& w : lockWaits)
-        if (atMs >= w.fromMs - blockMs && atMs < w.untilMs + waitGoneWithinMs)
+        if (acts (w, calledMs, atStreamMs, blockMs))
             allowance = std::max (allowance, w.untilMs - w.fromMs + 2.0 * blockMs);
     for (const auto& w : selectionWaits)
-        if (atMs >= w.fromMs && atMs < w.untilMs + waitGoneWithinMs)
+        if (acts (w, calledMs, atStreamMs, 0.0))
             allowance = std::max (allowance, 2.0 * blockMs);
     return allowance;
 }
 
-bool TimingRule::inWaitWindow (double atMs) const
+double TimingRule::floorAt (double calledMs, double atStreamMs) const
 {
-    const auto within = [&] (const Window& w) { return atMs >= w.fromMs && atMs < w.untilMs + waitGoneWithinMs; };
-    return std::any_of (lockWaits.begin(), lockWaits.end(), within) || std::any_of (selectionWaits.begin(), selectionWaits.end(), within);
+    const auto actsHere = [&] (const Window& w) { return acts (w, calledMs, atStreamMs, 0.0); };
+    if (std::any_of (lockWaits.begin(), lockWaits.end(), actsHere) || std::any_of (selectionWaits.begin(), selectionWaits.end(), actsHere))
+        return shortestAfterWait;
+    return std::any_of (latencyWindows.begin(), latencyWindows.end(), actsHere) ? 1.0 - longestGlide : 1.0;
 }
 
-bool TimingRule::inLatencyWindow (double atMs) const
+bool TimingRule::settled (double nowMs) const
 {
-    return std::any_of (latencyWindows.begin(), latencyWindows.end(), [&] (const Window& w) { return atMs >= w.fromMs && atMs < w.untilMs; });
+    const auto actsNow = [&] (const Window& w) { return acts (w, nowMs, streamMs, 0.0); };
+    return std::none_of (latencyWindows.begin(), latencyWindows.end(), actsNow) && std::none_of (lockWaits.begin(), lockWaits.end(), actsNow)
+        && std::none_of (selectionWaits.begin(), selectionWaits.end(), actsNow);
 }
 
 void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed, juce::int64 seq)
@@ -73,8 +92,7 @@ void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& playe
     {
         followEarlierMessages (call);
         anchorMs = std::max (anchorMs, call.returnedMs - streamMs);
-        const auto floor = inWaitWindow (call.calledMs) ? shortestAfterWait : inLatencyWindow (call.calledMs) ? 1.0 - longestGlide : 1.0;
-        blocks.push_back ({ call.calledMs, call.returnedMs, streamMs, anchorMs, segment, floor });
+        blocks.push_back ({ call.calledMs, call.returnedMs, streamMs, anchorMs, segment, floorAt (call.calledMs, streamMs) });
         checkRealTime (call, blocks.back(), handed);
         followNotes (played, handed);
         if (std::exchange (startPending, false))
@@ -92,8 +110,8 @@ void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& playe
 
 void TimingRule::checkRealTime (const Call& call, const Block& block, const std::vector<HandOverLog::HandedOver>& handed)
 {
-    const auto limitMs = block.streamMs + block.anchorMs + call.lengthMs + latencyAllowed (call.calledMs, call.latencyMs)
-                       + waitAllowanceMs (call.calledMs, call.lengthMs) + resolutionMs;
+    const auto limitMs = block.streamMs + block.anchorMs + call.lengthMs + latencyAllowed (call.calledMs, block.streamMs, call.latencyMs)
+                       + waitAllowanceMs (call.calledMs, block.streamMs, call.lengthMs) + resolutionMs;
     for (const auto& h : handed)
         verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): a message is due later than its block's time, the latency in effect and any wait allow: "
                                                 + h.message.getDescription().toStdString() + " due " + ms (h.dueMs - call.calledMs) + " after its block's call at a latency of "
@@ -102,7 +120,7 @@ void TimingRule::checkRealTime (const Call& call, const Block& block, const std:
 
 void TimingRule::checkOffline (const Call& call, const std::vector<HandOverLog::HandedOver>& handed)
 {
-    const auto limitMs = std::max (call.returnedMs + latencyAllowed (call.calledMs, call.latencyMs), latestDueMs) + resolutionMs;
+    const auto limitMs = std::max (call.returnedMs + latencyAllowed (call.calledMs, streamMs, call.latencyMs), latestDueMs) + resolutionMs;
     for (const auto& h : handed)
         verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): an offline-rendered block takes time: " + h.message.getDescription().toStdString() + " due "
                                                 + ms (h.dueMs - call.returnedMs) + " after the block returned at a latency of " + ms (call.latencyMs)
@@ -111,7 +129,7 @@ void TimingRule::checkOffline (const Call& call, const std::vector<HandOverLog::
 
 void TimingRule::checkAhead (const Call& call, const std::vector<HandOverLog::HandedOver>& handed)
 {
-    const auto limitMs = call.returnedMs + latencyAllowed (call.calledMs, call.latencyMs) + mostAheadMs + resolutionMs;
+    const auto limitMs = call.returnedMs + latencyAllowed (call.calledMs, streamMs, call.latencyMs) + mostAheadMs + resolutionMs;
     for (const auto& h : handed)
         verdict.expect (h.dueMs <= limitMs, "rule 1 (timing): a message is due more than 1 s ahead of the host's calls: " + h.message.getDescription().toStdString()
                                                 + " due " + ms (h.dueMs - call.returnedMs) + " after its block returned, at a latency of " + ms (call.latencyMs));
@@ -146,14 +164,14 @@ void TimingRule::handedOverOutsideBlocks (const std::vector<HandOverLog::HandedO
 void TimingRule::followEarlierMessages (const Call& call)
 {
     if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs + resolutionMs)
-        latencyWindows.push_back ({ call.calledMs, call.calledMs + newLatencyWithinMs, (int) std::ceil (latestDueMs - call.calledMs) });
+        latencyWindows.push_back ({ call.calledMs, call.calledMs, (int) std::ceil (latestDueMs - call.calledMs) });
 }
 
 // The first note of a block that starts the stream afresh, at its sample 0.
 void TimingRule::noteStart (const Call& call, const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed, juce::int64 seq)
 {
     const auto first = std::find_if (played.begin(), played.end(), [] (const Played& p) { return p.offsetMs == 0.0 && (p.name >> 40) == (noteOnId (0, 0, 0) >> 40); });
-    if (first == played.end() || waitAllowanceMs (call.calledMs, call.lengthMs) > 0.0)
+    if (first == played.end() || waitAllowanceMs (call.calledMs, streamMs, call.lengthMs) > 0.0)
         return;
     for (const auto& h : handed)
         if (timedId (h.message) == first->name)
@@ -173,17 +191,6 @@ void TimingRule::checkStarts (const std::function<double (juce::int64)>& lastArr
                             + " after its block's call at a latency of " + ms (s.latencyMs) + " (the block returned after " + ms (s.returnedMs - s.calledMs) + ")");
     }
     starts.clear();
-}
-
-double TimingRule::settledByMs() const
-{
-    double byMs = 0.0;
-    for (const auto& w : latencyWindows)
-        byMs = std::max (byMs, w.untilMs);
-    for (const auto* waits : { &lockWaits, &selectionWaits })
-        for (const auto& w : *waits)
-            byMs = std::max (byMs, w.untilMs + waitGoneWithinMs);
-    return byMs;
 }
 
 void TimingRule::checkIntervals()

@@ -27,11 +27,12 @@ namespace randomSession
 class TimingRule
 {
 public:
-    // The rule's numbers.
-    static constexpr double newLatencyWithinMs = 2000.0;
+    // The rule's numbers: a change of the latency is made, and a wait gone, within 2 s of the
+    // host's playing; meanwhile intervals shrink to 37.5% of the host's at the least (a tenth of
+    // it after a wait); nothing is due more than 1 s ahead of the host's calls.
+    static constexpr double backWithinMs = 2000.0;
     static constexpr double longestGlide = 0.625;
     static constexpr double shortestAfterWait = 0.1;
-    static constexpr double waitGoneWithinMs = 2000.0;
     static constexpr double mostAheadMs = 1000.0;
     // Due times are judged to 2 ms: the output's millisecond, and the lead it may need to find a
     // message handed over. Intervals within a block are exact.
@@ -74,10 +75,12 @@ public:
     // (what was sent earlier arrived later than the start's time) asks the arrivals.
     void checkIntervals();
     void checkStarts (const std::function<double (juce::int64 seq)>& lastArrivalTakenBeforeMs);
-    // When every wait and latency change so far has had its time: a delay that lasts shows after.
-    double settledByMs() const;
+    // Every wait and latency change so far has had its time: a delay that lasts shows from here.
+    bool settled (double nowMs) const;
 
 private:
+    // A change (from and until its time) or a wait (from its start until it ended), on the
+    // instrument's clock.
     struct Window { double fromMs, untilMs; int latencyMs; };
     struct Block
     {
@@ -101,10 +104,11 @@ private:
         juce::int64 seq;
     };
 
-    int latencyAllowed (double atMs, int latencyMs) const;
-    double waitAllowanceMs (double atMs, double blockMs) const;
-    bool inWaitWindow (double atMs) const;
-    bool inLatencyWindow (double atMs) const;
+    double streamAfter (double atMs) const;
+    bool acts (const Window& w, double calledMs, double atStreamMs, double earlierMs) const;
+    int latencyAllowed (double calledMs, double atStreamMs, int latencyMs) const;
+    double waitAllowanceMs (double calledMs, double atStreamMs, double blockMs) const;
+    double floorAt (double calledMs, double atStreamMs) const;
     void checkRealTime (const Call& call, const Block& block, const std::vector<HandOverLog::HandedOver>& handed);
     void checkOffline (const Call& call, const std::vector<HandOverLog::HandedOver>& handed);
     void checkAhead (const Call& call, const std::vector<HandOverLog::HandedOver>& handed);
