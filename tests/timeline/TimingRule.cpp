@@ -100,12 +100,14 @@ void TimingRule::blockPlayed (const Call& call, const std::vector<Played>& playe
         streamMs += call.lengthMs;
         lastRunLatencyMs = call.latencyMs;
     }
-    for (const auto& h : handed)
-        if (h.dueMs > latestDueMs)
-        {
-            latestDueMs = h.dueMs;
-            latestDueStreamMs = streamMs;
-        }
+    // An offline-rendered block takes no time: real-time playing afterwards waits behind none of it.
+    if (! call.offline)
+        for (const auto& h : handed)
+            if (h.dueMs > latestDueMs)
+            {
+                latestDueMs = h.dueMs;
+                latestDueStreamMs = streamMs;
+            }
 }
 
 void TimingRule::checkRealTime (const Call& call, const Block& block, const std::vector<HandOverLog::HandedOver>& handed)

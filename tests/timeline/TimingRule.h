@@ -128,6 +128,6 @@ private:
     double streamMs = 0.0, anchorMs = -1.0e300;  // the host's playing so far, and its lateness at the latest
     int lastRunLatencyMs = 0;
     bool startPending = false;
-    double latestDueMs = -1.0e300, latestDueStreamMs = 0.0;
+    double latestDueMs = -1.0e300, latestDueStreamMs = 0.0;  // of what real-time blocks and the host's stops handed over
 };
 }
