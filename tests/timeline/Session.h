@@ -129,10 +129,10 @@ public:
     int storedValue (Location at, int parameter) const { return std::min ((int) access->bankProgram (at.bank, at.program)[parameter], maximumOf (parameter)); }
 
     static constexpr int automatedNrpns[] = { 18, 19, 20, 21 };
+    static constexpr int knobNrpns[] = { 22, 27, 28 };  // turned on the instrument, never automated
     // How long the output's thread may take to send the rest where a way ended, after what was in
     // flight before: the session waits on the condition itself, no longer.
     static constexpr int restWithinMs = 1000;
-    static constexpr int knobNrpns[] = { 22, 27, 28 };  // turned on the instrument, never automated
     int parameterOfNrpn (int nrpn) const { return nrpnMap.parameterOfNrpn (nrpn); }
 
 private:
