@@ -6,11 +6,12 @@
 
 namespace randomSession
 {
-// Plays the script in a session opened as set up; the failures, with the steps, or nothing.
-std::string playScript (const SessionSetup& setup, const std::function<void (Session&)>& script, unsigned seed = 1)
+// Plays the script in a session opened as set up, the host's own playing the same at every run;
+// the failures, with the steps, or nothing.
+std::string playScript (const SessionSetup& setup, const std::function<void (Session&)>& script)
 {
     WorkerPair workers;
-    Session session (seed, workers, true);
+    Session session (1, workers, true);
     session.open (setup);
     session.atStep (0);
     script (session);
@@ -33,6 +34,69 @@ Location otherProgram (Session& s, int parameter)
 }
 
 using namespace randomSession;
+
+TEST (Timing, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
+{
+    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
+    {
+        s.playBlocks (2, 0.0);
+        s.render (400, true);
+        s.playBlocks (20, 0.3);
+    }));
+}
+
+TEST (Timing, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s) { s.playThroughALongWait (1500, { 1, 40 }); }));
+}
+
+TEST (Timing, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
+{
+    EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, 1000, 7);
+        delays.set (1, 20);  // 48 kHz
+        s.setLatency (delays);
+        s.playBlocks (8, 0.0);
+        s.changeSampleRate();
+        s.playBlocks (40, 0.0);
+    }));
+}
+
+TEST (AtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
+{
+    EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
+    {
+        s.playBlocks (12, 0.0);
+        s.setThruHostToOut (false);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (AtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.choosePort (instrumentB);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (AtRest, AnOfflineRenderStopsTheInstrumentsClock)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.render (4, false);
+    }));
+}
+
+TEST (AtRest, ClosingThePlugInStopsTheInstrumentsClock)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s) { s.playBlocks (16, 0.0); }));
+}
 
 TEST (Agreement, AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn)
 {
@@ -120,26 +184,6 @@ TEST (Agreement, AnEditOfThePanelsDuringABypassHoldsAfterIt)
     }));
 }
 
-TEST (AtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
-{
-    EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
-    {
-        s.playBlocks (12, 0.0);
-        s.setThruHostToOut (false);
-        s.playBlocks (2, 0.0);
-    }));
-}
-
-TEST (Timing, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
-{
-    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
-    {
-        s.playBlocks (2, 0.0);
-        s.render (400, true);
-        s.playBlocks (20, 0.3);
-    }));
-}
-
 TEST (Agreement, AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOneEditBuffer)
 {
     EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
@@ -159,48 +203,5 @@ TEST (Agreement, AProgramChangeTheHostMadeBeforeItStoppedItsAudioIsMade)
         s.hostProgramChange ({ 1, 40 });
         s.stopAudio (true);
         s.letGoOfLock();
-    }));
-}
-
-TEST (AtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
-{
-    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
-    {
-        s.playBlocks (16, 0.0);
-        s.choosePort (instrumentB);
-        s.playBlocks (2, 0.0);
-    }));
-}
-
-TEST (AtRest, AnOfflineRenderStopsTheInstrumentsClock)
-{
-    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
-    {
-        s.playBlocks (16, 0.0);
-        s.render (4, false);
-    }));
-}
-
-TEST (AtRest, ClosingThePlugInStopsTheInstrumentsClock)
-{
-    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s) { s.playBlocks (16, 0.0); }));
-}
-
-TEST (Timing, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls)
-{
-    EXPECT_EQ ("", playScript ({}, [] (Session& s) { s.playThroughALongWait (1500, { 1, 40 }); }));
-}
-
-TEST (Timing, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
-{
-    EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
-    {
-        juce::Array<int> delays;
-        delays.insertMultiple (0, 1000, 7);
-        delays.set (1, 20);  // 48 kHz
-        s.setLatency (delays);
-        s.playBlocks (8, 0.0);
-        s.changeSampleRate();
-        s.playBlocks (40, 0.0);
     }));
 }
