@@ -35,10 +35,10 @@ struct SimulatedInstrument::Driver
         ++blocked;
         changed.wait (guard, [this] { return ! hung || instrument == nullptr; });
         --blocked;
-        if (delayMs > 0)
+        if (const auto writeMs = delayMs; writeMs > 0)
         {
             guard.unlock();
-            std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+            std::this_thread::sleep_for (std::chrono::milliseconds (writeMs));
             guard.lock();
         }
         auto* target = instrument;  // read under the lock: detach clears it
@@ -112,6 +112,13 @@ public:
         const juce::ScopedLock sl (deliveryLock);  // waits for a delivery in progress
     }
 
+    // Nothing waits on the wire and no delivery is in progress.
+    bool isIdle() const
+    {
+        const juce::ScopedLock sl (queueLock);
+        return queue.empty() && ! delivering;
+    }
+
     // The wire carries the instrument's bytes whether or not the callback is taking them: like a
     // driver, the input stamps each message (seconds on the millisecond counter) with the time its
     // last byte arrived, however long the callback takes the messages before it.
@@ -139,6 +146,7 @@ private:
                 {
                     next = queue.front();
                     queue.pop_front();
+                    delivering = true;
                 }
             }
             if (! next.hasValue())
@@ -151,9 +159,13 @@ private:
             for (const auto arrivedMs = next->getTimeStamp() * 1000.0; nowMs() < arrivedMs && ! threadShouldExit();)
                 wait (juce::jmax (1, (int) (arrivedMs - nowMs())));
 
-            const juce::ScopedLock sl (deliveryLock);
-            if (started)
-                callback->handleIncomingMidiMessage (nullptr, *next);
+            {
+                const juce::ScopedLock sl (deliveryLock);
+                if (started)
+                    callback->handleIncomingMidiMessage (nullptr, *next);
+            }
+            const juce::ScopedLock sl (queueLock);
+            delivering = false;
         }
     }
 
@@ -163,6 +175,7 @@ private:
     juce::CriticalSection queueLock, deliveryLock;
     std::deque<juce::MidiMessage> queue;  // pops without moving messages (see Output)
     double wireFreeAtMs = 0.0;            // under queueLock
+    bool delivering = false;              // under queueLock: a message taken from the queue is on its way
 };
 
 //==============================================================================
@@ -314,6 +327,20 @@ std::optional<std::vector<SimulatedInstrument::Received>> SimulatedInstrument::r
         }
         if (nowMs() >= endMs)
             return std::nullopt;
+    }
+}
+
+bool SimulatedInstrument::waitUntilRepliesTaken (int timeoutMs) const
+{
+    for (const auto endMs = nowMs() + timeoutMs;; juce::Thread::sleep (1))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (openInputDevice == nullptr || openInputDevice->isIdle())
+                return true;
+        }
+        if (nowMs() >= endMs)
+            return false;
     }
 }
 

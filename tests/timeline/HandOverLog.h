@@ -1,8 +1,6 @@
 #pragma once
 
 #include "engine/way/WayToTheInstrument.h"
-#include "engine/output/MidiOutputQueue.h"
-#include "engine/output/MidiOutputSender.h"
 #include <algorithm>
 #include <mutex>
 #include <atomic>
@@ -42,7 +40,7 @@ public:
     void handedOver (const juce::uint8* data, int size, double dueMs) override
     {
         const std::lock_guard<std::mutex> sl (logLock);
-        if (size == MidiOutputSender::nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
+        if (size == nrpnBytes && (data[0] & 0xf0) == 0xb0 && data[1] == 99)
             for (int i = 0; i < size; i += 3)
                 log.push_back ({ juce::MidiMessage (data + i, 3), dueMs });
         else
@@ -66,6 +64,8 @@ public:
         std::stable_sort (kept.begin(), kept.end(), [] (auto& a, auto& b) { return a.dueMs < b.dueMs; });
         return kept;
     }
+
+    static constexpr int nrpnBytes = 12;  // an NRPN as four three-byte controllers, handed over at once
 
     bool realClock = false;
     double clockMs = 1000.0;
