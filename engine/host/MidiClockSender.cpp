@@ -26,6 +26,14 @@ void MidiClockSender::addSongPosition (double quarterNotes, juce::MidiBuffer& bu
     buffer.addEvent (juce::MidiMessage::songPositionPointer (value), 0);
 }
 
+void MidiClockSender::stopWhereItStands (juce::MidiBuffer& buffer)
+{
+    if (wasRunning)
+        buffer.addEvent (stopMessage, 0);
+    transportFlags = continuePending;
+    wasRunning = false;
+}
+
 void MidiClockSender::process (const juce::AudioPlayHead::CurrentPositionInfo& position, juce::MidiBuffer& buffer,
                                int numSamples, double sampleRate)
 {

@@ -18,6 +18,10 @@ public:
     void process (const juce::AudioPlayHead::CurrentPositionInfo& position, juce::MidiBuffer& buffer,
                   int numSamples, double sampleRate);
 
+    // The way to the instrument ends without a block of the host's to say where: a running clock
+    // stops where it stands; the next block that plays says its position if it moved.
+    void stopWhereItStands (juce::MidiBuffer& buffer);
+
     // Song Position Pointer at sample 0, in sixteenths rounded up and kept within the 14 bits
     // of the message (a pre-roll position before the song start reads as 0).
     void addSongPosition (double quarterNotes, juce::MidiBuffer& buffer);

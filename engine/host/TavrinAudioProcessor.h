@@ -99,6 +99,7 @@ private:
     void readPlayPosition();
     void runClock (int numSamples);
     void endPlaying (int numSamples, bool inHostBlock);
+    void startRendering (int numSamples);
     Change::Block blockOf (int numSamples, bool offline, bool transportStarts) const;
     void clearOutputOnlyChannels (juce::AudioBuffer<float>& buffer);
 

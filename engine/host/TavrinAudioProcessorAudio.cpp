@@ -70,10 +70,9 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 
     AudioThreads::noteHostCall();
     bypassed = false;
-    // Rule 3: an offline render ends the host's way to the instrument as it starts.
     const bool offline = isNonRealtime();
     if (offline && ! renderingOffline)
-        endPlaying (numSamples, true);
+        startRendering (numSamples);
     renderingOffline = offline;
     const bool wasRolling = isRolling (playPosition);
     readPlayPosition();
@@ -106,6 +105,20 @@ void TavrinAudioProcessor::endPlaying (int numSamples, bool inHostBlock)
     playPosition.isPlaying = playPosition.isRecording = false;
     runClock (numSamples);
     midiState.playClock (blockOf (numSamples, false, false), clockBuffer);
+    clockBuffer.clear();
+    midiState.endHostWay();
+}
+
+// An offline render ends the host's way to the instrument as it starts. The block that says so
+// takes no time, as the render's blocks take none: a running clock's Stop is due as it is handed
+// over, and where the render leaves the song is told when real-time playing resumes.
+void TavrinAudioProcessor::startRendering (int numSamples)
+{
+    clockBuffer.clear();
+    clockSender.stopWhereItStands (clockBuffer);
+    if (! midiState.ports->outputOpen || ! midiState.clockEnabled)
+        clockBuffer.clear();
+    midiState.playClock (blockOf (numSamples, true, false), clockBuffer);
     clockBuffer.clear();
     midiState.endHostWay();
 }

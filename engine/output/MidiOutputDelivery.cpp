@@ -258,8 +258,7 @@ void MidiOutputSender::Delivery::report (const Waiting& message, std::optional<d
     const auto& h = message.header;
     if (h.editByte >= 0)
         wireReport.landedEdit (h.editByte, landedMs.has_value(), landedMs.value_or (0.0));
-    if (h.selects)
-        wireReport.landedSelection (landedMs.has_value(), landedMs.value_or (0.0));
+    wireReport.landedSelection (h.selects, landedMs.has_value(), landedMs.value_or (0.0));
     if (h.asks)
         wireReport.landedRequest (landedMs.has_value(), landedMs.value_or (0.0));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include "engine/output/WireReport.h"
 #include <vector>
 
 // Messages bound for the instrument, each with the time it is due, from one producing thread at
@@ -30,7 +31,7 @@ public:
         Kind kind = Kind::plain;
         juce::uint64 ticket = 0;   // names a message whose fate its sender asks for; 0: none
         juce::int16 editByte = -1; // the edit-buffer byte an NRPN sets; -1: none
-        bool selects = false;      // makes the instrument take another edit buffer (WireReport)
+        WireReport::Selection selects = WireReport::Selection::none;  // makes the instrument take another edit buffer
         bool asks = false;         // asks the instrument for a dump (WireReport)
     };
 

@@ -54,8 +54,7 @@ bool MidiOutputSender::hand (const juce::uint8* data, int size, const Handing& h
     }
     if (handing.editByte >= 0)
         d.wireReport.handedEdit (handing.editByte, handing.value);
-    if (handing.selects)
-        d.wireReport.handedSelection();
+    d.wireReport.handedSelection (handing.selects);
     if (handing.asks)
         d.wireReport.handedRequest();
     followNotes (data, size);

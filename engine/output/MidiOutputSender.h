@@ -69,7 +69,7 @@ public:
         bool expendable = false;     // may be given up first (see above)
         int editByte = -1;           // the edit-buffer byte an NRPN sets, for the WireReport
         int value = 0;               // ... and the value it sets
-        bool selects = false;        // a selection, for the WireReport
+        WireReport::Selection selects = WireReport::Selection::none;  // for the WireReport
         bool asks = false;           // a request, for the WireReport
         Ticket ticket = noTicket;    // from newTicket(), to ask what became of it
     };

@@ -12,29 +12,33 @@
 // it there, and so must in the plug-in (rule 4, see InstrumentReports).
 //
 // An edit is an NRPN of an edit-buffer byte; a selection is what makes the instrument take another
-// edit buffer: Bank Select, Program Change or an edit-buffer dump; a request asks for a dump.
-// Every member is one atomic word written by one thread: the placer's counts, the delivering
-// thread's landings.
+// edit buffer: a location's (Bank Select or Program Change: the program there) or an edit-buffer
+// dump; a request asks for a dump. Every member is one atomic word written by one thread: the
+// placer's counts, the delivering thread's landings.
 class WireReport
 {
 public:
+    enum class Selection : juce::uint8 { none, location, editBufferDump };
+
     // The placer's, as it hands an edit of `byte` with `value`, or a selection, to the output.
     void handedEdit (int byte, int value) noexcept;
-    void handedSelection() noexcept { selections.handed.fetch_add (1, std::memory_order_relaxed); }
+    void handedSelection (Selection selection) noexcept;
     void handedRequest() noexcept { requests.handed.fetch_add (1, std::memory_order_relaxed); }
 
     // The delivering thread's: landed on the instrument at atMs, or not (given up, or left out
     // because the instrument held it already from the NRPN before it): then the time it last
     // landed stays as it was.
     void landedEdit (int byte, bool landed, double atMs) noexcept;
-    void landedSelection (bool landed, double atMs) noexcept { land (selections, landed, atMs); }
+    void landedSelection (Selection selection, bool landed, double atMs) noexcept;
     void landedRequest (bool landed, double atMs) noexcept { land (requests, landed, atMs); }
 
-    // The placer's: whether the last edit of `byte` (the last selection) it handed over lands
-    // after sinceMs, or has not landed yet; and the value that edit set.
+    // The placer's: whether the last edit of `byte` (the last selection of a location, or of
+    // either kind) it handed over lands after sinceMs, or has not landed yet; and the value that
+    // edit set.
     bool editLandsAfter (int byte, double sinceMs) const noexcept;
     int lastEditValue (int byte) const noexcept;
-    bool selectionLandsAfter (double sinceMs) const noexcept { return landsAfter (selections, sinceMs); }
+    bool locationLandsAfter (double sinceMs) const noexcept { return landsAfter (locations, sinceMs); }
+    bool selectionLandsAfter (double sinceMs) const noexcept { return locationLandsAfter (sinceMs) || landsAfter (dumps, sinceMs); }
     // When the last request that landed did.
     double lastRequestLandedMs() const noexcept { return requests.lastLandedMs.load (std::memory_order_acquire); }
 
@@ -50,9 +54,23 @@ private:
     static void land (Track& track, bool landed, double atMs) noexcept;
     static bool isByte (int byte) noexcept { return byte >= 0 && byte < ProgramFormat::recordSize; }
 
+    Track& trackOf (Selection selection) noexcept { return selection == Selection::location ? locations : dumps; }
+
     std::array<Track, ProgramFormat::recordSize> edits;
-    Track selections, requests;
+    Track locations, dumps, requests;
 };
+
+inline void WireReport::handedSelection (Selection selection) noexcept
+{
+    if (selection != Selection::none)
+        trackOf (selection).handed.fetch_add (1, std::memory_order_relaxed);
+}
+
+inline void WireReport::landedSelection (Selection selection, bool landed, double atMs) noexcept
+{
+    if (selection != Selection::none)
+        land (trackOf (selection), landed, atMs);
+}
 
 inline void WireReport::handedEdit (int byte, int value) noexcept
 {

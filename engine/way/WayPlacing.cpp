@@ -26,11 +26,12 @@ bool isInstrumentSysex (const juce::uint8* data, int size, juce::uint8 type) noe
     return size > 4 && data[0] == sysexStart && data[1] == manufacturerId && data[2] == deviceId && data[3] == type;
 }
 
-// What makes the instrument take another edit buffer.
-bool changesEditBuffer (const juce::uint8* data, int size) noexcept
+// What makes the instrument take another edit buffer, and how.
+WireReport::Selection selectionOf (const juce::uint8* data, int size) noexcept
 {
-    return MidiBytes::isProgramChange (data, size) || MidiBytes::isController (data, size, 32)
-        || isInstrumentSysex (data, size, ProgramFormat::editBufferDumpType);
+    if (MidiBytes::isProgramChange (data, size) || MidiBytes::isController (data, size, 32))
+        return WireReport::Selection::location;
+    return isInstrumentSysex (data, size, ProgramFormat::editBufferDumpType) ? WireReport::Selection::editBufferDump : WireReport::Selection::none;
 }
 
 bool asksForDump (const juce::uint8* data, int size) noexcept
@@ -43,7 +44,7 @@ bool asksForDump (const juce::uint8* data, int size) noexcept
 // made before it.
 Class classOf (const juce::uint8* data, int size) noexcept
 {
-    return changesEditBuffer (data, size) || isInstrumentSysex (data, size, InstrumentSysex::editBufferRequestType)
+    return selectionOf (data, size) != WireReport::Selection::none || isInstrumentSysex (data, size, InstrumentSysex::editBufferRequestType)
                ? Class::selection : Class::plain;
 }
 
@@ -141,11 +142,13 @@ void WayToTheInstrument::placeBlock (const juce::uint8* data)
 }
 
 // Rule 1f: while the host renders offline, nothing that plays the instrument reaches it (it
-// cannot be recorded faster than real time); the panel still shows the host's notes.
+// cannot be recorded faster than real time); the panel still shows the host's notes. Only the
+// clock's Stop, which leaves the instrument at rest as the render starts, gets through.
 void WayToTheInstrument::placeBlockEvent (const Change::BlockEvent& event, const juce::uint8* bytes, const Change::Block& block)
 {
     const int size = event.size;
-    if (block.offline && MidiBytes::shapesSound (bytes, size))
+    const bool clockStop = event.isClock && bytes[0] == 0xfc;
+    if (block.offline && MidiBytes::shapesSound (bytes, size) && ! clockStop)
     {
         if (! event.isClock)
             listener.hostMessagePlayed (bytes, size);
@@ -252,7 +255,7 @@ void WayToTheInstrument::placeMessage (const Change::Message& message, const juc
     Handing handing;
     handing.chunkSize = message.chunkSize;
     handing.ticket = message.ticket;
-    handing.selects = changesEditBuffer (bytes, message.size);
+    handing.selects = selectionOf (bytes, message.size);
     handing.asks = asksForDump (bytes, message.size);
     handAtOnce (bytes, message.size, message.takenMs, classOf (bytes, message.size), -1, handing);
 }

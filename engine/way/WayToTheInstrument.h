@@ -152,7 +152,7 @@ private:
         const juce::uint8 bankSelect[] = { (juce::uint8) (0xb0 | status), 32, (juce::uint8) (location.bank & 0x7f) };
         const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (location.program & 0x7f) };
         MidiOutputSender::Handing handing;
-        handing.selects = true;
+        handing.selects = WireReport::Selection::location;
         hand (bankSelect, 3, handing);
         hand (programChange, 2, handing);
     }

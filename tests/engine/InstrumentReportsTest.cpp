@@ -41,15 +41,19 @@ struct Folding
 }
 
 // The instrument's choice at 100 ms, against the plug-in's edits and selections by when they
-// landed: before it (taken under it), after it or not yet (kept on top of it).
+// landed: before it (taken under it), after it or not yet (kept on top of it). A location the
+// plug-in selected after it outweighs it; an edit buffer the plug-in dumped after it leaves the
+// instrument at its location with the plug-in's edit buffer.
 TEST (InstrumentReports, TheInstrumentsChoiceIsTakenWithWhatLandedAfterItOnTop)
 {
-    struct Case { const char* what; double editLandsMs; bool editLands, selectionAfter; bool taken; bool valueKept; };
+    using Selection = WireReport::Selection;
+    struct Case { const char* what; double editLandsMs; bool editLands; Selection selectionAfter; bool moves, loads, valueKept; };
     const Case cases[] {
-        { "the value landed before the choice", 90.0, true, false, true, false },
-        { "the value landed after the choice", 110.0, true, false, true, true },
-        { "the value has not landed yet", 0.0, false, false, true, true },
-        { "the plug-in's selection landed after the choice", 90.0, true, true, false, false },
+        { "the value landed before the choice", 90.0, true, Selection::none, true, true, false },
+        { "the value landed after the choice", 110.0, true, Selection::none, true, true, true },
+        { "the value has not landed yet", 0.0, false, Selection::none, true, true, true },
+        { "the plug-in's location landed after the choice", 90.0, true, Selection::location, false, false, false },
+        { "the plug-in's edit-buffer dump landed after the choice", 90.0, true, Selection::editBufferDump, true, false, false },
     };
     for (const auto& c : cases)
     {
@@ -57,14 +61,12 @@ TEST (InstrumentReports, TheInstrumentsChoiceIsTakenWithWhatLandedAfterItOnTop)
         f.wire.handedEdit (7, 42);
         if (c.editLands)
             f.wire.landedEdit (7, true, c.editLandsMs);
-        if (c.selectionAfter)
-        {
-            f.wire.handedSelection();
-            f.wire.landedSelection (true, 120.0);
-        }
-        EXPECT_EQ (f.reports.takeSelection (Folding::choice (3, 9), 100.0), c.taken) << c.what;
+        f.wire.handedSelection (c.selectionAfter);
+        f.wire.landedSelection (c.selectionAfter, true, 120.0);
+        EXPECT_EQ (f.reports.takeSelection (Folding::choice (3, 9), 100.0), c.moves) << c.what;
         const auto result = f.take();
-        EXPECT_EQ (result.location, c.taken ? 3 * 99 + 9 : -1) << c.what;
+        EXPECT_EQ (result.location, c.moves ? 3 * 99 + 9 : -1) << c.what;
+        EXPECT_EQ (result.edited, c.loads) << c.what;
         EXPECT_EQ (result.values.count (7) == 1 && result.values.at (7) == 42, c.valueKept) << c.what;
     }
 }
@@ -75,7 +77,7 @@ TEST (InstrumentReports, TheInstrumentsChoiceIsTakenWithWhatLandedAfterItOnTop)
 TEST (InstrumentReports, ASelectionInFlightOutweighsTheInstrumentsReports)
 {
     Folding f;
-    f.wire.handedSelection();
+    f.wire.handedSelection (WireReport::Selection::location);
     EXPECT_FALSE (f.reports.takeSelection (Folding::choice (1, 2), 100.0));
     EditStateLog::Barrier dump = Folding::choice (2, 5);
     dump.loadsSlot = false;

@@ -35,7 +35,7 @@ Location otherProgram (Session& s, int parameter)
 
 using namespace randomSession;
 
-TEST (Timing, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
+TEST (SessionTiming, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
 {
     EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
     {
@@ -45,12 +45,12 @@ TEST (Timing, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
     }));
 }
 
-TEST (Timing, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls)
+TEST (SessionTiming, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s) { s.playThroughALongWait (1500, { 1, 40 }); }));
 }
 
-TEST (Timing, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
+TEST (SessionTiming, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
 {
     EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
     {
@@ -64,7 +64,7 @@ TEST (Timing, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlide
     }));
 }
 
-TEST (AtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
+TEST (SessionAtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
 {
     EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
     {
@@ -74,7 +74,7 @@ TEST (AtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
     }));
 }
 
-TEST (AtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
+TEST (SessionAtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
 {
     EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
     {
@@ -84,7 +84,7 @@ TEST (AtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
     }));
 }
 
-TEST (AtRest, AnOfflineRenderStopsTheInstrumentsClock)
+TEST (SessionAtRest, AnOfflineRenderStopsTheInstrumentsClock)
 {
     EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
     {
@@ -93,12 +93,12 @@ TEST (AtRest, AnOfflineRenderStopsTheInstrumentsClock)
     }));
 }
 
-TEST (AtRest, ClosingThePlugInStopsTheInstrumentsClock)
+TEST (SessionAtRest, ClosingThePlugInStopsTheInstrumentsClock)
 {
     EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s) { s.playBlocks (16, 0.0); }));
 }
 
-TEST (Agreement, AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn)
+TEST (SessionAgreement, AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
     {
@@ -110,7 +110,7 @@ TEST (Agreement, AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn)
     }));
 }
 
-TEST (Agreement, AValueSetJustAfterAReceiveHoldsInThePlugIn)
+TEST (SessionAgreement, AValueSetJustAfterAReceiveHoldsInThePlugIn)
 {
     EXPECT_EQ ("", playScript ({ 0, false, true }, [] (Session& s)
     {
@@ -120,7 +120,7 @@ TEST (Agreement, AValueSetJustAfterAReceiveHoldsInThePlugIn)
     }));
 }
 
-TEST (Agreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnOneProgram)
+TEST (SessionAgreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnOneProgram)
 {
     EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
     {
@@ -132,7 +132,7 @@ TEST (Agreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnOneProgr
     }));
 }
 
-TEST (Agreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram)
+TEST (SessionAgreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
     {
@@ -145,7 +145,7 @@ TEST (Agreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOn
     }));
 }
 
-TEST (Agreement, AValueTheMessageThreadSetsAfterAWaitingProgramChangeHoldsOnIt)
+TEST (SessionAgreement, AValueTheMessageThreadSetsAfterAWaitingProgramChangeHoldsOnIt)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
     {
@@ -156,7 +156,7 @@ TEST (Agreement, AValueTheMessageThreadSetsAfterAWaitingProgramChangeHoldsOnIt)
     }));
 }
 
-TEST (Agreement, AValueEqualToTheOneInUseSetAfterAWaitingProgramChangeHoldsOnIt)
+TEST (SessionAgreement, AValueEqualToTheOneInUseSetAfterAWaitingProgramChangeHoldsOnIt)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
     {
@@ -170,7 +170,7 @@ TEST (Agreement, AValueEqualToTheOneInUseSetAfterAWaitingProgramChangeHoldsOnIt)
     }));
 }
 
-TEST (Agreement, AnEditOfThePanelsDuringABypassHoldsAfterIt)
+TEST (SessionAgreement, AnEditOfThePanelsDuringABypassHoldsAfterIt)
 {
     EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
     {
@@ -184,7 +184,7 @@ TEST (Agreement, AnEditOfThePanelsDuringABypassHoldsAfterIt)
     }));
 }
 
-TEST (Agreement, AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOneEditBuffer)
+TEST (SessionAgreement, AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOneEditBuffer)
 {
     EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
     {
@@ -195,7 +195,7 @@ TEST (Agreement, AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOn
     }));
 }
 
-TEST (Agreement, AProgramChangeTheHostMadeBeforeItStoppedItsAudioIsMade)
+TEST (SessionAgreement, AProgramChangeTheHostMadeBeforeItStoppedItsAudioIsMade)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
     {
