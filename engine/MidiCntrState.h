@@ -195,6 +195,8 @@ public:
     void endHostWay();
     // The host prepares to play: the next block starts the timeline afresh.
     void startHostTimelineAfresh();
+    // The host renders offline, or plays in real time again.
+    void hostRenders (bool offline);
     // "THRU: Host -> MIDI Out Port": unticked, the host's way to the instrument ends (rule 3).
     void setThruHostToOut (bool on);
     // Notes, controllers and pitch bend of the host's become event codes for the panel.

@@ -11,6 +11,14 @@ void AgreementRule::selectionSent (int port, bool reached)
 {
     for (int i = 0; i < 2; ++i)
         programInStep[i] = editsInStep[i] = i == port && reached;
+    if (port != noPort && reached)
+        inStepFromThePlugIn (port);
+}
+
+void AgreementRule::inStepFromThePlugIn (int i)
+{
+    unreachedEdits[i].clear();
+    excused[i].clear();
 }
 
 void AgreementRule::editSent (int port, bool reached)
@@ -23,7 +31,10 @@ void AgreementRule::editSent (int port, bool reached)
 void AgreementRule::dumpSent (int port)
 {
     if (port != noPort)
+    {
         editsInStep[port] = true;
+        inStepFromThePlugIn (port);
+    }
 }
 
 void AgreementRule::instrumentChose (int i)
@@ -31,15 +42,21 @@ void AgreementRule::instrumentChose (int i)
     instrumentsMessageInFlight = true;
     programInStep[i] = editsInStep[i] = true;
     programInStep[1 - i] = editsInStep[1 - i] = false;
+    unreachedEdits[i].clear();
+    excused[i].clear();
 }
 
 void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
 
 // The values A does not have no longer hold.
-void AgreementRule::instrumentTold (int i)
+void AgreementRule::instrumentTold (int i, double sinceMs)
 {
     instrumentsMessageInFlight = true;
     editsInStep[i] = true;
+    excused[i].clear();
+    for (const auto& [parameter, takenMs] : unreachedEdits[i])
+        if (takenMs + longestLandingMs >= sinceMs)
+            excused[i].insert (parameter);
     editsInStep[1 - i] = false;
     for (auto e = expected.begin(); e != expected.end();)
         e = e->second.onInstrumentA ? std::next (e) : expected.erase (e);
@@ -70,8 +87,18 @@ void AgreementRule::allOutOfStep()
         programInStep[i] = editsInStep[i] = false;
 }
 
-void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached)
+void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs)
 {
+    if (sent && port != noPort)
+    {
+        if (reached)
+        {
+            unreachedEdits[port].erase (parameter);
+            excused[port].erase (parameter);
+        }
+        else
+            unreachedEdits[port][parameter] = atMs;
+    }
     const bool onA = sent ? port == instrumentA && reached : editsInStep[instrumentA];
     if (instrumentsMessageInFlight && ! onA)
         expected.erase (parameter);
@@ -122,7 +149,9 @@ void AgreementRule::checkInstrument (int port, const SimulatedInstrument& instru
                                                       + onInstrument.text() + ", the plug-in on " + location.text());
     if (editsInStep[port])
     {
-        const auto edits = instrument.getEditBuffer();
+        auto edits = instrument.getEditBuffer();
+        for (const auto parameter : excused[port])
+            edits.set (parameter, plugIn[parameter]);
         verdict.expect (edits == plugIn, "rule 4 (agreement): the instrument's edit buffer differs from the plug-in's: " + portName (port) + ": "
                                              + differingBytes (edits, plugIn).toStdString());
     }

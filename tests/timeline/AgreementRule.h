@@ -3,6 +3,7 @@
 #include "tests/timeline/SessionAccess.h"
 #include "tests/timeline/Verdict.h"
 #include <map>
+#include <set>
 
 namespace randomSession
 {
@@ -17,7 +18,9 @@ namespace randomSession
 // choice or edit the plug-in took; it falls out of step where by design it cannot follow: an edit
 // sent while another output (or none) is chosen or on a channel it does not listen to, a host
 // state restore or a choice from the host's program list (which replace the edit buffer and send
-// nothing), an edit of the other instrument's.
+// nothing), an edit of the other instrument's. An edit the instrument could not take (another
+// channel) that the plug-in may count as landing after the instrument began telling its edit
+// buffer is the plug-in's, not the instrument's, until the plug-in sends that byte again.
 class AgreementRule
 {
 public:
@@ -31,8 +34,9 @@ public:
     // What the plug-in took from instrument i.
     void instrumentChose (int i);
     void instrumentEdited (int i);
-    // The plug-in takes instrument i's edit buffer (its dump, or its answer to a request).
-    void instrumentTold (int i);
+    // The plug-in takes instrument i's edit buffer (its dump, or its answer to a request), in which
+    // every edit that landed before sinceMs (on the instrument's clock) is.
+    void instrumentTold (int i, double sinceMs);
     // The output left port i: what was in flight went to the next one, and A may not have it.
     void portLeft (int i);
     void openedInStep (int i, bool program, bool edits);
@@ -45,7 +49,7 @@ public:
     // held the value already), to port, where reached says whether the instrument took it. After
     // instrument A chose a program or told its edit buffer, until the next check, the plug-in may
     // take that after the value: the value holds only where it lands on A after A's message.
-    void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached);
+    void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs);
     void parameterChangedElsewhere (int parameter) { expected.erase (parameter); }
     void editBufferReplaced() { expected.clear(); }
 
@@ -61,11 +65,21 @@ private:
     void checkValuesHold (const juce::Array<juce::uint8>& plugIn);
     int readBack (int parameter);
 
+    // The most an edit taken lands after it: the longest latency the setting allows, and the time
+    // a wait for the engine's lock is gone in.
+    static constexpr double longestLandingMs = 1000.0 + 2000.0;
+
+    void inStepFromThePlugIn (int i);
+
     Verdict& verdict;
     SessionAccess& access;
     juce::AudioProcessor& host;
     bool programInStep[2] { false, false }, editsInStep[2] { false, false };
     std::map<int, Expected> expected;
     bool instrumentsMessageInFlight = false;
+    // Per instrument: the edits it could not take, when each was taken; and the bytes not compared
+    // since it told its edit buffer.
+    std::map<int, double> unreachedEdits[2];
+    std::set<int> excused[2];
 };
 }

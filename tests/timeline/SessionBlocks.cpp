@@ -265,7 +265,7 @@ void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place
     if (caller != Caller::messageThread)
         hostOrder.placed (name, place, false);
     const bool sent = value != valueBefore;
-    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches());
+    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs());
     if (sent)
         agreement->editSent (outputPort, channelReaches());
 }
