@@ -335,6 +335,10 @@ private:
     juce::SpinLock incomingLock;  // incomingNrpnQueue only
     // When the instrument began the NRPN it is sending (the arrival of its first controller).
     double incomingNrpnSinceMs = 0.0;  // MIDI input thread only
+    // The instrument tells a choice as Bank Select, then Program Change at once: one choice, made
+    // when the first of the two left it. MIDI input thread only.
+    static constexpr double choiceGapMs = 5.0;
+    double bankSelectArrivalMs = -1.0e300;
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set

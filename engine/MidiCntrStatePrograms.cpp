@@ -58,8 +58,14 @@ void MidiCntrState::tellHostOfProgram (int bank, int program)
 
 // Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
 // Taken as the instrument took it (rule 4d); with program-change automation the host follows it.
+// A Program Change right after a Bank Select was chosen when the Bank Select left.
 void MidiCntrState::selectProgramFromDevice (int bank, int program, double arrivalMs, bool evenIfCurrent)
 {
+    const auto bankSelectMs = std::exchange (bankSelectArrivalMs, -1.0e300);
+    if (program < 0)
+        bankSelectArrivalMs = arrivalMs;
+    else if (arrivalMs - bankSelectMs <= choiceGapMs)
+        arrivalMs = bankSelectMs;
     if ((bank >= 0 && ! isBank (bank)) || (program >= 0 && ! isSlot (program)))
         return;
     const bool taken = way.takeDeviceSelection ({ arrivalMs, bank, program, evenIfCurrent });

@@ -130,7 +130,7 @@ void TavrinAudioProcessor::startRendering (int numSamples)
 {
     clockBuffer.clear();
     clockSender.stopWhereItStands (clockBuffer);
-    if (! midiState.ports->outputOpen || ! midiState.clockEnabled)
+    if (! midiState.ports->outputOpen)
         clockBuffer.clear();
     midiState.playClock (blockOf (numSamples, true, false), clockBuffer);
     clockBuffer.clear();
@@ -158,17 +158,18 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
 
 // The block's clock, in clockBuffer for the engine to play among the host's events. While the
 // host renders offline the clock stands still, as while the output is closed; when real-time
-// playing resumes it finds the position moved and tells the instrument where it is.
+// playing resumes it finds the position moved and tells the instrument where it is. With the clock
+// option unticked a running clock stops, and nothing more is sent until it is ticked again.
 void TavrinAudioProcessor::runClock (int numSamples)
 {
     clockBuffer.clear();
     if (! midiState.ports->outputOpen)
         return;
+    if (! midiState.clockEnabled)
+        return clockSender.stopWhereItStands (clockBuffer);
 
     clockSender.ticksEnabled = clockTicksOption.load();
     clockSender.process (playPosition, clockBuffer, numSamples, midiState.sampleRate);
-    if (! midiState.clockEnabled)
-        clockBuffer.clear();
 }
 
 void TavrinAudioProcessor::readPlayPosition()

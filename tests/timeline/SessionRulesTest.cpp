@@ -102,6 +102,17 @@ TEST (SessionAtRest, ARenderThatStartsBypassedStopsTheClockWithoutASongPosition)
     }));
 }
 
+TEST (SessionAtRest, UntickingTheClockOptionWhileTheClockRunsStopsIt)
+{
+    EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.setClock (false);
+        s.playBlocks (2, 0.0);
+        s.stopAudio (true);
+    }));
+}
+
 TEST (SessionAtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
 {
     EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
