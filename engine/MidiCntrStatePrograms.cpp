@@ -190,8 +190,8 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         const int controller = m.getControllerNumber();
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
-        if (controller == 32)
-            selectProgramFromDevice (m.getControllerValue(), -1, MIDI_PORTS_Control::arrivalMsOf (m));
+        if (controller == 32)  // as without the THRU option: the instrument reloaded the program in use too
+            selectProgramFromDevice (m.getControllerValue(), -1, MIDI_PORTS_Control::arrivalMsOf (m), true);
     }
     else if (m.isProgramChange())
         selectProgramFromDevice (-1, m.getProgramChangeNumber(), MIDI_PORTS_Control::arrivalMsOf (m));

@@ -51,6 +51,9 @@ public:
     // take that after the value: the value holds only where it lands on A after A's message.
     void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs);
     void parameterChangedElsewhere (int parameter) { expected.erase (parameter); }
+    // Instrument A chose a program or told its edit buffer since the last check: the plug-in may
+    // take that at any moment until then.
+    bool instrumentsMessageMayBeTaken() const { return instrumentsMessageInFlight; }
     void editBufferReplaced() { expected.clear(); }
 
     // Once delivered; instrument: the output's (nullptr: none is open). A new check's time begins.

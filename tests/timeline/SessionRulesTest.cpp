@@ -181,6 +181,23 @@ TEST (SessionAgreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnO
     }));
 }
 
+TEST (SessionAgreement, TheInstrumentReloadingTheProgramInUseIsFollowedWhateverTheThruOption)
+{
+    for (const bool thruInToHost : { false, true })
+    {
+        SCOPED_TRACE (thruInToHost ? "THRU: MIDI In Port -> Host ticked" : "unticked");
+        EXPECT_EQ ("", playScript ({}, [&] (Session& s)
+        {
+            s.setThruInToHost (thruInToHost);
+            s.instrumentChooses ({ 0, 17 });
+            s.settleAndCheck();
+            const auto parameter = automated (s, 2);
+            s.instrumentTurnsKnob (parameter, s.unusedValue (parameter, false));
+            s.instrumentChooses ({ 0, 17 });
+        }));
+    }
+}
+
 TEST (SessionAgreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
