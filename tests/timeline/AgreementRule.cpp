@@ -7,8 +7,10 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
-void AgreementRule::selectionSent (int port, bool reached)
+void AgreementRule::selectionSent (int port, bool reached, double atMs)
 {
+    if (port != noPort)
+        lastSelectionMs[port] = atMs;
     for (int i = 0; i < 2; ++i)
         programInStep[i] = editsInStep[i] = i == port && reached;
     if (port != noPort && reached)
@@ -28,10 +30,11 @@ void AgreementRule::editSent (int port, bool reached)
             editsInStep[i] = false;
 }
 
-void AgreementRule::dumpSent (int port)
+void AgreementRule::dumpSent (int port, double atMs)
 {
     if (port != noPort)
     {
+        lastSelectionMs[port] = atMs;
         editsInStep[port] = true;
         inStepFromThePlugIn (port);
     }
@@ -49,10 +52,10 @@ void AgreementRule::instrumentChose (int i)
 void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
 
 // The values A does not have no longer hold.
-void AgreementRule::instrumentTold (int i, double sinceMs)
+void AgreementRule::instrumentTold (int i, double sinceMs, bool unprompted)
 {
     instrumentsMessageInFlight = true;
-    editsInStep[i] = true;
+    editsInStep[i] = ! unprompted || lastSelectionMs[i] + longestLandingMs < sinceMs;
     excused[i].clear();
     for (const auto& [parameter, takenMs] : unreachedEdits[i])
         if (takenMs + longestLandingMs >= sinceMs)

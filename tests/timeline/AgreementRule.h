@@ -28,15 +28,17 @@ public:
 
     // What reached the instrument of port (noPort: none) from the plug-in: reached is false
     // where the instrument could not take it (another channel).
-    void selectionSent (int port, bool reached);
+    void selectionSent (int port, bool reached, double atMs);
     void editSent (int port, bool reached);
-    void dumpSent (int port);
+    void dumpSent (int port, double atMs);
     // What the plug-in took from instrument i.
     void instrumentChose (int i);
     void instrumentEdited (int i);
     // The plug-in takes instrument i's edit buffer (its dump, or its answer to a request), in which
-    // every edit that landed before sinceMs (on the instrument's clock) is.
-    void instrumentTold (int i, double sinceMs);
+    // every edit that landed before sinceMs (on the instrument's clock) is. An unprompted dump is
+    // dated by its time on a DIN wire, however fast the link: where a selection or dump of the
+    // plug-in's may have landed after that, the plug-in keeps its own edit buffer over it.
+    void instrumentTold (int i, double sinceMs, bool unprompted);
     // The output left port i: what was in flight went to the next one, and A may not have it.
     void portLeft (int i);
     void openedInStep (int i, bool program, bool edits);
@@ -83,6 +85,7 @@ private:
     // Per instrument: the edits it could not take, when each was taken; and the bytes not compared
     // since it told its edit buffer.
     std::map<int, double> unreachedEdits[2];
+    double lastSelectionMs[2] { -1.0e300, -1.0e300 };  // when the plug-in last sent one to it
     std::set<int> excused[2];
 };
 }

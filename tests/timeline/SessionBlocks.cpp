@@ -283,7 +283,7 @@ void Session::tookHostSelection (Caller caller, Location to, const HostPlace& pl
         hostOrder.placed (name, place, false);
         timing.hostSelection (nowMs());
     }
-    agreement->selectionSent (outputPort, channelReaches());
+    agreement->selectionSent (outputPort, channelReaches(), nowMs());
     agreement->editBufferReplaced();
 }
 
