@@ -10,11 +10,18 @@ namespace randomSession
 void AgreementRule::selectionSent (int port, bool reached, double atMs)
 {
     if (port != noPort)
-        lastSelectionMs[port] = atMs;
+        sentAt (port, atMs);
     for (int i = 0; i < 2; ++i)
         programInStep[i] = editsInStep[i] = i == port && reached;
     if (port != noPort && reached)
         inStepFromThePlugIn (port);
+}
+
+void AgreementRule::sentAt (int i, double atMs)
+{
+    lastSelectionMs[i] = atMs;
+    sentSinceCheck[i] = true;
+    replacedBehindWhatWasSent[i] = false;
 }
 
 void AgreementRule::inStepFromThePlugIn (int i)
@@ -34,7 +41,7 @@ void AgreementRule::dumpSent (int port, double atMs)
 {
     if (port != noPort)
     {
-        lastSelectionMs[port] = atMs;
+        sentAt (port, atMs);
         editsInStep[port] = true;
         inStepFromThePlugIn (port);
     }
@@ -43,7 +50,8 @@ void AgreementRule::dumpSent (int port, double atMs)
 void AgreementRule::instrumentChose (int i)
 {
     instrumentsMessageInFlight = true;
-    programInStep[i] = editsInStep[i] = true;
+    programInStep[i] = true;
+    editsInStep[i] = ! replacedBehindWhatWasSent[i];
     programInStep[1 - i] = editsInStep[1 - i] = false;
     unreachedEdits[i].clear();
     excused[i].clear();
@@ -55,7 +63,7 @@ void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
 void AgreementRule::instrumentTold (int i, double sinceMs, bool unprompted)
 {
     instrumentsMessageInFlight = true;
-    editsInStep[i] = ! unprompted || lastSelectionMs[i] + longestLandingMs < sinceMs;
+    editsInStep[i] = (! unprompted || lastSelectionMs[i] + longestLandingMs < sinceMs) && ! replacedBehindWhatWasSent[i];
     excused[i].clear();
     for (const auto& [parameter, takenMs] : unreachedEdits[i])
         if (takenMs + longestLandingMs >= sinceMs)
@@ -82,7 +90,14 @@ void AgreementRule::openedInStep (int i, bool program, bool edits)
     editsInStep[i] = edits;
 }
 
-void AgreementRule::editBufferReplacedByHost() { editsInStep[0] = editsInStep[1] = false; }
+void AgreementRule::editBufferReplacedByHost()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        editsInStep[i] = false;
+        replacedBehindWhatWasSent[i] = replacedBehindWhatWasSent[i] || sentSinceCheck[i];
+    }
+}
 
 void AgreementRule::allOutOfStep()
 {
@@ -118,6 +133,8 @@ void AgreementRule::check (int port, const SimulatedInstrument* instrument)
         checkInstrument (port, *instrument, plugIn, location);
     checkValuesHold (plugIn);
     instrumentsMessageInFlight = false;
+    for (int i = 0; i < 2; ++i)
+        sentSinceCheck[i] = replacedBehindWhatWasSent[i] = false;
 }
 
 int AgreementRule::readBack (int parameter)

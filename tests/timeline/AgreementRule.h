@@ -42,7 +42,9 @@ public:
     // The output left port i: what was in flight went to the next one, and A may not have it.
     void portLeft (int i);
     void openedInStep (int i, bool program, bool edits);
-    // The host replaced the edit buffer without sending it; or the session lost track.
+    // The host replaced the edit buffer without sending it; or the session lost track. A selection
+    // or dump of the plug-in's sent before and still on its way carries the edit buffer replaced:
+    // where the instrument's choice or dump crosses it, the instrument ends on what it carried.
     void editBufferReplacedByHost();
     void allOutOfStep();
 
@@ -75,6 +77,7 @@ private:
     static constexpr double longestLandingMs = 1000.0 + 2000.0;
 
     void inStepFromThePlugIn (int i);
+    void sentAt (int i, double atMs);
 
     Verdict& verdict;
     SessionAccess& access;
@@ -86,6 +89,7 @@ private:
     // since it told its edit buffer.
     std::map<int, double> unreachedEdits[2];
     double lastSelectionMs[2] { -1.0e300, -1.0e300 };  // when the plug-in last sent one to it
+    bool sentSinceCheck[2] { false, false }, replacedBehindWhatWasSent[2] { false, false };
     std::set<int> excused[2];
 };
 }

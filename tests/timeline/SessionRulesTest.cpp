@@ -198,6 +198,16 @@ TEST (SessionAgreement, TheInstrumentReloadingTheProgramInUseIsFollowedWhateverT
     }
 }
 
+TEST (SessionAgreement, AnInstrumentsDumpThatWaitedBehindItsOwnRepliesTellsOfTheInstrumentBeforeThePanelsChoiceLanded)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, true }, [] (Session& s)
+    {
+        s.instrumentDumpsItsEditBuffer();
+        s.instrumentDumpsItsEditBuffer();
+        s.panelProgramChoice ({ 3, 30 });
+    }));
+}
+
 TEST (SessionAgreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram)
 {
     EXPECT_EQ ("", playScript ({}, [] (Session& s)
