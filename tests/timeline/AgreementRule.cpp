@@ -10,7 +10,10 @@ namespace randomSession
 void AgreementRule::selectionSent (int port, bool reached, double atMs)
 {
     if (port != noPort)
+    {
         sentAt (port, atMs);
+        unreachedSelectionSinceCheck[port] = ! reached;
+    }
     for (int i = 0; i < 2; ++i)
         programInStep[i] = editsInStep[i] = i == port && reached;
     if (port != noPort && reached)
@@ -50,8 +53,8 @@ void AgreementRule::dumpSent (int port, double atMs)
 void AgreementRule::instrumentChose (int i)
 {
     instrumentsMessageInFlight = true;
-    programInStep[i] = true;
-    editsInStep[i] = ! replacedBehindWhatWasSent[i];
+    programInStep[i] = ! unreachedSelectionSinceCheck[i];
+    editsInStep[i] = programInStep[i] && ! replacedBehindWhatWasSent[i];
     programInStep[1 - i] = editsInStep[1 - i] = false;
     unreachedEdits[i].clear();
     excused[i].clear();
@@ -134,7 +137,7 @@ void AgreementRule::check (int port, const SimulatedInstrument* instrument)
     checkValuesHold (plugIn);
     instrumentsMessageInFlight = false;
     for (int i = 0; i < 2; ++i)
-        sentSinceCheck[i] = replacedBehindWhatWasSent[i] = false;
+        sentSinceCheck[i] = replacedBehindWhatWasSent[i] = unreachedSelectionSinceCheck[i] = false;
 }
 
 int AgreementRule::readBack (int parameter)

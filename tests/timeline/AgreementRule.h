@@ -90,6 +90,9 @@ private:
     std::map<int, double> unreachedEdits[2];
     double lastSelectionMs[2] { -1.0e300, -1.0e300 };  // when the plug-in last sent one to it
     bool sentSinceCheck[2] { false, false }, replacedBehindWhatWasSent[2] { false, false };
+    // A selection it could not take (another channel) on its way: the plug-in, which cannot know,
+    // keeps it over a choice of the instrument's it crosses.
+    bool unreachedSelectionSinceCheck[2] { false, false };
     std::set<int> excused[2];
 };
 }
