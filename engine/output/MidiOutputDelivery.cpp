@@ -174,8 +174,11 @@ bool MidiOutputSender::Delivery::playsTheInstrument (const Waiting& message) noe
 {
     const auto* data = message.bytes.data();
     const auto size = (int) message.bytes.size();
-    constexpr juce::uint8 clockStop = 0xfc;  // leaves the instrument at rest: it still goes
-    return message.header.kind == MidiOutputQueue::Kind::plain && size > 0 && data[0] != clockStop && MidiBytes::shapesSound (data, size);
+    // Of the clock, its ticks, Start and Continue set the instrument going; its Stop and Song
+    // Position leave it at rest and still go.
+    constexpr juce::uint8 songPosition = 0xf2, clockStop = 0xfc;
+    return message.header.kind == MidiOutputQueue::Kind::plain && size > 0 && data[0] != songPosition && data[0] != clockStop
+        && MidiBytes::shapesSound (data, size);
 }
 
 bool MidiOutputSender::Delivery::isNoteOn (const Waiting& message) noexcept

@@ -4,10 +4,11 @@
 
 // When the instrument sent what arrives from it: the plug-in weighs a report of the instrument's
 // (a choice, a turned knob, a dump) against what of its own landed there after the report was
-// made. A message takes its time on a DIN wire. One that goes with the message before it and
-// followed it back to back was made when that one began: a Program Change after its Bank Select
-// (one choice, which the plug-in takes or leaves whole), a dump queued behind another dump, the
-// pieces of one dump.
+// made. A short message is dated by its arrival, as a link faster than DIN brings it at once; a
+// system-exclusive message, long on any link, by when its first byte left on a DIN wire. One that
+// goes with the message before it and followed it back to back was made when that one was: a
+// Program Change after its Bank Select (one choice, which the plug-in takes or leaves whole), a
+// dump queued behind another dump, the pieces of one dump.
 //
 // The MIDI input thread's only.
 class InstrumentSendTimes
@@ -23,7 +24,8 @@ public:
         const auto startMs = arrivalMs - 1000.0 * size / MidiBytes::dinBytesPerSecond;
         const bool goesWithTheOneBefore = (kind == Kind::programChange && lastKind == Kind::bankSelect)
                                           || (kind == Kind::systemExclusive && lastKind == Kind::systemExclusive);
-        const auto sinceMs = goesWithTheOneBefore && startMs <= lastArrivalMs + backToBackMs ? juce::jmin (startMs, lastSinceMs) : startMs;
+        const auto ownMs = kind == Kind::systemExclusive ? startMs : arrivalMs;
+        const auto sinceMs = goesWithTheOneBefore && startMs <= lastArrivalMs + backToBackMs ? juce::jmin (ownMs, lastSinceMs) : ownMs;
         lastKind = kind;
         lastArrivalMs = arrivalMs;
         lastSinceMs = sinceMs;
