@@ -176,6 +176,7 @@ private:
     bool ticksReach() const;
     bool channelReaches() const;
     void releaseAudio();
+    void handedOverBeforeTheRender();
     void prepareAudio (int samples);
 
     // Checks once delivered (SessionChecks.cpp).

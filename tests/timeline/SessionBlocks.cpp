@@ -318,6 +318,7 @@ void Session::render (int blocks, bool thenRealTime)
 {
     if (! offline)
     {
+        handedOverBeforeTheRender();
         offline = true;
         note ("offline render starts");
         wayClosesWithTheNextBlock();

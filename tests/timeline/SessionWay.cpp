@@ -53,6 +53,15 @@ void Session::releaseAudio()
     handOversJudged = handOvers.size();
 }
 
+// What the host set between real-time blocks before it renders is due with the next real-time
+// block's start, as if it came: what the render sends comes after it.
+void Session::handedOverBeforeTheRender()
+{
+    const auto all = handOvers.entries();
+    timing.handedOverOutsideBlocks ({ all.begin() + (std::ptrdiff_t) std::min (handOversJudged, all.size()), all.end() });
+    handOversJudged = handOvers.size();
+}
+
 // The host prepares to play: the clock's ticks follow the clock option from here, and the
 // blocks start afresh at the latency set.
 void Session::prepareAudio (int samples)
