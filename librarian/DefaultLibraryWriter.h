@@ -20,6 +20,7 @@ public:
     static constexpr int writeDelayMs = 1000;   // after the last change
     static constexpr int retryDelayMs = 5000;   // after a failed write
     static constexpr int lockTellMs = 3000;     // a hold of the lock shorter than this is no fault
+    static constexpr int followWithinMs = 2000; // a check every checkIntervalMs, or writeDelayMs after a change
 
     DefaultLibraryWriter (ProgramLibrary& library, juce::File file, std::function<void()> onNotice);
     ~DefaultLibraryWriter() override;
