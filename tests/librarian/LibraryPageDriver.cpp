@@ -2,6 +2,7 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/common/ScopedFileSizeLimit.h"
+#include "tests/common/ScopedNoFileDescriptors.h"
 #include <optional>
 
 namespace
@@ -39,6 +40,7 @@ juce::MemoryBlock PageCommand::toBytes() const
     out.writeInt (category);
     out.writeString (text);
     writeBlock (out, record);
+    out.writeBool (noDescriptors);
     return out.getMemoryBlock();
 }
 
@@ -51,6 +53,7 @@ PageCommand PageCommand::fromBytes (const juce::MemoryBlock& bytes)
     c.category = in.readInt();
     c.text = in.readString();
     c.record = readBlock (in);
+    c.noDescriptors = in.readBool();
     return c;
 }
 
@@ -137,11 +140,14 @@ void LibraryPageDriver::act (const PageCommand& command)
     switch (command.kind)
     {
         case Kind::open:
+        {
             page = std::make_unique<LibClass> (&processor);
             page->setBounds (0, 50, 1000, 528);
+            const ScopedNoFileDescriptors noneLeft (command.noDescriptors);
             page->loadDefaultLibrary();
             break;
-        case Kind::close:        closeOnDisk (command.number); break;
+        }
+        case Kind::close:        closeOnDisk (command.number, command.noDescriptors); break;
         case Kind::add:          add (command); break;
         case Kind::askAbout:     askAbout (command); break;
         case Kind::replaceEdits: replaceEdits (command); break;
@@ -160,25 +166,32 @@ void LibraryPageDriver::act (const PageCommand& command)
             if (dialogOpen())
                 answer (PageCommand::no);   // "Save Current Library?" NO: cleared
             break;
-        case Kind::write:        writeOnDisk (command.number); break;
-        case Kind::runTimers:    runMessagesUntil ([] { return false; }, command.number); break;
+        case Kind::write:        writeOnDisk (command.number, command.noDescriptors); break;
+        case Kind::runTimers:
+        {
+            const ScopedNoFileDescriptors noneLeft (command.noDescriptors);
+            runMessagesUntil ([] { return false; }, command.number);
+            break;
+        }
         case Kind::showState:    break;
     }
 }
 
-void LibraryPageDriver::closeOnDisk (int room)
+void LibraryPageDriver::closeOnDisk (int room, bool noDescriptors)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
     if (room >= 0)
         fullDisk.emplace ((rlim_t) room);
+    const ScopedNoFileDescriptors noneLeft (noDescriptors);
     page.reset();
 }
 
-void LibraryPageDriver::writeOnDisk (int room)
+void LibraryPageDriver::writeOnDisk (int room, bool noDescriptors)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
     if (room >= 0)
         fullDisk.emplace ((rlim_t) room);
+    const ScopedNoFileDescriptors noneLeft (noDescriptors);
     page->defaultFileWriter.writeNow();
 }
 

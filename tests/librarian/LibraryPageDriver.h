@@ -30,6 +30,7 @@ struct PageCommand
     int category = 0;
     juce::String text;
     juce::MemoryBlock record;
+    bool noDescriptors = false;   // open, close, write and runTimers run with no file descriptor left
 
     static PageCommand make (Kind kind, int number = -1, int category = 0, const juce::String& text = {},
                              const juce::MemoryBlock& record = {});
@@ -71,8 +72,8 @@ private:
     void askAbout (const PageCommand& command);
     void replaceEdits (const PageCommand& command);
     void answer (int which);
-    void closeOnDisk (int room);
-    void writeOnDisk (int room);
+    void closeOnDisk (int room, bool noDescriptors);
+    void writeOnDisk (int room, bool noDescriptors);
     void storeEdits();
     void setEditBuffer (const juce::MemoryBlock& record);
     void click (int id);
