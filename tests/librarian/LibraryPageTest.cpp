@@ -824,3 +824,26 @@ TEST_F (LibraryPageTest, AFileThatCannotBeReadIsToldAndReadAsSoonAsItCan)
         EXPECT_EQ (namesOf (reread).joinIntoString (","), c.shown) << c.what;
     }
 }
+
+// Another instance writes the file while this page, which shows its programs, has no file
+// descriptor left: the page tells that it could not read the file, rather than that it could not
+// save it, and shows the change as soon as it can read it.
+TEST_F (LibraryPageTest, AChangeThatCannotBeReadIsToldAndShownOnceItCanBe)
+{
+    const auto file = folder.file ("p2Lib.p_2l");
+    auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+    ProgramLibrary other;
+    other.loadDefault (file);
+    other.addProgram ("Delta", makeRecord (4, "", 4));
+    ASSERT_TRUE (other.saveDefault (file));
+    const auto written = folder.read ("p2Lib.p_2l");
+    {
+        const ScopedNoFileDescriptors noneLeft;
+        ASSERT_TRUE (noneLeft.isApplied());
+        p.defaultFileWriter.writeNow();
+    }
+    EXPECT_EQ (p.saveStatus.getText(), "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.");
+    EXPECT_EQ (folder.read ("p2Lib.p_2l"), written);
+    EXPECT_TRUE (waitUntil ([&] { return namesOf (p.library).joinIntoString (",") == "Alpha,Beta,Gamma,Delta" && p.saveStatus.getText().isEmpty(); }))
+        << namesOf (p.library).joinIntoString (",") << " \"" << p.saveStatus.getText() << "\"";
+}
