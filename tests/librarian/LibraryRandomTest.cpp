@@ -764,9 +764,10 @@ private:
     void damageTo (const juce::MemoryBlock& damaged, const juce::String& what)
     {
         juce::FileOutputStream out (libraryFile());
-        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed() || ! out.write (damaged.getData(), damaged.getSize()))
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed()
+            || (damaged.getSize() > 0 && ! out.write (damaged.getData(), damaged.getSize())))
             fail ("the test could not damage the file");
-        testDamage = damaged;
+        testDamage.emplace (damaged.getData(), damaged.getSize());   // assigning an empty block hands memcpy null
         note (what);
     }
 
