@@ -2,7 +2,6 @@
 #include "engine/TavrinAudioProcessor.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/common/ScopedFileSizeLimit.h"
-#include "tests/common/ScopedNoFileDescriptors.h"
 #include <optional>
 
 namespace
@@ -40,7 +39,7 @@ juce::MemoryBlock PageCommand::toBytes() const
     out.writeInt (category);
     out.writeString (text);
     writeBlock (out, record);
-    out.writeBool (noDescriptors);
+    out.writeInt ((int) unopenable);
     return out.getMemoryBlock();
 }
 
@@ -53,7 +52,7 @@ PageCommand PageCommand::fromBytes (const juce::MemoryBlock& bytes)
     c.category = in.readInt();
     c.text = in.readString();
     c.record = readBlock (in);
-    c.noDescriptors = in.readBool();
+    c.unopenable = (ScopedUnopenableFiles::Way) in.readInt();
     return c;
 }
 
@@ -143,11 +142,11 @@ void LibraryPageDriver::act (const PageCommand& command)
         {
             page = std::make_unique<LibClass> (&processor);
             page->setBounds (0, 50, 1000, 528);
-            const ScopedNoFileDescriptors noneLeft (command.noDescriptors);
+            const ScopedUnopenableFiles unopenable (command.unopenable);
             page->loadDefaultLibrary();
             break;
         }
-        case Kind::close:        closeOnDisk (command.number, command.noDescriptors); break;
+        case Kind::close:        closeOnDisk (command); break;
         case Kind::add:          add (command); break;
         case Kind::askAbout:     askAbout (command); break;
         case Kind::replaceEdits: replaceEdits (command); break;
@@ -166,10 +165,10 @@ void LibraryPageDriver::act (const PageCommand& command)
             if (dialogOpen())
                 answer (PageCommand::no);   // "Save Current Library?" NO: cleared
             break;
-        case Kind::write:        writeOnDisk (command.number, command.noDescriptors); break;
+        case Kind::write:        writeOnDisk (command); break;
         case Kind::runTimers:
         {
-            const ScopedNoFileDescriptors noneLeft (command.noDescriptors);
+            const ScopedUnopenableFiles unopenable (command.unopenable);
             runMessagesUntil ([] { return false; }, command.number);
             break;
         }
@@ -177,21 +176,21 @@ void LibraryPageDriver::act (const PageCommand& command)
     }
 }
 
-void LibraryPageDriver::closeOnDisk (int room, bool noDescriptors)
+void LibraryPageDriver::closeOnDisk (const PageCommand& command)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
-    if (room >= 0)
-        fullDisk.emplace ((rlim_t) room);
-    const ScopedNoFileDescriptors noneLeft (noDescriptors);
+    if (command.number >= 0)
+        fullDisk.emplace ((rlim_t) command.number);
+    const ScopedUnopenableFiles unopenable (command.unopenable);
     page.reset();
 }
 
-void LibraryPageDriver::writeOnDisk (int room, bool noDescriptors)
+void LibraryPageDriver::writeOnDisk (const PageCommand& command)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
-    if (room >= 0)
-        fullDisk.emplace ((rlim_t) room);
-    const ScopedNoFileDescriptors noneLeft (noDescriptors);
+    if (command.number >= 0)
+        fullDisk.emplace ((rlim_t) command.number);
+    const ScopedUnopenableFiles unopenable (command.unopenable);
     page->defaultFileWriter.writeNow();
 }
 

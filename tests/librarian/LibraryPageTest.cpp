@@ -1,6 +1,6 @@
 #include "librarian/LibClass.h"
 #include "model/ExclusiveFileLock.h"
-#include "tests/common/ScopedNoFileDescriptors.h"
+#include "tests/common/ScopedUnopenableFiles.h"
 #include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/common/MessageLoopWait.h"
@@ -785,65 +785,93 @@ TEST_F (LibraryPageTest, ADeletionThePageSawStaysDeleted)
     }
 }
 
-// The file exists but cannot be opened as the page opens: the host has no file descriptor left.
-// The page tells that the library shown lacks the file's programs, writes nothing, and reads the
-// file as soon as it can, whether the user added a program meanwhile or not.
+namespace
+{
+using Way = ScopedUnopenableFiles::Way;
+
+// The ways a file that exists cannot be opened here: the host has no file descriptor left, or
+// another program holds the file without sharing it (its permissions are taken away).
+std::vector<Way> waysAFileCannotBeOpened()
+{
+    if (ScopedUnopenableFiles::canLeaveNoDescriptor)
+        return { Way::noDescriptorLeft, Way::byPermissions };
+    return { Way::byPermissions };
+}
+
+const char* describe (Way way) { return way == Way::noDescriptorLeft ? "no descriptor left" : "held by another program"; }
+}
+
+// The file exists but cannot be opened as the page opens. The page tells that the library shown
+// lacks the file's programs, writes nothing over it, and reads it as soon as it can, whether the
+// user added a program meanwhile or not.
 TEST_F (LibraryPageTest, AFileThatCannotBeReadIsToldAndReadAsSoonAsItCan)
 {
     const auto file = folder.file ("p2Lib.p_2l");
     const auto couldNotRead = "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.";
     struct Case { const char* what; bool addsMeanwhile; const char* shown; };
-    for (auto c : { Case { "idle", false, "Alpha,Beta,Gamma" }, Case { "a program added meanwhile", true, "New,Alpha,Beta,Gamma" } })
-    {
-        page.reset();
-        folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) }));
-        const auto stored = folder.read ("p2Lib.p_2l");
-        page = std::make_unique<LibClass> (processor.get());
-        page->setBounds (0, 50, 1000, 528);
+    for (auto way : waysAFileCannotBeOpened())
+        for (auto c : { Case { "idle", false, "Alpha,Beta,Gamma" }, Case { "a program added meanwhile", true, "New,Alpha,Beta,Gamma" } })
         {
-            const ScopedNoFileDescriptors noneLeft;
-            ASSERT_TRUE (noneLeft.isApplied());
-            page->loadDefaultLibrary();
-            page->defaultFileWriter.writeNow();
-        }
-        EXPECT_EQ (page->saveStatus.getText(), couldNotRead) << c.what;
-        EXPECT_EQ (page->library.numRecords(), 0) << c.what;
-        if (c.addsMeanwhile)
-        {
-            page->addCurrentProgram ("New", 4);
-            const ScopedNoFileDescriptors noneLeft;
-            page->defaultFileWriter.writeNow();
-        }
-        EXPECT_EQ (folder.read ("p2Lib.p_2l"), stored) << c.what;
-        EXPECT_NE (page->saveStatus.getText(), juce::String()) << c.what;
+            SCOPED_TRACE (describe (way));
+            page.reset();
+            folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) }));
+            const auto stored = folder.read ("p2Lib.p_2l");
+            page = std::make_unique<LibClass> (processor.get());
+            page->setBounds (0, 50, 1000, 528);
+            {
+                const ScopedFileWithoutPermissions held (way == Way::byPermissions ? file.getFullPathName().toStdString() : std::string());
+                {
+                    const ScopedUnopenableFiles unopenable (way);
+                    ASSERT_TRUE (unopenable.isApplied());
+                    page->loadDefaultLibrary();
+                    page->defaultFileWriter.writeNow();
+                }
+                EXPECT_EQ (page->saveStatus.getText(), couldNotRead) << c.what;
+                EXPECT_EQ (page->library.numRecords(), 0) << c.what;
+                if (c.addsMeanwhile)
+                {
+                    page->addCurrentProgram ("New", 4);
+                    const ScopedUnopenableFiles unopenable (way);
+                    page->defaultFileWriter.writeNow();
+                }
+                EXPECT_NE (page->saveStatus.getText(), juce::String()) << c.what;
+                EXPECT_TRUE (! held.isApplied() || held.stillWithoutPermissions()) << c.what << ": replaced";
+            }
+            EXPECT_EQ (folder.read ("p2Lib.p_2l"), stored) << c.what;
 
-        EXPECT_TRUE (waitUntil ([&] { return namesOf (page->library).joinIntoString (",") == c.shown && page->saveStatus.getText().isEmpty(); }))
-            << c.what << ": " << namesOf (page->library).joinIntoString (",") << " \"" << page->saveStatus.getText() << "\"";
-        ProgramLibrary reread;
-        reread.loadDefault (file);
-        EXPECT_EQ (namesOf (reread).joinIntoString (","), c.shown) << c.what;
-    }
+            EXPECT_TRUE (waitUntil ([&] { return namesOf (page->library).joinIntoString (",") == c.shown && page->saveStatus.getText().isEmpty(); }))
+                << c.what << ": " << namesOf (page->library).joinIntoString (",") << " \"" << page->saveStatus.getText() << "\"";
+            ProgramLibrary reread;
+            reread.loadDefault (file);
+            EXPECT_EQ (namesOf (reread).joinIntoString (","), c.shown) << c.what;
+        }
 }
 
-// Another instance writes the file while this page, which shows its programs, has no file
-// descriptor left: the page tells that it could not read the file, rather than that it could not
-// save it, and shows the change as soon as it can read it.
+// Another instance writes the file while this page, which shows its programs, cannot open it: the
+// page tells that it could not read the file, rather than that it could not save it, and shows
+// the change as soon as it can read it.
 TEST_F (LibraryPageTest, AChangeThatCannotBeReadIsToldAndShownOnceItCanBe)
 {
     const auto file = folder.file ("p2Lib.p_2l");
-    auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
-    ProgramLibrary other;
-    other.loadDefault (file);
-    other.addProgram ("Delta", makeRecord (4, "", 4));
-    ASSERT_TRUE (other.saveDefault (file));
-    const auto written = folder.read ("p2Lib.p_2l");
+    for (auto way : waysAFileCannotBeOpened())
     {
-        const ScopedNoFileDescriptors noneLeft;
-        ASSERT_TRUE (noneLeft.isApplied());
-        p.defaultFileWriter.writeNow();
+        SCOPED_TRACE (describe (way));
+        page.reset();
+        auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+        ProgramLibrary other;
+        other.loadDefault (file);
+        other.addProgram ("Delta", makeRecord (4, "", 4));
+        ASSERT_TRUE (other.saveDefault (file));
+        const auto written = folder.read ("p2Lib.p_2l");
+        {
+            const ScopedFileWithoutPermissions held (way == Way::byPermissions ? file.getFullPathName().toStdString() : std::string());
+            const ScopedUnopenableFiles unopenable (way);
+            ASSERT_TRUE (unopenable.isApplied());
+            p.defaultFileWriter.writeNow();
+        }
+        EXPECT_EQ (p.saveStatus.getText(), "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.");
+        EXPECT_EQ (folder.read ("p2Lib.p_2l"), written);
+        EXPECT_TRUE (waitUntil ([&] { return namesOf (p.library).joinIntoString (",") == "Alpha,Beta,Gamma,Delta" && p.saveStatus.getText().isEmpty(); }))
+            << namesOf (p.library).joinIntoString (",") << " \"" << p.saveStatus.getText() << "\"";
     }
-    EXPECT_EQ (p.saveStatus.getText(), "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.");
-    EXPECT_EQ (folder.read ("p2Lib.p_2l"), written);
-    EXPECT_TRUE (waitUntil ([&] { return namesOf (p.library).joinIntoString (",") == "Alpha,Beta,Gamma,Delta" && p.saveStatus.getText().isEmpty(); }))
-        << namesOf (p.library).joinIntoString (",") << " \"" << p.saveStatus.getText() << "\"";
 }

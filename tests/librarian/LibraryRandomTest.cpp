@@ -1,6 +1,5 @@
 #include "model/ExclusiveFileLock.h"
 #include "tests/common/MessageLoopWait.h"
-#include "tests/common/ScopedNoFileDescriptors.h"
 #include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/librarian/SecondProcess.h"
@@ -22,9 +21,10 @@
 // emptied, or zeros at its size, and a whole file gets a zero-filled tail, a second image
 // appended or garbage over its middle. Writes stop short at a random size (a file-size limit, as
 // a full disk does, with SIGXFSZ ignored); a page opens, writes or closes, or both pages' timers
-// run, with no file descriptor left; another program holds the library's lock (for a moment, or
-// for seconds while both pages' timers run); the lock file cannot be opened; a crashed write
-// leaves its temporary file behind; the user deletes the library file or a kept-aside copy.
+// run, with no file descriptor left or while another program holds the library file without
+// sharing it (its permissions taken away); another program holds the library's lock (for a
+// moment, or for seconds while both pages' timers run); the lock file cannot be opened; a crashed
+// write leaves its temporary file behind; the user deletes the library file or a kept-aside copy.
 //
 // Every program carries a tag that renames, new categories and garbage leave alone. After every
 // step:
@@ -42,23 +42,23 @@
 // After each open, write or check of a page, what its status line says is checked against the
 // file: one that says nothing of a failure, or that the library shown is saved, has nothing
 // unsaved, its programs in the whole file, and shows just what the file holds; one that tells of a
-// failure has something not in the file, or could not read the file, having no descriptor left,
-// and says so in the page's words; a copy it names is there. A page never writes back a program a
-// user deleted that it saw deleted: its check found the whole file without it, and no write in
-// place of a damaged or missing file can have hidden the deletion from it. A write in place of a
-// damaged file leaves no other copy kept aside whose programs the file holds. A check with nothing
-// to write and nothing changed reads no file. Once both pages' timers have run for
-// DefaultLibraryWriter::followWithinMs, each page with nothing unsaved and no failed write to tell
-// shows the file. A page whose edit waits for a lock another program holds for seconds says so,
-// and writes it as soon as the lock is free. A page that opens on a damaged file tells of it. A
-// question does what it asked: a rename keeps its program, a delete removes only the record it
+// failure has something not in the file, or could not open the file, and says so in the page's
+// words; a copy it names is there. No page replaces a file it cannot open. A page never writes
+// back a program a user deleted that it saw deleted: its check found the whole file without it,
+// and no write in place of a damaged or missing file can have hidden the deletion from it. A write
+// in place of a damaged file leaves no other copy kept aside whose programs the file holds. A
+// check with nothing to write and nothing changed reads no file. Once both pages' timers have run
+// for DefaultLibraryWriter::followWithinMs, each page with nothing unsaved and no failed write to
+// tell shows the file. A page whose edit waits for a lock another program holds for seconds says
+// so, and writes it as soon as the lock is free. A page that opens on a damaged file tells of it.
+// A question does what it asked: a rename keeps its program, a delete removes only the record it
 // asked about, "replace the edited program?" applies the record it asked about. After every round
 // of background writes that cannot fail, every such program is in the file.
 //
-// The seeds that found a fault run by default, each named by the rule it broke. TAVRIN_LIBRARY_SEEDS=N runs N seeds from
-// TAVRIN_LIBRARY_FIRST_SEED (1 when unset), TAVRIN_LIBRARY_SECONDS=T runs seeds from there for
-// about T seconds, and TAVRIN_LIBRARY_SEED=S runs seed S alone, which is the line a failing seed
-// prints.
+// The seeds that found a fault run by default, each named by the rule it broke.
+// TAVRIN_LIBRARY_SEEDS=N runs N seeds from TAVRIN_LIBRARY_FIRST_SEED (1 when unset),
+// TAVRIN_LIBRARY_SECONDS=T runs seeds from there for about T seconds, and TAVRIN_LIBRARY_SEED=S
+// runs seed S alone, which is the line a failing seed prints.
 
 namespace
 {
@@ -171,6 +171,7 @@ class LibraryRandomTest : public LibrarianFixture
 protected:
     enum class Question { none, rename, remove, discard };
     using Kind = PageCommand::Kind;
+    using Way = ScopedUnopenableFiles::Way;
 
     struct Instance
     {
@@ -181,7 +182,7 @@ protected:
         juce::String newName;                       // a rename's answer
         int newCategory = 0;
         char letter = 'A';
-        bool withoutDescriptors = false;            // its last open, write or timers ran with no file descriptor left
+        bool couldNotOpenFiles = false;             // its last open, write or timers ran while the file could not be opened
         bool mayLackSinceWrite = false;             // the other page wrote in place of a damaged or missing file since
                                                     // this one opened or last wrote: the file may lack what it holds
         std::set<std::string> sawDeleted;           // versions users deleted that its check found the whole file without
@@ -240,23 +241,26 @@ private:
                           const juce::MemoryBlock& record = {})
     {
         auto command = PageCommand::make (kind, number, category, text, record);
-        command.noDescriptors = noDescriptors;
+        command.unopenable = unopenable;
         if (kind == Kind::open || kind == Kind::write || kind == Kind::runTimers)
-            in.withoutDescriptors = noDescriptors;
-        if (in.local != nullptr)
+            in.couldNotOpenFiles = unopenable != Way::none;
+        whileFilesAreUnopenable ([&]
         {
-            in.state = in.local->run (command);
-        }
-        else if (auto state = second->run (command))
-        {
-            in.state = std::move (*state);
-        }
-        else
-        {
-            fail (second->failure);
-            in.state = {};
-            secondEnded = true;
-        }
+            if (in.local != nullptr)
+            {
+                in.state = in.local->run (command);
+            }
+            else if (auto state = second->run (command))
+            {
+                in.state = std::move (*state);
+            }
+            else
+            {
+                fail (second->failure);
+                in.state = {};
+                secondEnded = true;
+            }
+        });
         if (in.state.problem.isNotEmpty())
             fail (who (in) + ": " + in.state.problem);
         noteToldCopies (in);
@@ -264,6 +268,26 @@ private:
     }
 
     bool isOpen (const Instance& in) const { return in.state.open; }
+
+    // While another program holds the library file without sharing it, its permissions are gone:
+    // nothing that pages do meanwhile may replace it.
+    template <typename Action>
+    void whileFilesAreUnopenable (Action&& action)
+    {
+        std::optional<ScopedFileWithoutPermissions> held;
+        if (unopenable == Way::byPermissions && libraryFile().existsAsFile())
+            held.emplace (libraryFile().getFullPathName().toStdString());
+        action();
+        if (held.has_value() && ! held->stillWithoutPermissions())
+            fail ("a page replaced the library file while it could not be opened");
+    }
+
+    juce::String whileUnopenable() const
+    {
+        return unopenable == Way::noDescriptorLeft ? " with no file descriptor left"
+             : unopenable == Way::byPermissions    ? " while another program holds the file"
+                                                   : "";
+    }
 
     juce::MemoryBlock newProgram (const juce::String& prefix)
     {
@@ -383,7 +407,7 @@ private:
         else if (roll < 945)  writeWhileTheLockIsHeld (in);
         else if (roll < 965)  writeWhileTheLockFileCannotBeOpened (in);
         else if (roll < 968)  holdTheLockForSeconds (in);
-        else if (roll < 995)  withoutDescriptors (in);
+        else if (roll < 995)  filesCannotBeOpened (in);
     }
 
     void open (Instance& in)
@@ -395,7 +419,7 @@ private:
         in.mayLackSinceWrite = false;
         run (in, Kind::open);
         in.question = Question::none;
-        note (who (in) + " opens" + (noDescriptors ? " with no file descriptor left" : "") + " with "
+        note (who (in) + " opens" + whileUnopenable() + " with "
               + juce::String (RecordBlock::countRecords (in.state.records)) + " programs"
               + (damagedBefore ? " from a damaged file" : "") + ": " + in.state.status);
         if (damagedBefore && in.state.status.isEmpty())
@@ -413,13 +437,13 @@ private:
         const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
         note (who (in) + " closes" + (in.question != Question::none ? " with a question open" : "")
               + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
-              + (noDescriptors ? " with no file descriptor left" : ""));
+              + whileUnopenable());
         auto sawDeleted = in.sawDeleted;
         run (in, Kind::close, room);
         in.question = Question::none;
         checkNothingSeenDeletedIsWrittenBack (in, sawDeleted, before);
         afterWrite (before, &in);
-        if (diskFull || noDescriptors)
+        if (diskFull || unopenable != Way::none)
             noteGoneWith (held);
     }
 
@@ -610,7 +634,7 @@ private:
         noteLockFileTime (nullptr);
         run (in, Kind::write, room);
         note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
-              + (noDescriptors ? " with no file descriptor left" : "") + ": " + in.state.status);
+              + whileUnopenable() + ": " + in.state.status);
         afterCheck (in, before);
     }
 
@@ -637,7 +661,7 @@ private:
         const auto inTheFile = recordSet (LibraryImage::readRecords (before.data));
         for (auto v = in.sawDeleted.begin(); v != in.sawDeleted.end();)
             v = inTheFile.count (*v) > 0 || deletedVersions.count (*v) == 0 ? in.sawDeleted.erase (v) : std::next (v);
-        const bool seen = ! in.withoutDescriptors && ! in.mayLackSinceWrite && readFileStamp (lockFile()) == lockFileStamp
+        const bool seen = ! in.couldNotOpenFiles && ! in.mayLackSinceWrite && readFileStamp (lockFile()) == lockFileStamp
                           && before.state == FileContent::State::read && LibraryImage::isWhole (before.data);
         if (seen)
             for (const auto& version : deletedVersions)
@@ -967,14 +991,16 @@ private:
         return saysItCouldNotRead (i.state.status) ? "still says it could not read the file" : juce::String();
     }
 
-    // The host has no file descriptor left for a while: a page's open, write or close, or both
-    // pages' timers, can open neither the library's files nor its lock.
-    void withoutDescriptors (Instance& in)
+    // For a while the host has no file descriptor left, or another program holds the library file
+    // without sharing it: a page's open, write or close, or both pages' timers, cannot open the
+    // file (with no descriptor left, nor the lock). The sanitizer build cannot leave none.
+    void filesCannotBeOpened (Instance& in)
     {
-        const auto what = random (4);
+        const auto roll = random (8);
+        const auto what = roll % 4;
         if (what == 0 && in.question == Question::none)
             close (in, false);
-        noDescriptors = true;
+        unopenable = roll < 4 && ScopedUnopenableFiles::canLeaveNoDescriptor ? Way::noDescriptorLeft : Way::byPermissions;
         if (what == 0 && ! isOpen (in))
             open (in);
         else if (what == 1)
@@ -984,11 +1010,11 @@ private:
         else if (what == 3)
         {
             const auto before = readFileContent (libraryFile());
-            note ("both pages' timers run with no file descriptor left");
+            note ("both pages' timers run" + whileUnopenable());
             runTimersUntil ([] { return false; }, random (600));
             afterTimers (before);
         }
-        noDescriptors = false;
+        unopenable = Way::none;
     }
 
     // After both pages' timers ran: either may have written, and taken in what the other wrote.
@@ -1019,25 +1045,28 @@ private:
                 return false;
             auto& other = instances[1];
             auto slice = PageCommand::make (Kind::runTimers, timerSliceMs);
-            slice.noDescriptors = noDescriptors;
+            slice.unopenable = unopenable;
             for (auto& i : instances)
-                i.withoutDescriptors = noDescriptors;
-            const bool otherRuns = isOpen (other) && second->send (slice);
+                i.couldNotOpenFiles = unopenable != Way::none;
+            whileFilesAreUnopenable ([&]
             {
-                const ScopedNoFileDescriptors noneLeft (noDescriptors);
-                runMessagesUntil ([] { return false; }, timerSliceMs);
-            }
-            if (otherRuns)
-            {
-                auto state = second->receive();
-                if (! state.has_value())
+                const bool otherRuns = isOpen (other) && second->send (slice);
                 {
-                    fail (second->failure);
-                    secondEnded = true;
-                    return false;
+                    const ScopedUnopenableFiles here (unopenable);
+                    runMessagesUntil ([] { return false; }, timerSliceMs);
                 }
-                other.state = std::move (*state);
-            }
+                if (! otherRuns)
+                    return;
+                if (auto state = second->receive())
+                {
+                    other.state = std::move (*state);
+                    return;
+                }
+                fail (second->failure);
+                secondEnded = true;
+            });
+            if (secondEnded)
+                return false;
             for (auto& i : instances)
                 if (isOpen (i))
                     noteToldCopies (i);
@@ -1243,7 +1272,7 @@ private:
         {
             if (status != "Could not read " + libraryFile().getFullPathName() + ": the library shown lacks its programs.")
                 fail (says + ", which names no file it could not read");
-            else if (! in.withoutDescriptors)
+            else if (! in.couldNotOpenFiles)
                 fail (says + " though it could read the file at its last check");
             return;
         }
@@ -1366,7 +1395,7 @@ private:
     std::optional<juce::MemoryBlock> testDamage;   // the file as this test damaged it, until someone writes
     bool fileDeleted = false;               // the user deleted the file, and nobody wrote since
     bool manyDamages = false;               // a seed of many damaged files, and so of many copies kept aside
-    bool noDescriptors = false;             // the commands to pages run with no file descriptor left
+    Way unopenable = Way::none;             // how the commands to pages cannot open the library file
     FileStamp lockFileStamp;                // the lock file as last looked at
     int nextTag = 1;
 };
