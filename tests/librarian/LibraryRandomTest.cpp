@@ -428,7 +428,7 @@ private:
         in.mayLackSinceWrite = false;   // in step with the file it read, or could not read
     }
 
-    // On a full disk, or with no file descriptor left, what the page held and no file holds is
+    // On a full disk, or while the file cannot be opened, what the page held and no file holds is
     // lost with it.
     void close (Instance& in, bool diskFull)
     {
@@ -523,7 +523,7 @@ private:
                 {
                     found = true;
                     const auto version = bytesText (RecordBlock::getRecord (after.records, i));
-                    deletedVersions.erase (version);   // made again
+                    noteMadeAgain (version);
                     if (version != bytesText (in.asked))   // a new category may be the one it had
                     {
                         madeFrom.emplace (version, bytesText (in.asked));
@@ -600,7 +600,7 @@ private:
             const auto again = RecordBlock::getRecord (records, random (RecordBlock::countRecords (records)));
             programs.append (again.getData(), (size_t) ProgramFormat::recordSize);
             ++versions[tagOf (again, 0)];
-            deletedVersions.erase (bytesText (again));   // made again
+            noteMadeAgain (bytesText (again));
         }
         const auto file = tempFile ("import.p_2l");
         writeFile (file, LibraryImage::build (programs));
@@ -632,6 +632,7 @@ private:
         const auto before = readFileContent (libraryFile());
         const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
         noteLockFileTime (nullptr);
+        forgetSightingsOfWhatTheFileHolds (in);
         run (in, Kind::write, room);
         note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
               + whileUnopenable() + ": " + in.state.status);
@@ -652,21 +653,30 @@ private:
         checkCopiesLeftAfterAWriteOverDamage (in, before);
     }
 
-    // A deletion a page's check found in the whole file, which no write in place of a damaged or
-    // missing file can have hidden from the page (the lock file's time has not moved since the page
-    // last wrote or opened), is one the page saw. A version the page finds in the file again is one
-    // made again, as far as the page can tell.
-    void noteDeletionsSeen (Instance& in, const FileContent& before)
+    // Before a page's check: a version it finds in the file is one made again, as far as the page
+    // can tell.
+    void forgetSightingsOfWhatTheFileHolds (Instance& in)
     {
-        const auto inTheFile = recordSet (LibraryImage::readRecords (before.data));
+        const auto inTheFile = recordSet (LibraryImage::readRecords (fileBytes()));
         for (auto v = in.sawDeleted.begin(); v != in.sawDeleted.end();)
             v = inTheFile.count (*v) > 0 || deletedVersions.count (*v) == 0 ? in.sawDeleted.erase (v) : std::next (v);
+    }
+
+    // A deletion a page's check found in the whole file, which no write in place of a damaged or
+    // missing file can have hidden from the page (the lock file's time has not moved since the page
+    // last wrote or opened), and that the check left in the file, is one the page saw; unless the
+    // page holds that version itself with something unsaved: a copy it made again.
+    void noteDeletionsSeen (Instance& in, const FileContent& before)
+    {
         const bool seen = ! in.couldNotOpenFiles && ! in.mayLackSinceWrite && readFileStamp (lockFile()) == lockFileStamp
                           && before.state == FileContent::State::read && LibraryImage::isWhole (before.data);
-        if (seen)
-            for (const auto& version : deletedVersions)
-                if (inTheFile.count (version) == 0)
-                    in.sawDeleted.insert (version);
+        if (! seen)
+            return;
+        const auto was = recordSet (LibraryImage::readRecords (before.data)), now = recordSet (LibraryImage::readRecords (fileBytes()));
+        const auto shown = recordSet (in.state.records);
+        for (const auto& version : deletedVersions)
+            if (was.count (version) == 0 && now.count (version) == 0 && (shown.count (version) == 0 || ! in.state.unsaved))
+                in.sawDeleted.insert (version);
     }
 
     // What a user deleted, and a page saw deleted, that page never writes back.
@@ -905,6 +915,7 @@ private:
         if (! otherProgram.enter (0))
             return fail ("the library's lock is held while no page writes");
         const auto before = fileBytes();
+        forgetSightingsOfWhatTheFileHolds (in);
         run (in, Kind::write);
         note (who (in) + " writes in the background while another program holds the lock: " + in.state.status);
         if (! sameBytes (fileBytes(), before))
@@ -1139,6 +1150,15 @@ private:
                 else
                     deleted.insert (t);
             }
+    }
+
+    // A user made a version again that users deleted: it is no deleted one until a user deletes it
+    // again, and no page has seen it deleted.
+    void noteMadeAgain (const std::string& version)
+    {
+        deletedVersions.erase (version);
+        for (auto& in : instances)
+            in.sawDeleted.erase (version);
     }
 
     // A version deleted, and those it was made from: a page that deleted a change deleted what it
