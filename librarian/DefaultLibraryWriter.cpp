@@ -34,13 +34,16 @@ void DefaultLibraryWriter::timerCallback()
         writeNow();
 }
 
-// Also when nothing changed here: a damaged or missing file, or another instance's write over a
-// damaged one, may lack what this library holds.
+// Also when nothing changed here: another instance's write comes in, and a damaged or missing
+// file, or another instance's write over a damaged one, may lack what this library holds.
 void DefaultLibraryWriter::writeNow()
 {
-    if (! library.defaultFileNeedsWrite (file))
+    const bool needsWrite = library.defaultFileNeedsWrite (file);
+    lastSeenRevision = library.getRevision();  // what it took from the file is no change of this library
+    if (! needsWrite)
     {
         busySinceMs = 0.0;
+        nextWriteMs = 0.0;   // no retry is left to wait for: the next check comes at the next tick
         onNotice();
         return;
     }

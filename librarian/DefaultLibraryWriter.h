@@ -9,10 +9,11 @@
     after every write and every check with nothing to write onNotice tells the page to show the
     library's notice. A write that finds the file's lock held by another instance does not wait
     for it, and is tried again at the next check; once the lock has been held that way for
-    lockTellMs, the notice says so. Each check also writes when the file is damaged or gone, or
-    another instance wrote in place of a damaged or missing one (ProgramLibrary::
-    defaultFileNeedsWrite), and costs a look at the file's size and time otherwise. Message thread
-    only. */
+    lockTellMs, the notice says so. Each check takes in what another instance wrote, and also
+    writes when the file is damaged or gone, or another instance wrote in place of a damaged or
+    missing one (ProgramLibrary::defaultFileNeedsWrite); it costs a look at the file's size and
+    time when nothing changed. With nothing of its own waiting, the library shows another
+    instance's write within followWithinMs. Message thread only. */
 class DefaultLibraryWriter : private juce::Timer
 {
 public:
@@ -20,6 +21,7 @@ public:
     static constexpr int writeDelayMs = 1000;   // after the last change
     static constexpr int retryDelayMs = 5000;   // after a failed write
     static constexpr int lockTellMs = 3000;     // a hold of the lock shorter than this is no fault
+    static constexpr int followWithinMs = 2000; // a check every checkIntervalMs, or writeDelayMs after a change
 
     DefaultLibraryWriter (ProgramLibrary& library, juce::File file, std::function<void()> onNotice);
     ~DefaultLibraryWriter() override;

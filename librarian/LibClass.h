@@ -11,8 +11,10 @@ class TavrinAudioProcessor;
     the command buttons and the question dialog. A selected record becomes the current program
     through the processor (after asking, when that would drop edits not stored in their slot).
     The library is read from the default file when the page is first shown, written back a moment
-    after each change and, last, when the page is destroyed; a write that failed is told on the
-    page, with why, until a later one succeeds or nothing is left to write. Message thread only. */
+    after each change and, last, when the page is destroyed; what another instance writes there
+    is shown within DefaultLibraryWriter::followWithinMs. A write that failed is told on the
+    page, with why, until a later one succeeds or nothing is left to write; a file that cannot be
+    read is told until it can be. Message thread only. */
 class LibClass : public juce::Component,
                  public LibButListener,
                  public textmsgListener,
@@ -80,7 +82,7 @@ public:
     const juce::Colour pageColour { 0xff373535 };
     juce::OwnedArray<LibBut> buttons;
     juce::Label helpLine;
-    juce::Label saveStatus;   // why the default file's last write failed, or what it kept aside
+    juce::Label saveStatus;   // why the default file's last write failed or it cannot be read, or what was kept aside
     std::unique_ptr<TextInputCont> dialog;
     HlvFile library;
     CatContainer categoryFilter;

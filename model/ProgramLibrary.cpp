@@ -5,6 +5,7 @@
 #include "model/ExclusiveFileLock.h"
 #include "model/LibraryMerge.h"
 #include "model/ProgramFiles.h"
+#include <algorithm>
 
 namespace RecordBlock
 {
@@ -128,12 +129,41 @@ bool isWhole (const juce::MemoryBlock& image)
         && std::memcmp (bytes + size - markerLength, endMarker, markerLength) == 0;
 }
 
+namespace
+{
+bool isMarkerAt (const juce::MemoryBlock& image, size_t at, const char* marker)
+{
+    return at + markerLength <= image.getSize()
+        && std::memcmp (static_cast<const char*> (image.getData()) + at, marker, markerLength) == 0;
+}
+
+bool isZeros (const juce::uint8* record)
+{
+    return std::all_of (record, record + RecordBlock::recordSize, [] (juce::uint8 b) { return b == 0; });
+}
+}
+
 juce::MemoryBlock readRecords (const juce::MemoryBlock& image)
 {
-    if (image.getSize() < (size_t) markerLength)
-        return {};
-    const auto count = (image.getSize() - markerLength) / RecordBlock::recordSize;
-    return { static_cast<const char*> (image.getData()) + markerLength, count * RecordBlock::recordSize };
+    const auto* bytes = static_cast<const juce::uint8*> (image.getData());
+    if (isWhole (image))
+        return { bytes + markerLength, image.getSize() - 2 * (size_t) markerLength };
+
+    juce::MemoryBlock records;
+    for (auto at = (size_t) markerLength; at + RecordBlock::recordSize <= image.getSize();)
+    {
+        if (isMarkerAt (image, at, endMarker))
+        {
+            if (! isMarkerAt (image, at + markerLength, startMarker))
+                break;
+            at += 2 * (size_t) markerLength;
+            continue;
+        }
+        if (const auto* record = bytes + at; ! isZeros (record) && ! RecordBlock::containsRecord (records, record))
+            records.append (record, (size_t) RecordBlock::recordSize);
+        at += RecordBlock::recordSize;
+    }
+    return records;
 }
 }
 
@@ -189,7 +219,7 @@ void ProgramLibrary::importFromFile (const juce::File& file)
     if (bytes.getSize() > 0 && data[0] == ProgramFormat::sysexStart)
         importProgramDumps ({ data, (int) bytes.getSize() });
     else
-        importRecords (bytes, LibraryImage::markerLength);
+        importRecords (LibraryImage::readRecords (bytes), 0);
 }
 
 void ProgramLibrary::mergeImport (bool append)
@@ -325,7 +355,7 @@ bool ProgramLibrary::defaultFileNeedsWrite (const juce::File& file)
 {
     if (hasChangesSinceSaved() || fileNeedsWrite (file))
         return true;
-    noteNothingToWrite();
+    noteNothingToWrite (file);
     return false;
 }
 
@@ -342,34 +372,59 @@ bool ProgramLibrary::hasChangesSinceSaved()
 
 bool ProgramLibrary::fileNeedsWrite (const juce::File& file)
 {
-    fileView.look (file, lockFileOf (file));
+    if (const auto content = fileView.look (file, lockFileOf (file)))
+        takeInFileChanges (*content);
     if (noticeCopy != juce::File() && ! noticeCopy.existsAsFile())
     {
         // The copy was removed (by the user, or as what it held is in the library): the notice
         // keeps only what is still true.
         noticeCopy = juce::File();
-        defaultFileNotice = lastSaveFailed ? "Could not save " + file.getFullPathName() : juce::String();
+        defaultFileNotice = failureTold ? "Could not save " + file.getFullPathName() : juce::String();
     }
-    // A file written blind may lack only what this library holds: an empty one has nothing to
-    // bring back, whatever the file holds or if it is gone.
+    // A file that cannot be read is not written over. A file written blind may lack only what
+    // this library holds: an empty one has nothing to bring back, whatever the file holds or if it
+    // is gone.
+    if (fileView.getState() == FileContent::State::unreadable)
+        return false;
     const bool holdsPrograms = numRecords() > 0;
     return fileView.isDamaged()
-        || (holdsPrograms && (fileView.mayLackRecords() || fileView.getState() != FileContent::State::read));
+        || (holdsPrograms && (fileView.mayLackRecords() || fileView.getState() == FileContent::State::missing));
+}
+
+// Another instance's write comes in as a save would merge it, keeping what this instance changed
+// and has not written yet. A damaged file is merged under the lock, by the write that keeps it
+// aside. A library that holds just what the file holds has nothing to write back, also when the
+// file was written blind.
+void ProgramLibrary::takeInFileChanges (const FileContent& content)
+{
+    if (content.state != FileContent::State::read || fileView.isDamaged())
+        return;
+    mergeFileChanges (LibraryImage::readRecords (content.data), fileView.mayLackRecords());
+    if (! differsFromDefaultFile())
+        fileView.noteTakenIn();
 }
 
 bool ProgramLibrary::failSave (const juce::String& notice, const juce::File& copy)
 {
-    defaultFileNotice = notice;
-    noticeCopy = copy;
-    lastSaveFailed = true;
+    tellFailure (notice, copy);
     return false;
 }
 
-void ProgramLibrary::noteNothingToWrite()
+void ProgramLibrary::tellFailure (const juce::String& notice, const juce::File& copy)
 {
-    if (! lastSaveFailed)
+    defaultFileNotice = notice;
+    noticeCopy = copy;
+    failureTold = true;
+}
+
+// A failure told is over once nothing is left to write, unless the file still cannot be read.
+void ProgramLibrary::noteNothingToWrite (const juce::File& file)
+{
+    if (fileView.getState() == FileContent::State::unreadable)
+        return tellFailure ("Could not read " + file.getFullPathName() + ": the library shown lacks its programs.");
+    if (! failureTold)
         return;
-    lastSaveFailed = false;
+    failureTold = false;
     defaultFileNotice = {};
     noticeCopy = juce::File();
 }
@@ -381,7 +436,7 @@ bool ProgramLibrary::saveDefault (const juce::File& file, int lockWaitMs)
     defaultFileBusy = false;
     if (! differsFromDefaultFile() && ! fileNeedsWrite (file))
     {
-        noteNothingToWrite();
+        noteNothingToWrite (file);
         return true;
     }
     ExclusiveFileLock lock (lockFileOf (file));
@@ -421,7 +476,7 @@ bool ProgramLibrary::saveHoldingLock (const juce::File& file, ExclusiveFileLock&
     loadedRecords.replaceAll (records.getData(), records.getSize());  // also right for an empty library
     savedRevision = revision;
     fileView.noteWritten (readFileStamp (file), readFileStamp (lockFileOf (file)));
-    lastSaveFailed = false;
+    failureTold = false;
     removeWriteLeftovers (file);
     if (damaged)
         removeCopiesHeldHere (file, copy);

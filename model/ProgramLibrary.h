@@ -28,9 +28,7 @@ namespace RecordBlock
     void addRecordIfNew (juce::MemoryBlock& block, const juce::MemoryBlock& record);
 }
 
-/** A program library file: "Mopho  Libr >", the records, "< Mopho  Libr". Readers take the whole
-    records after the first 13 bytes and look at neither marker, so files of older writers whose
-    markers differ still load. */
+/** A program library file: "Mopho  Libr >", the records, "< Mopho  Libr". */
 namespace LibraryImage
 {
     constexpr int markerLength = 13;
@@ -41,7 +39,13 @@ namespace LibraryImage
     // The two markers with whole records between them, as written here: anything else is a file
     // that could not be read whole, and tells nothing of what is missing from it.
     bool isWhole (const juce::MemoryBlock& image);
-    // The whole records of an image; empty when it holds none.
+    // The records of an image; empty when it holds none. A whole image holds every record between
+    // its markers, whatever the records hold. Any other is cut into records after its first 13
+    // bytes, whose marker is not looked at (an older writer's may differ), and a part record at
+    // its end is dropped. Bytes after the records are no records: they stop at an end marker
+    // found where a record would start, unless a start marker follows it (a writer appended its
+    // image to an old one). Such a file's records are taken once each, and a record of zeros,
+    // which a crash leaves where it wrote none of the blocks, not at all.
     juce::MemoryBlock readRecords (const juce::MemoryBlock& image);
 }
 
@@ -93,11 +97,13 @@ public:
     bool saveLibrary (const juce::File& file);
 
     // The default file: read it, and write back only when the records changed since. Another
-    // instance shares the file: what it changed there meanwhile comes here too (LibraryMerge),
-    // and the selection stays on its record. Reading, merging and writing hold the file's lock
-    // (beside it, ".lock"), which other instances in this and other processes take too; a save
-    // that cannot have it within lockWaitMs fails with defaultFileBusy set. A file that exists
-    // but cannot be read is never written.
+    // instance shares the file: what it changed there comes here too (LibraryMerge), at the next
+    // check of the file or save, and the selection stays on its record. Merging and writing hold
+    // the file's lock (beside it, ".lock"), which other instances in this and other processes
+    // take too; a save that cannot have it within lockWaitMs fails with defaultFileBusy set. A
+    // check takes in a whole file without the lock: every writer replaces it whole. A file that
+    // exists but cannot be read is never written, and is read again at every check until it can
+    // be.
     //
     // A file that is not a whole image hides what it lacks, and so does a missing one; the writer
     // of a file that replaced such a file did not see it either: what they lack was deleted by
@@ -111,16 +117,19 @@ public:
     void loadDefault (const juce::File& file);
     bool saveDefault (const juce::File& file, int lockWaitMs = 0);
     bool differsFromDefaultFile() const noexcept { return ! RecordBlock::sameBlocks (records, loadedRecords); }
-    // Whether the library must be written: the records changed here, or the file is damaged, or
-    // while the library holds programs the file is gone or unreadable, or another instance wrote
-    // in place of a damaged or missing file since this one last wrote. Cheap at any library size,
-    // for a timer's check: it reads the file only when its size or time changed since this
-    // instance last looked. Clears the notice of a failed write when nothing is left to write.
+    // The timer's check: takes in what another instance wrote, and tells whether the library
+    // must be written: the records changed here, or the file is damaged, or while the library
+    // holds programs the file is gone, or another instance wrote in place of a damaged or missing
+    // file since this one last wrote. Cheap at any library size: it reads the file only when its
+    // size or time changed since this instance last looked, or it could not be read. When
+    // nothing is left to write, the notice of a failed write is over, and a file that cannot be
+    // read is told.
     bool defaultFileNeedsWrite (const juce::File& file);
     bool defaultFileBusy = false;        // the last saveDefault found the lock held elsewhere
-    // What the page should tell of the default file: why the last save failed, or the copy of a
-    // damaged file kept aside and that the library was written in its place; empty when the last
-    // save found the file whole and wrote it, or nothing was left to write.
+    // What the page should tell of the default file: why the last save failed, or that the file
+    // cannot be read, or the copy of a damaged file kept aside and that the library was written
+    // in its place; empty when the last save found the file whole and wrote it, or nothing was
+    // left to write.
     juce::String defaultFileNotice;
 
     // Counts every change of the records; code that changes `records` itself calls recordsChanged.
@@ -149,15 +158,17 @@ private:
     bool hasChangesSinceSaved();
     bool fileNeedsWrite (const juce::File& file);
     bool saveHoldingLock (const juce::File& file, ExclusiveFileLock& lock);
+    void takeInFileChanges (const FileContent& content);
     bool failSave (const juce::String& notice, const juce::File& copy = {});
-    void noteNothingToWrite();
+    void tellFailure (const juce::String& notice, const juce::File& copy = {});
+    void noteNothingToWrite (const juce::File& file);
     juce::File keepDamagedFileAside (const juce::File& file, const juce::MemoryBlock& damaged);
     void removeCopiesHeldHere (const juce::File& file, const juce::File& kept);
 
     juce::MemoryBlock loadedRecords;     // what the default file held when it was last read or written here
     juce::uint64 revision = 0, savedRevision = 0;   // savedRevision: the records were loadedRecords then
     LibraryFileView fileView;
-    bool lastSaveFailed = false;
+    bool failureTold = false;            // defaultFileNotice tells of a failed write or read
     juce::File noticeCopy;               // the copy defaultFileNotice names
 
     JUCE_DECLARE_NON_COPYABLE (ProgramLibrary)

@@ -39,6 +39,7 @@ juce::MemoryBlock PageCommand::toBytes() const
     out.writeInt (category);
     out.writeString (text);
     writeBlock (out, record);
+    out.writeInt ((int) unopenable);
     return out.getMemoryBlock();
 }
 
@@ -51,6 +52,7 @@ PageCommand PageCommand::fromBytes (const juce::MemoryBlock& bytes)
     c.category = in.readInt();
     c.text = in.readString();
     c.record = readBlock (in);
+    c.unopenable = (ScopedUnopenableFiles::Way) in.readInt();
     return c;
 }
 
@@ -137,11 +139,14 @@ void LibraryPageDriver::act (const PageCommand& command)
     switch (command.kind)
     {
         case Kind::open:
+        {
             page = std::make_unique<LibClass> (&processor);
             page->setBounds (0, 50, 1000, 528);
+            const ScopedUnopenableFiles unopenable (command.unopenable);
             page->loadDefaultLibrary();
             break;
-        case Kind::close:        closeOnDisk (command.number); break;
+        }
+        case Kind::close:        closeOnDisk (command); break;
         case Kind::add:          add (command); break;
         case Kind::askAbout:     askAbout (command); break;
         case Kind::replaceEdits: replaceEdits (command); break;
@@ -160,25 +165,32 @@ void LibraryPageDriver::act (const PageCommand& command)
             if (dialogOpen())
                 answer (PageCommand::no);   // "Save Current Library?" NO: cleared
             break;
-        case Kind::write:        writeOnDisk (command.number); break;
-        case Kind::runTimers:    runMessagesUntil ([] { return false; }, command.number); break;
+        case Kind::write:        writeOnDisk (command); break;
+        case Kind::runTimers:
+        {
+            const ScopedUnopenableFiles unopenable (command.unopenable);
+            runMessagesUntil ([] { return false; }, command.number);
+            break;
+        }
         case Kind::showState:    break;
     }
 }
 
-void LibraryPageDriver::closeOnDisk (int room)
+void LibraryPageDriver::closeOnDisk (const PageCommand& command)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
-    if (room >= 0)
-        fullDisk.emplace ((rlim_t) room);
+    if (command.number >= 0)
+        fullDisk.emplace ((rlim_t) command.number);
+    const ScopedUnopenableFiles unopenable (command.unopenable);
     page.reset();
 }
 
-void LibraryPageDriver::writeOnDisk (int room)
+void LibraryPageDriver::writeOnDisk (const PageCommand& command)
 {
     std::optional<ScopedFileSizeLimit> fullDisk;
-    if (room >= 0)
-        fullDisk.emplace ((rlim_t) room);
+    if (command.number >= 0)
+        fullDisk.emplace ((rlim_t) command.number);
+    const ScopedUnopenableFiles unopenable (command.unopenable);
     page->defaultFileWriter.writeNow();
 }
 

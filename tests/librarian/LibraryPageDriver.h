@@ -1,6 +1,7 @@
 #pragma once
 
 #include "librarian/LibClass.h"
+#include "tests/common/ScopedUnopenableFiles.h"
 #include "tests/common/ScriptedFileDialog.h"
 #include "tests/common/ScriptedMenuPresenter.h"
 
@@ -30,6 +31,9 @@ struct PageCommand
     int category = 0;
     juce::String text;
     juce::MemoryBlock record;
+    // How open, close, write and runTimers find the files: openable, or not (the test takes the
+    // library file's permissions away for byPermissions).
+    ScopedUnopenableFiles::Way unopenable = ScopedUnopenableFiles::Way::none;
 
     static PageCommand make (Kind kind, int number = -1, int category = 0, const juce::String& text = {},
                              const juce::MemoryBlock& record = {});
@@ -71,8 +75,8 @@ private:
     void askAbout (const PageCommand& command);
     void replaceEdits (const PageCommand& command);
     void answer (int which);
-    void closeOnDisk (int room);
-    void writeOnDisk (int room);
+    void closeOnDisk (const PageCommand& command);
+    void writeOnDisk (const PageCommand& command);
     void storeEdits();
     void setEditBuffer (const juce::MemoryBlock& record);
     void click (int id);

@@ -1,5 +1,6 @@
 #include "librarian/LibClass.h"
 #include "model/ExclusiveFileLock.h"
+#include "tests/common/ScopedUnopenableFiles.h"
 #include "tests/librarian/FileOpenWatch.h"
 #include "tests/librarian/LibrarianTestSupport.h"
 #include "tests/common/MessageLoopWait.h"
@@ -720,5 +721,157 @@ TEST_F (LibraryPageTest, AQuestionActsOnTheProgramItAskedAboutWhateverAMergeDid)
         {
             EXPECT_EQ (editBuffer(), bytesOf (b)) << c.what;
         }
+    }
+}
+
+// Another instance adds, deletes or renames a program and writes at once, while this page only
+// shows the library: the page takes the change in, also a rename to a name of the same length
+// that leaves the file the time it had, as a coarse clock does.
+TEST_F (LibraryPageTest, AnIdlePageShowsWhatAnotherInstanceWrote)
+{
+    struct Case { const char* what; std::function<void (ProgramLibrary&)> change; bool timeKept; const char* shown; };
+    const Case cases[] = {
+        { "an addition", [] (ProgramLibrary& o) { o.addProgram ("Delta", makeRecord (4, "", 4)); }, false, "Alpha,Beta,Gamma,Delta" },
+        { "a deletion", [] (ProgramLibrary& o) { o.deleteRecord (1); }, false, "Alpha,Gamma" },
+        { "a rename, the time kept", [] (ProgramLibrary& o) { RecordBlock::setRecordName (o.records, 1, "Bet2"); o.recordsChanged(); },
+          true, "Alpha,Bet2,Gamma" },
+    };
+    const auto file = folder.file ("p2Lib.p_2l");
+    for (auto& c : cases)
+    {
+        page.reset();
+        auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+        const auto time = file.getLastModificationTime();
+        ProgramLibrary other;
+        other.loadDefault (file);
+        c.change (other);
+        ASSERT_TRUE (other.saveDefault (file)) << c.what;
+        if (c.timeKept)
+        {
+            ASSERT_TRUE (file.setLastModificationTime (time)) << c.what;
+        }
+        EXPECT_TRUE (waitUntil ([&] { return namesOf (p.library).joinIntoString (",") == c.shown; }))
+            << c.what << ": " << namesOf (p.library).joinIntoString (",");
+        EXPECT_EQ (p.saveStatus.getText(), juce::String()) << c.what;
+    }
+}
+
+// Another instance deletes Beta; this page shows the file without it. Then the file is cut inside
+// its last record, or the user removes it: what the page writes in its place lacks Beta too.
+TEST_F (LibraryPageTest, ADeletionThePageSawStaysDeleted)
+{
+    struct Case { const char* what; bool removed; };
+    const auto file = folder.file ("p2Lib.p_2l");
+    for (auto c : { Case { "the file cut inside its last record", false }, Case { "the file removed", true } })
+    {
+        page.reset();
+        auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+        ProgramLibrary other;
+        other.loadDefault (file);
+        other.deleteRecord (1);
+        ASSERT_TRUE (other.saveDefault (file)) << c.what;
+        EXPECT_TRUE (waitUntil ([&] { return ! namesOf (p.library).contains ("Beta"); })) << c.what;
+
+        const auto written = folder.read ("p2Lib.p_2l");
+        if (c.removed)
+            ASSERT_TRUE (file.deleteFile()) << c.what;
+        else
+            folder.write ("p2Lib.p_2l", juce::MemoryBlock (written.getData(), written.getSize() - 100));
+        ASSERT_TRUE (waitUntil ([&] { return LibraryImage::isWhole (folder.read ("p2Lib.p_2l")); })) << c.what;
+        ProgramLibrary reread;
+        reread.loadDefault (file);
+        EXPECT_EQ (namesOf (reread).joinIntoString (","), "Alpha,Gamma") << c.what;
+        EXPECT_EQ (namesOf (p.library).joinIntoString (","), "Alpha,Gamma") << c.what;
+    }
+}
+
+namespace
+{
+using Way = ScopedUnopenableFiles::Way;
+
+// The ways a file that exists cannot be opened here: the host has no file descriptor left, or
+// another program holds the file without sharing it (its permissions are taken away).
+std::vector<Way> waysAFileCannotBeOpened()
+{
+    if (ScopedUnopenableFiles::canLeaveNoDescriptor)
+        return { Way::noDescriptorLeft, Way::byPermissions };
+    return { Way::byPermissions };
+}
+
+const char* describe (Way way) { return way == Way::noDescriptorLeft ? "no descriptor left" : "held by another program"; }
+}
+
+// The file exists but cannot be opened as the page opens. The page tells that the library shown
+// lacks the file's programs, writes nothing over it, and reads it as soon as it can, whether the
+// user added a program meanwhile or not.
+TEST_F (LibraryPageTest, AFileThatCannotBeReadIsToldAndReadAsSoonAsItCan)
+{
+    const auto file = folder.file ("p2Lib.p_2l");
+    const auto couldNotRead = "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.";
+    struct Case { const char* what; bool addsMeanwhile; const char* shown; };
+    for (auto way : waysAFileCannotBeOpened())
+        for (auto c : { Case { "idle", false, "Alpha,Beta,Gamma" }, Case { "a program added meanwhile", true, "New,Alpha,Beta,Gamma" } })
+        {
+            SCOPED_TRACE (describe (way));
+            page.reset();
+            folder.write ("p2Lib.p_2l", imageOf ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) }));
+            const auto stored = folder.read ("p2Lib.p_2l");
+            page = std::make_unique<LibClass> (processor.get());
+            page->setBounds (0, 50, 1000, 528);
+            {
+                const ScopedFileWithoutPermissions held (way == Way::byPermissions ? file.getFullPathName().toStdString() : std::string());
+                {
+                    const ScopedUnopenableFiles unopenable (way);
+                    ASSERT_TRUE (unopenable.isApplied());
+                    page->loadDefaultLibrary();
+                    page->defaultFileWriter.writeNow();
+                }
+                EXPECT_EQ (page->saveStatus.getText(), couldNotRead) << c.what;
+                EXPECT_EQ (page->library.numRecords(), 0) << c.what;
+                if (c.addsMeanwhile)
+                {
+                    page->addCurrentProgram ("New", 4);
+                    const ScopedUnopenableFiles unopenable (way);
+                    page->defaultFileWriter.writeNow();
+                }
+                EXPECT_NE (page->saveStatus.getText(), juce::String()) << c.what;
+                EXPECT_TRUE (! held.isApplied() || held.stillWithoutPermissions()) << c.what << ": replaced";
+            }
+            EXPECT_EQ (folder.read ("p2Lib.p_2l"), stored) << c.what;
+
+            EXPECT_TRUE (waitUntil ([&] { return namesOf (page->library).joinIntoString (",") == c.shown && page->saveStatus.getText().isEmpty(); }))
+                << c.what << ": " << namesOf (page->library).joinIntoString (",") << " \"" << page->saveStatus.getText() << "\"";
+            ProgramLibrary reread;
+            reread.loadDefault (file);
+            EXPECT_EQ (namesOf (reread).joinIntoString (","), c.shown) << c.what;
+        }
+}
+
+// Another instance writes the file while this page, which shows its programs, cannot open it: the
+// page tells that it could not read the file, rather than that it could not save it, and shows
+// the change as soon as it can read it.
+TEST_F (LibraryPageTest, AChangeThatCannotBeReadIsToldAndShownOnceItCanBe)
+{
+    const auto file = folder.file ("p2Lib.p_2l");
+    for (auto way : waysAFileCannotBeOpened())
+    {
+        SCOPED_TRACE (describe (way));
+        page.reset();
+        auto& p = openPage ({ makeRecord (1, "Alpha", 1), makeRecord (2, "Beta", 2), makeRecord (3, "Gamma", 3) });
+        ProgramLibrary other;
+        other.loadDefault (file);
+        other.addProgram ("Delta", makeRecord (4, "", 4));
+        ASSERT_TRUE (other.saveDefault (file));
+        const auto written = folder.read ("p2Lib.p_2l");
+        {
+            const ScopedFileWithoutPermissions held (way == Way::byPermissions ? file.getFullPathName().toStdString() : std::string());
+            const ScopedUnopenableFiles unopenable (way);
+            ASSERT_TRUE (unopenable.isApplied());
+            p.defaultFileWriter.writeNow();
+        }
+        EXPECT_EQ (p.saveStatus.getText(), "Could not read " + file.getFullPathName() + ": the library shown lacks its programs.");
+        EXPECT_EQ (folder.read ("p2Lib.p_2l"), written);
+        EXPECT_TRUE (waitUntil ([&] { return namesOf (p.library).joinIntoString (",") == "Alpha,Beta,Gamma,Delta" && p.saveStatus.getText().isEmpty(); }))
+            << namesOf (p.library).joinIntoString (",") << " \"" << p.saveStatus.getText() << "\"";
     }
 }

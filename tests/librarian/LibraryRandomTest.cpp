@@ -16,43 +16,63 @@
 // contended. Each seed makes random edits on both through the pages' own buttons and dialogs:
 // add, rename, recategorise, delete, reorder (a replacing import of the same programs in another
 // order), import a file, clear; questions are left open while background writes merge; pages
-// close and open again, some on a full disk. Meanwhile the file is cut or emptied (in some seeds
-// many times, so that many copies are kept aside), writes stop short at a random size (a
-// file-size limit, as a full disk does, with SIGXFSZ ignored), another program holds the
-// library's lock (for a moment, or for seconds while both pages' timers run), the lock file
-// cannot be opened, a crashed write leaves its temporary file behind, and the user deletes the
-// library file or a kept-aside copy.
+// close and open again, some on a full disk; both pages' timers run. Meanwhile the file is
+// damaged in place (in some seeds many times, so that many copies are kept aside): cut or
+// emptied, or zeros at its size, and a whole file gets a zero-filled tail, a second image
+// appended or garbage over its middle. Writes stop short at a random size (a file-size limit, as
+// a full disk does, with SIGXFSZ ignored); a page opens, writes or closes, or both pages' timers
+// run, with no file descriptor left or while another program holds the library file without
+// sharing it (its permissions taken away); another program holds the library's lock (for a
+// moment, or for seconds while both pages' timers run); the lock file cannot be opened; a crashed
+// write leaves its temporary file behind; the user deletes the library file or a kept-aside copy.
 //
-// Every program carries a tag that renames and new categories leave alone. After every step:
+// Every program carries a tag that renames, new categories and garbage leave alone. After every
+// step:
 // - every program ever made, unless a user deleted it (or, when renamed apart in two pages and so
 //   kept in both versions, each version of it; a version renamed or recategorised from one a
 //   page deleted, which that page never saw, outlives the deletion), is held by an open page, or
 //   is in the file or in a kept-aside copy that a page told of;
+// - a version a user deleted, once no open page shows it and the file lacks it, stays gone
+//   unless a user makes it again;
 // - the file is a whole library, or the damage this test made, which nobody has written over, or
 //   gone because the user deleted it and nobody wrote since;
-// - no program is kept in more records than the versions users made of it;
+// - no program is kept in more records than the versions users, or garbage, made of it;
 // - no two kept-aside copies hold the same bytes;
 // - after a page wrote the file, no temporary file a crashed write left before is there.
-// After each write or check of a page, what its status line says is checked against the file:
-// one that says nothing of a failure, or that the library shown is saved, has nothing unsaved
-// and its programs in the whole file; one that tells of a failure has something not in the file;
-// a copy it names is there. A check with nothing to write and nothing changed reads no file. A
-// page whose edit waits for a lock another program holds for seconds says so, and writes it as
-// soon as the lock is free. A page that opens on a damaged file tells of it. A question does
-// what it asked: a rename keeps its program, a delete removes only the record it asked about,
-// "replace the edited program?" applies the record it asked about. After every round of
-// background writes that cannot fail, every such program is in the file.
+// After each open, write or check of a page, what its status line says is checked against the
+// file: one that says nothing of a failure, or that the library shown is saved, has nothing
+// unsaved, its programs in the whole file, and shows just what the file holds; one that tells of a
+// failure has something not in the file, or could not open the file, and says so in the page's
+// words; a copy it names is there. No page replaces a file it cannot open. A page never writes
+// back a program a user deleted that it saw deleted: its check found the whole file without it,
+// and no write in place of a damaged or missing file can have hidden the deletion from it. A write
+// in place of a damaged file leaves no other copy kept aside whose programs the file holds. A
+// check with nothing to write and nothing changed reads no file. Once both pages' timers have run
+// for DefaultLibraryWriter::followWithinMs, each page with nothing unsaved and no failed write to
+// tell shows the file. A page whose edit waits for a lock another program holds for seconds says
+// so, and writes it as soon as the lock is free. A page that opens on a damaged file tells of it.
+// A question does what it asked: a rename keeps its program, a delete removes only the record it
+// asked about, "replace the edited program?" applies the record it asked about. After every round
+// of background writes that cannot fail, every such program is in the file.
 //
-// The fixed set of seeds runs by default. TAVRIN_LIBRARY_SEEDS=N runs N seeds from
-// TAVRIN_LIBRARY_FIRST_SEED (1 when unset), TAVRIN_LIBRARY_SECONDS=T runs seeds from there for
-// about T seconds, and TAVRIN_LIBRARY_SEED=S runs seed S alone, which is the line a failing seed
-// prints.
+// The seeds that found a fault run by default, each named by the rule it broke.
+// TAVRIN_LIBRARY_SEEDS=N runs N seeds from TAVRIN_LIBRARY_FIRST_SEED (1 when unset),
+// TAVRIN_LIBRARY_SECONDS=T runs seeds from there for about T seconds, and TAVRIN_LIBRARY_SEED=S
+// runs seed S alone, which is the line a failing seed prints.
 
 namespace
 {
-constexpr int fixedSeeds = 40;
-constexpr juce::uint32 moreFixedSeeds[] = { 6274, 1546691324, 1546702267, 1546706428, 1546706724, 1549020150, 1557825168,
-                                             1560420287, 1560445274, 1560560025, 1560565229, 1560570167 };
+struct SeedThatFoundAFault { juce::uint32 seed; const char* rule; };
+constexpr SeedThatFoundAFault seedsThatFoundFaults[] = {
+    { 1007, "an idle page's check takes in what another instance wrote" },
+    { 1039, "an idle page shows what another instance wrote within followWithinMs of its timers" },
+    { 3010, "a page never writes back a program a user deleted that it saw deleted" },
+    { 1040, "a page that cannot read the file as it opens says so" },
+    { 205027, "a page that cannot read the file says so, and does not try to write it" },
+    { 1022, "a zero-filled tail after the end marker adds no program" },
+    { 1001, "an image appended to the file is read from its own start marker" },
+    { 1000, "a file of zeros adds no record" },
+};
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
 constexpr int writtenWithinMs = 10000;  // once the lock is free
@@ -135,9 +155,8 @@ SeedPlan seedsToRun()
     const auto count = plan.seconds > 0.0 ? 100000000L : environment ("TAVRIN_LIBRARY_SEEDS");
     if (count <= 0)
     {
-        for (int s = 1; s <= fixedSeeds; ++s)
-            plan.seeds.push_back ((juce::uint32) s);
-        plan.seeds.insert (plan.seeds.end(), std::begin (moreFixedSeeds), std::end (moreFixedSeeds));
+        for (auto& found : seedsThatFoundFaults)
+            plan.seeds.push_back (found.seed);
         return plan;
     }
     const auto first = (juce::uint32) juce::jmax (1L, environment ("TAVRIN_LIBRARY_FIRST_SEED"));
@@ -152,6 +171,7 @@ class LibraryRandomTest : public LibrarianFixture
 protected:
     enum class Question { none, rename, remove, discard };
     using Kind = PageCommand::Kind;
+    using Way = ScopedUnopenableFiles::Way;
 
     struct Instance
     {
@@ -162,6 +182,10 @@ protected:
         juce::String newName;                       // a rename's answer
         int newCategory = 0;
         char letter = 'A';
+        bool couldNotOpenFiles = false;             // its last open, write or timers ran while the file could not be opened
+        bool mayLackSinceWrite = false;             // the other page wrote in place of a damaged or missing file since
+                                                    // this one opened or last wrote: the file may lack what it holds
+        std::set<std::string> sawDeleted;           // versions users deleted that its check found the whole file without
     };
 
     LibraryRandomTest()
@@ -216,21 +240,27 @@ private:
     const PageState& run (Instance& in, Kind kind, int number = -1, int category = 0, const juce::String& text = {},
                           const juce::MemoryBlock& record = {})
     {
-        const auto command = PageCommand::make (kind, number, category, text, record);
-        if (in.local != nullptr)
+        auto command = PageCommand::make (kind, number, category, text, record);
+        command.unopenable = unopenable;
+        if (kind == Kind::open || kind == Kind::write || kind == Kind::runTimers)
+            in.couldNotOpenFiles = unopenable != Way::none;
+        whileFilesAreUnopenable ([&]
         {
-            in.state = in.local->run (command);
-        }
-        else if (auto state = second->run (command))
-        {
-            in.state = std::move (*state);
-        }
-        else
-        {
-            fail (second->failure);
-            in.state = {};
-            secondEnded = true;
-        }
+            if (in.local != nullptr)
+            {
+                in.state = in.local->run (command);
+            }
+            else if (auto state = second->run (command))
+            {
+                in.state = std::move (*state);
+            }
+            else
+            {
+                fail (second->failure);
+                in.state = {};
+                secondEnded = true;
+            }
+        });
         if (in.state.problem.isNotEmpty())
             fail (who (in) + ": " + in.state.problem);
         noteToldCopies (in);
@@ -238,6 +268,26 @@ private:
     }
 
     bool isOpen (const Instance& in) const { return in.state.open; }
+
+    // While another program holds the library file without sharing it, its permissions are gone:
+    // nothing that pages do meanwhile may replace it.
+    template <typename Action>
+    void whileFilesAreUnopenable (Action&& action)
+    {
+        std::optional<ScopedFileWithoutPermissions> held;
+        if (unopenable == Way::byPermissions && libraryFile().existsAsFile())
+            held.emplace (libraryFile().getFullPathName().toStdString());
+        action();
+        if (held.has_value() && ! held->stillWithoutPermissions())
+            fail ("a page replaced the library file while it could not be opened");
+    }
+
+    juce::String whileUnopenable() const
+    {
+        return unopenable == Way::noDescriptorLeft ? " with no file descriptor left"
+             : unopenable == Way::byPermissions    ? " while another program holds the file"
+                                                   : "";
+    }
 
     juce::MemoryBlock newProgram (const juce::String& prefix)
     {
@@ -268,12 +318,14 @@ private:
         versions.clear();
         madeFrom.clear();
         deletedUnlessChanged.clear();
+        settledDeletions.clear();
         toldCopies.clear();
         leftovers.clear();
         fileDeleted = false;
         nextTag = 1;
         for (auto& f : getSettingsFolder().findChildFiles (juce::File::findFiles, false, "p2Lib*"))
             f.deleteFile();
+        lockFileStamp = readFileStamp (lockFile());
 
         juce::MemoryBlock initial;
         for (int i = random (22); --i >= 0;)
@@ -328,9 +380,10 @@ private:
         if (in.question != Question::none)
         {
             if (roll < 300)       answer (in, chance (75));
-            else if (roll < 750)  backgroundWrite (in, chance (30));
-            else if (roll < 850)  damageFile();
-            else if (roll < 920)  settle();
+            else if (roll < 700)  backgroundWrite (in, chance (30));
+            else if (roll < 800)  damageFile();
+            else if (roll < 860)  settle();
+            else if (roll < 920)  watchTheFile();
             else                  close (in, chance (30));
             return;
         }
@@ -342,45 +395,55 @@ private:
         else if (roll < 450)  reorder (in);
         else if (roll < 500)  importFile (in);
         else if (roll < 520)  clear (in);
-        else if (roll < 680)  backgroundWrite (in, chance (30));
-        else if (roll < 720)  idle (in);
+        else if (roll < 640)  backgroundWrite (in, chance (30));
+        else if (roll < 680)  idle (in);
+        else if (roll < 720)  watchTheFile();
         else if (roll < 780)  damageFile();
         else if (roll < 830)  settle();
-        else if (roll < 880)  close (in, chance (30));
-        else if (roll < 890)  userDeletesTheFile();
-        else if (roll < 910)  userDeletesACopy();
-        else if (roll < 930)  leaveACrashedWrite();
-        else if (roll < 955)  writeWhileTheLockIsHeld (in);
-        else if (roll < 975)  writeWhileTheLockFileCannotBeOpened (in);
-        else if (roll < 978)  holdTheLockForSeconds (in);
+        else if (roll < 870)  close (in, chance (30));
+        else if (roll < 880)  userDeletesTheFile();
+        else if (roll < 900)  userDeletesACopy();
+        else if (roll < 920)  leaveACrashedWrite();
+        else if (roll < 945)  writeWhileTheLockIsHeld (in);
+        else if (roll < 965)  writeWhileTheLockFileCannotBeOpened (in);
+        else if (roll < 968)  holdTheLockForSeconds (in);
+        else if (roll < 995)  filesCannotBeOpened (in);
     }
 
     void open (Instance& in)
     {
         const auto before = readFileContent (libraryFile());
         const bool damagedBefore = before.state == FileContent::State::read && ! LibraryImage::isWhole (before.data);
+        in.sawDeleted.clear();
+        noteLockFileTime (nullptr);
+        in.mayLackSinceWrite = false;
         run (in, Kind::open);
         in.question = Question::none;
-        note (who (in) + " opens with " + juce::String (RecordBlock::countRecords (in.state.records)) + " programs"
+        note (who (in) + " opens" + whileUnopenable() + " with "
+              + juce::String (RecordBlock::countRecords (in.state.records)) + " programs"
               + (damagedBefore ? " from a damaged file" : "") + ": " + in.state.status);
         if (damagedBefore && in.state.status.isEmpty())
             fail (who (in) + " opened on a damaged file and says nothing of it");
-        afterWrite (before.data);
-        checkWhatThePageSays (in);
+        afterCheck (in, before);
+        in.mayLackSinceWrite = false;   // in step with the file it read, or could not read
     }
 
-    // On a full disk what the page held and no file holds is lost with it.
+    // On a full disk, or while the file cannot be opened, what the page held and no file holds is
+    // lost with it.
     void close (Instance& in, bool diskFull)
     {
-        const auto before = fileBytes();
+        const auto before = readFileContent (libraryFile());
         const auto held = tagsIn (in.state.records);
         const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
         note (who (in) + " closes" + (in.question != Question::none ? " with a question open" : "")
-              + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String()));
+              + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
+              + whileUnopenable());
+        auto sawDeleted = in.sawDeleted;
         run (in, Kind::close, room);
         in.question = Question::none;
-        afterWrite (before);
-        if (diskFull)
+        checkNothingSeenDeletedIsWrittenBack (in, sawDeleted, before);
+        afterWrite (before, &in);
+        if (diskFull || unopenable != Way::none)
             noteGoneWith (held);
     }
 
@@ -460,7 +523,7 @@ private:
                 {
                     found = true;
                     const auto version = bytesText (RecordBlock::getRecord (after.records, i));
-                    deletedVersions.erase (version);   // made again
+                    noteMadeAgain (version);
                     if (version != bytesText (in.asked))   // a new category may be the one it had
                     {
                         madeFrom.emplace (version, bytesText (in.asked));
@@ -471,6 +534,8 @@ private:
                 fail (who (in) + "'s rename of " + juce::String (tag) + " to " + in.newName + " left no such program");
             if (changed && deleted.erase (tag) > 0)   // a change outlives a deletion the page has not merged yet
                 deletedUnlessChanged[tag].insert (bytesText (in.asked));
+            // A rename back to the version another page deleted undoes the change that outlived it.
+            noteDeletionsWithoutALivingChange();
         }
         else if (kind == Question::remove)
         {
@@ -535,7 +600,7 @@ private:
             const auto again = RecordBlock::getRecord (records, random (RecordBlock::countRecords (records)));
             programs.append (again.getData(), (size_t) ProgramFormat::recordSize);
             ++versions[tagOf (again, 0)];
-            deletedVersions.erase (bytesText (again));   // made again
+            noteMadeAgain (bytesText (again));
         }
         const auto file = tempFile ("import.p_2l");
         writeFile (file, LibraryImage::build (programs));
@@ -564,13 +629,85 @@ private:
     //==============================================================================
     void backgroundWrite (Instance& in, bool diskFull)
     {
-        const auto before = fileBytes();
+        const auto before = readFileContent (libraryFile());
         const auto room = diskFull ? random ((int) LibraryImage::build (in.state.records).getSize() + 2048) : -1;
+        noteLockFileTime (nullptr);
+        forgetSightingsOfWhatTheFileHolds (in);
         run (in, Kind::write, room);
         note (who (in) + " writes in the background" + (diskFull ? " with room for " + juce::String (room) + " bytes" : juce::String())
-              + ": " + in.state.status);
-        afterWrite (before);
+              + whileUnopenable() + ": " + in.state.status);
+        afterCheck (in, before);
+    }
+
+    // After a page's open, write or check, which `before` is the file before: what it wrote, what
+    // it says, what it saw deleted, and that it shows the file.
+    void afterCheck (Instance& in, const FileContent& before)
+    {
+        auto sawDeleted = in.sawDeleted;
+        checkNothingSeenDeletedIsWrittenBack (in, sawDeleted, before);
+        noteDeletionsSeen (in, before);
+        afterWrite (before, &in);
         checkWhatThePageSays (in);
+        if (const auto otherwise = whatThePageShowsOtherwise (in); otherwise.isNotEmpty() && claimsSaved (in.state.status))
+            fail (who (in) + " says \"" + in.state.status + "\" and " + otherwise);
+        checkCopiesLeftAfterAWriteOverDamage (in, before);
+    }
+
+    // Before a page's check: a version it finds in the file is one made again, as far as the page
+    // can tell.
+    void forgetSightingsOfWhatTheFileHolds (Instance& in)
+    {
+        const auto inTheFile = recordSet (LibraryImage::readRecords (fileBytes()));
+        for (auto v = in.sawDeleted.begin(); v != in.sawDeleted.end();)
+            v = inTheFile.count (*v) > 0 || deletedVersions.count (*v) == 0 ? in.sawDeleted.erase (v) : std::next (v);
+    }
+
+    // A deletion a page's check found in the whole file, which no write in place of a damaged or
+    // missing file can have hidden from the page (the lock file's time has not moved since the page
+    // last wrote or opened), and that the check left in the file, is one the page saw; unless the
+    // page holds that version itself with something unsaved: a copy it made again.
+    void noteDeletionsSeen (Instance& in, const FileContent& before)
+    {
+        const bool seen = ! in.couldNotOpenFiles && ! in.mayLackSinceWrite && readFileStamp (lockFile()) == lockFileStamp
+                          && before.state == FileContent::State::read && LibraryImage::isWhole (before.data);
+        if (! seen)
+            return;
+        const auto was = recordSet (LibraryImage::readRecords (before.data)), now = recordSet (LibraryImage::readRecords (fileBytes()));
+        const auto shown = recordSet (in.state.records);
+        for (const auto& version : deletedVersions)
+            if (was.count (version) == 0 && now.count (version) == 0 && (shown.count (version) == 0 || ! in.state.unsaved))
+                in.sawDeleted.insert (version);
+    }
+
+    // What a user deleted, and a page saw deleted, that page never writes back.
+    void checkNothingSeenDeletedIsWrittenBack (const Instance& in, const std::set<std::string>& sawDeleted, const FileContent& before)
+    {
+        const auto was = recordSet (LibraryImage::readRecords (before.data)), now = recordSet (LibraryImage::readRecords (fileBytes()));
+        for (const auto& version : sawDeleted)
+            if (deletedVersions.count (version) > 0 && was.count (version) == 0 && now.count (version) > 0)
+                return fail (who (in) + " wrote back program " + juce::String (tagOf (version))
+                             + ", which a user deleted and it had seen deleted in the file");
+    }
+
+    // A write in place of a damaged file removes every copy kept before whose programs the file
+    // holds: a copy that stays holds a program the file lacks.
+    void checkCopiesLeftAfterAWriteOverDamage (const Instance& in, const FileContent& before)
+    {
+        const auto now = readFileContent (libraryFile());
+        const auto kept = copyNamedIn (in.state.status);
+        const bool wroteOverDamage = before.state == FileContent::State::read && ! LibraryImage::isWhole (before.data)
+                                     && now.state == FileContent::State::read && LibraryImage::isWhole (now.data);
+        if (! wroteOverDamage || kept.isEmpty() || ! in.state.status.endsWith ("the library shown is saved."))
+            return;
+        const auto inTheFile = recordSet (LibraryImage::readRecords (now.data));
+        for (const auto& copy : findUnusableCopies (libraryFile()))
+        {
+            const auto held = recordSet (LibraryImage::readRecords (loadFileData (copy)));
+            if (copy.getFileName() != kept
+                && std::all_of (held.begin(), held.end(), [&] (const std::string& v) { return inTheFile.count (v) > 0; }))
+                return fail (copy.getFileName() + " is still kept aside after " + who (in) + "'s write in place of a damaged file, "
+                             "which holds all its programs");
+        }
     }
 
     // A check of the timer with nothing to write, after one that left nothing unsaved: it reads
@@ -603,15 +740,16 @@ private:
             checkFileHoldsEveryProgram ("after both wrote");
     }
 
-    // What a page's write changed: the test's damage is over, and leftovers of crashed writes
-    // before it are gone.
-    void afterWrite (const juce::MemoryBlock& before)
+    // What a write changed: the test's damage is over, and leftovers of crashed writes before it
+    // are gone. The writer, when known, has taken in what the file holds.
+    void afterWrite (const FileContent& before, Instance* writer)
     {
         const auto now = readFileContent (libraryFile());
         if (now.state == FileContent::State::read)
             fileDeleted = false;
-        if (sameBytes (now.data, before))
-            return;
+        if (now.state == before.state && sameBytes (now.data, before.data))
+            return noteLockFileTime (nullptr);
+        noteLockFileTime (writer);
         testDamage.reset();
         for (const auto& name : leftovers)
             if (getSettingsFolder().getChildFile (name).exists())
@@ -619,20 +757,117 @@ private:
         leftovers.clear();
     }
 
+    // A page that writes in place of a damaged or missing file moves the lock file's time on, and
+    // so does anything that makes the lock file anew: every other page then takes the file for one
+    // that may lack what it holds, until it writes.
+    void noteLockFileTime (Instance* writer)
+    {
+        const auto now = readFileStamp (lockFile());
+        if (now != lockFileStamp)
+            for (auto& i : instances)
+                i.mayLackSinceWrite = i.mayLackSinceWrite || &i != writer;
+        lockFileStamp = now;
+        if (writer != nullptr)
+            writer->mayLackSinceWrite = false;
+    }
+
     //==============================================================================
-    // Cut inside the file, or emptied, in place, as a crash leaves it.
+    // Damage as crashes and other programs leave it: the file cut or emptied, zeros at its size
+    // (a crash wrote the size and none of the blocks), and, to a whole file, a zero-filled tail
+    // after its records, a second image appended, or garbage over its middle.
     void damageFile()
     {
         if (! libraryFile().existsAsFile())
             return;
         const auto content = fileBytes();
+        const bool whole = LibraryImage::isWhole (content);
+        const auto roll = random (100);
+        if (roll < 15 && content.getSize() > 0)
+            fillWithZeros (content);
+        else if (whole && roll < 30)
+            appendZeros (content);
+        else if (whole && roll < 45)
+            appendAnImage (content);
+        else if (whole && roll < 60 && content.getSize() > 2 * LibraryImage::markerLength)
+            writeGarbageInTheMiddle (content);
+        else
+            cut (content);
+    }
+
+    // In place, as a crash leaves it.
+    void damageTo (const juce::MemoryBlock& damaged, const juce::String& what)
+    {
+        juce::FileOutputStream out (libraryFile());
+        if (! out.openedOk() || ! out.setPosition (0) || out.truncate().failed()
+            || (damaged.getSize() > 0 && ! out.write (damaged.getData(), damaged.getSize())))
+            fail ("the test could not damage the file");
+        testDamage.emplace (damaged.getData(), damaged.getSize());   // assigning an empty block hands memcpy null
+        note (what);
+    }
+
+    // What only the file held and the damage takes away is lost to the damage itself.
+    void cut (const juce::MemoryBlock& content)
+    {
         const auto size = (int) content.getSize();
         const auto cut = chance (30) || size == 0 ? 0 : random (size);
-        // What only the file held and the cut takes away is lost to the damage itself.
-        ::truncate (libraryFile().getFullPathName().toRawUTF8(), cut);
+        damageTo ({ content.getData(), (size_t) cut }, "the file is cut to " + juce::String (cut) + " of " + juce::String (size) + " bytes");
         noteGoneWith (tagsIn (LibraryImage::readRecords (content)));
-        testDamage = juce::MemoryBlock (content.getData(), (size_t) cut);
-        note ("the file is cut to " + juce::String (cut) + " of " + juce::String (size) + " bytes");
+    }
+
+    void fillWithZeros (const juce::MemoryBlock& content)
+    {
+        damageTo (juce::MemoryBlock (content.getSize(), true), "the file is zeros at its size, " + juce::String ((int) content.getSize()) + " bytes");
+        noteGoneWith (tagsIn (LibraryImage::readRecords (content)));
+    }
+
+    void appendZeros (const juce::MemoryBlock& content)
+    {
+        const auto toBlockEnd = 4096 - (int) content.getSize() % 4096;
+        const auto zeros = chance (50) ? toBlockEnd : 1 + random (3000);
+        auto damaged = content;
+        damaged.setSize (content.getSize() + (size_t) zeros, true);
+        damageTo (damaged, "the file gets a zero-filled tail of " + juce::String (zeros) + " bytes");
+    }
+
+    // An image of some of the file's programs, in another order, and sometimes of programs no page
+    // has seen, after the whole file: a writer appended its image instead of replacing the file.
+    void appendAnImage (const juce::MemoryBlock& content)
+    {
+        const auto records = LibraryImage::readRecords (content);
+        std::vector<int> order ((size_t) RecordBlock::countRecords (records));
+        std::iota (order.begin(), order.end(), 0);
+        std::shuffle (order.begin(), order.end(), rng);
+        juce::MemoryBlock appended;
+        for (auto i : order)
+            if (chance (60))
+                appended.append (RecordBlock::getRecord (records, i).getData(), (size_t) ProgramFormat::recordSize);
+        for (int n = appended.getSize() == 0 || chance (40) ? 1 + random (2) : 0; --n >= 0;)
+            appended.append (newProgram ("D").getData(), (size_t) ProgramFormat::recordSize);
+        auto damaged = content;
+        const auto image = LibraryImage::build (appended);
+        damaged.append (image.getData(), image.getSize());
+        damageTo (damaged, "a second image of " + describe (tagsIn (appended)) + " is appended to the file");
+    }
+
+    // Random bytes over a stretch inside the markers, as another program's stray write leaves
+    // them; the tag of each record stays, so that what the garbage hit is a version of the
+    // program it was, made by the damage.
+    void writeGarbageInTheMiddle (const juce::MemoryBlock& content)
+    {
+        constexpr int marker = LibraryImage::markerLength, recordSize = ProgramFormat::recordSize;
+        const auto size = (int) content.getSize();
+        const auto start = marker + random (size - 2 * marker);
+        const auto length = 1 + random (juce::jmin (2000, size - marker - start));
+        auto damaged = content;
+        auto* bytes = static_cast<juce::uint8*> (damaged.getData());
+        for (int i = start; i < start + length; ++i)
+            if (const auto inRecord = (i - marker) % recordSize; inRecord != 11 && inRecord != 12)
+                bytes[i] = (juce::uint8) random (256);
+        const auto before = LibraryImage::readRecords (content), after = LibraryImage::readRecords (damaged);
+        for (int i = 0; i < RecordBlock::countRecords (after); ++i)
+            if (! sameBytes (RecordBlock::getRecord (before, i), RecordBlock::getRecord (after, i)))
+                ++versions[tagOf (after, i)];
+        damageTo (damaged, "garbage over " + juce::String (length) + " bytes from byte " + juce::String (start) + " of the file");
     }
 
     // What the deleted file held counts as deleted, whoever still shows it.
@@ -680,6 +915,7 @@ private:
         if (! otherProgram.enter (0))
             return fail ("the library's lock is held while no page writes");
         const auto before = fileBytes();
+        forgetSightingsOfWhatTheFileHolds (in);
         run (in, Kind::write);
         note (who (in) + " writes in the background while another program holds the lock: " + in.state.status);
         if (! sameBytes (fileBytes(), before))
@@ -708,7 +944,7 @@ private:
         ExclusiveFileLock otherProgram (lockFile());
         if (error.isNotEmpty() || ! otherProgram.enter (0))
             return fail ("the library's lock is held while no page writes");
-        const auto before = fileBytes();
+        const auto before = readFileContent (libraryFile());
         const auto start = nowMs();
         const auto untold = [this] (const Instance& i)
         {
@@ -729,9 +965,81 @@ private:
             for (auto& i : instances)
                 if (unwritten (i))
                     fail (who (i) + " did not write once the lock was free: \"" + i.state.status + "\", " + unsavedIn (i));
-        afterWrite (before);
+        afterTimers (before);
         for (auto& i : instances)
             checkWhatThePageSays (i);
+    }
+
+    // Both pages' timers run for as long as an idle page may take to show another instance's
+    // write: by then each page with nothing unsaved and no failed write to tell shows the file.
+    void watchTheFile()
+    {
+        const auto before = readFileContent (libraryFile());
+        const auto start = nowMs();
+        const auto waiting = [this] (const Instance& i) { return whatThePageShowsOtherwise (i).isNotEmpty(); };
+        if (! runTimersUntil ([&] { return ! waiting (instances[0]) && ! waiting (instances[1]); }, DefaultLibraryWriter::followWithinMs))
+            for (auto& i : instances)
+                if (waiting (i))
+                    fail (who (i) + " " + whatThePageShowsOtherwise (i) + " after " + juce::String ((nowMs() - start) / 1000.0, 1)
+                          + " s of its timers: \"" + i.state.status + "\"");
+        note ("both pages' timers run for " + juce::String ((nowMs() - start) / 1000.0, 1) + " s: "
+              + instances[0].state.status + " / " + instances[1].state.status);
+        afterTimers (before);
+    }
+
+    // What an idle page shows that the file does not hold, as text; empty when it shows the file,
+    // or is not idle: it has something unsaved, or tells of a failed write, which is retried later.
+    juce::String whatThePageShowsOtherwise (const Instance& i) const
+    {
+        if (! isOpen (i) || i.state.unsaved || ! (claimsSaved (i.state.status) || saysItCouldNotRead (i.state.status)))
+            return {};
+        const auto onDisk = readFileContent (libraryFile());
+        const auto inTheFile = LibraryImage::readRecords (onDisk.data);
+        if (onDisk.state == FileContent::State::read && ! LibraryImage::isWhole (onDisk.data))
+            return "has not written in place of the damaged file";
+        if (! sameBytes (i.state.records, inTheFile))
+            return "shows " + describe (tagsIn (i.state.records)) + " while the file holds " + describe (tagsIn (inTheFile));
+        return saysItCouldNotRead (i.state.status) ? "still says it could not read the file" : juce::String();
+    }
+
+    // For a while the host has no file descriptor left, or another program holds the library file
+    // without sharing it: a page's open, write or close, or both pages' timers, cannot open the
+    // file (with no descriptor left, nor the lock). The sanitizer build cannot leave none.
+    void filesCannotBeOpened (Instance& in)
+    {
+        const auto roll = random (8);
+        const auto what = roll % 4;
+        if (what == 0 && in.question == Question::none)
+            close (in, false);
+        unopenable = roll < 4 && ScopedUnopenableFiles::canLeaveNoDescriptor ? Way::noDescriptorLeft : Way::byPermissions;
+        if (what == 0 && ! isOpen (in))
+            open (in);
+        else if (what == 1)
+            backgroundWrite (in, false);
+        else if (what == 2)
+            close (in, false);
+        else if (what == 3)
+        {
+            const auto before = readFileContent (libraryFile());
+            note ("both pages' timers run" + whileUnopenable());
+            runTimersUntil ([] { return false; }, random (600));
+            afterTimers (before);
+        }
+        unopenable = Way::none;
+    }
+
+    // After both pages' timers ran: either may have written, and taken in what the other wrote.
+    // What a page says may wait for the check its timer makes a moment after its last change.
+    void afterTimers (const FileContent& before)
+    {
+        afterWrite (before, nullptr);
+        const auto inTheFile = recordSet (LibraryImage::readRecords (fileBytes()));
+        for (auto& i : instances)
+        {
+            const auto shown = recordSet (i.state.records);
+            for (auto v = i.sawDeleted.begin(); v != i.sawDeleted.end();)
+                v = inTheFile.count (*v) > 0 || shown.count (*v) > 0 ? i.sawDeleted.erase (v) : std::next (v);
+        }
     }
 
     // Both pages' timers run, in slices, until the condition holds or the time is up.
@@ -747,19 +1055,29 @@ private:
             if (nowMs() > end)
                 return false;
             auto& other = instances[1];
-            const bool otherRuns = isOpen (other) && second->send (PageCommand::make (Kind::runTimers, timerSliceMs));
-            runMessagesUntil ([] { return false; }, timerSliceMs);
-            if (otherRuns)
+            auto slice = PageCommand::make (Kind::runTimers, timerSliceMs);
+            slice.unopenable = unopenable;
+            for (auto& i : instances)
+                i.couldNotOpenFiles = unopenable != Way::none;
+            whileFilesAreUnopenable ([&]
             {
-                auto state = second->receive();
-                if (! state.has_value())
+                const bool otherRuns = isOpen (other) && second->send (slice);
                 {
-                    fail (second->failure);
-                    secondEnded = true;
-                    return false;
+                    const ScopedUnopenableFiles here (unopenable);
+                    runMessagesUntil ([] { return false; }, timerSliceMs);
                 }
-                other.state = std::move (*state);
-            }
+                if (! otherRuns)
+                    return;
+                if (auto state = second->receive())
+                {
+                    other.state = std::move (*state);
+                    return;
+                }
+                fail (second->failure);
+                secondEnded = true;
+            });
+            if (secondEnded)
+                return false;
             for (auto& i : instances)
                 if (isOpen (i))
                     noteToldCopies (i);
@@ -834,6 +1152,15 @@ private:
             }
     }
 
+    // A user made a version again that users deleted: it is no deleted one until a user deletes it
+    // again, and no page has seen it deleted.
+    void noteMadeAgain (const std::string& version)
+    {
+        deletedVersions.erase (version);
+        for (auto& in : instances)
+            in.sawDeleted.erase (version);
+    }
+
     // A version deleted, and those it was made from: a page that deleted a change deleted what it
     // changed.
     void noteVersionDeleted (const std::string& version)
@@ -878,6 +1205,11 @@ private:
         for (auto t : tags)
             if (inTheFile.count (t) == 0 && held.count (t) == 0)
                 deleted.insert (t);
+        noteDeletionsWithoutALivingChange();
+    }
+
+    void noteDeletionsWithoutALivingChange()
+    {
         for (auto at = deletedUnlessChanged.begin(); at != deletedUnlessChanged.end();)
             if (aChangeOfLives (at->first, at->second))
                 ++at;
@@ -956,6 +1288,14 @@ private:
             return;
         const auto& status = in.state.status;
         const auto says = who (in) + " says \"" + status + "\"";
+        if (saysItCouldNotRead (status))
+        {
+            if (status != "Could not read " + libraryFile().getFullPathName() + ": the library shown lacks its programs.")
+                fail (says + ", which names no file it could not read");
+            else if (! in.couldNotOpenFiles)
+                fail (says + " though it could read the file at its last check");
+            return;
+        }
         const auto unsaved = unsavedIn (in);
         if (claimsSaved (status) && unsaved.isNotEmpty())
             fail (says + " with " + unsaved);
@@ -969,10 +1309,13 @@ private:
             fail (says + " of a copy that is not there");
     }
 
+    static bool saysItCouldNotRead (const juce::String& status) { return status.startsWith ("Could not read "); }
+
     void checkEveryStep()
     {
         if (isOpen (instances[0]))
             instances[0].state = instances[0].local->state();
+        noteLockFileTime (nullptr);
         const auto onDisk = readFileContent (libraryFile());
         if (onDisk.state == FileContent::State::missing && ! fileDeleted)
             return fail ("the library file is gone");
@@ -996,6 +1339,30 @@ private:
             if (isOpen (in))
                 checkVersions (in.state.records, who (in));
         checkCopiesDiffer();
+        checkDeletionsStay (inTheFile);
+    }
+
+    // A version a user deleted that no open page shows and the file lacks stays gone, unless a
+    // user makes it again: nothing a page or the file holds can bring it back.
+    void checkDeletionsStay (const juce::MemoryBlock& inTheFile)
+    {
+        auto held = recordSet (inTheFile);
+        for (auto& in : instances)
+            if (isOpen (in))
+                for (const auto& version : recordSet (in.state.records))
+                    held.insert (version);
+        for (auto v = settledDeletions.begin(); v != settledDeletions.end();)
+        {
+            if (deletedVersions.count (*v) == 0)
+                v = settledDeletions.erase (v);
+            else if (held.count (*v) > 0)
+                return fail ("program " + juce::String (tagOf (*v)) + ", in a version a user deleted and nothing held since, is back");
+            else
+                ++v;
+        }
+        for (const auto& version : deletedVersions)
+            if (held.count (version) == 0)
+                settledDeletions.insert (version);
     }
 
     // A program is kept in no more records than the versions made of it: renamed or
@@ -1042,11 +1409,14 @@ private:
     std::map<int, int> versions;            // per tag: how many versions of it were made
     std::map<std::string, std::string> madeFrom;   // per version a rename made: the version renamed (the first time it was made)
     std::map<int, std::multiset<std::string>> deletedUnlessChanged;   // programs deleted while a change of them lived: the versions deleted
+    std::set<std::string> settledDeletions; // versions users deleted that no page showed and the file lacked since
     std::set<juce::String> toldCopies;      // kept-aside copies a page named
     std::set<juce::String> leftovers;       // temporary files of crashed writes, until a page writes
     std::optional<juce::MemoryBlock> testDamage;   // the file as this test damaged it, until someone writes
     bool fileDeleted = false;               // the user deleted the file, and nobody wrote since
     bool manyDamages = false;               // a seed of many damaged files, and so of many copies kept aside
+    Way unopenable = Way::none;             // how the commands to pages cannot open the library file
+    FileStamp lockFileStamp;                // the lock file as last looked at
     int nextTag = 1;
 };
 
@@ -1066,6 +1436,9 @@ TEST_F (LibraryRandomTest, TwoHostsWithDamageFullDisksAndHeldLocksLoseNothing)
         const auto error = runSeed (seed);
         if (error.isEmpty())
             continue;
+        for (auto& found : seedsThatFoundFaults)
+            if (found.seed == seed)
+                std::cout << "seed " << seed << " found the fault that broke the rule: " << found.rule << std::endl;
         ADD_FAILURE() << "seed " << seed << ": " << error << "\n" << (++failed <= 3 ? log.joinIntoString ("\n") + "\n" : juce::String())
                       << "Replay: TAVRIN_LIBRARY_SEED=" << seed << " " << program << " --gtest_filter=LibraryRandomTest.*";
     }

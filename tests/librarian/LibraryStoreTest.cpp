@@ -139,32 +139,51 @@ TEST (LibraryStore, FileWithZeroOneAndManyRecordsRoundTrips)
     }
 }
 
-// The readers look at no marker: whatever follows the first 13 bytes is cut into records, and a
-// part record at the end (the end marker, or a truncated record) is dropped.
-TEST (LibraryStore, TruncatedForeignAndOversizedImagesReadOnlyWholeRecords)
+// A whole image (both markers, whole records between them) reads as all its records, whatever
+// they hold. Any other is cut into records after the first 13 bytes, whose marker is not looked
+// at; a part record at the end is dropped. Its records stop at an end marker found where a record
+// would start, unless a start marker follows it: an image appended after the first goes on. Each
+// record is taken once, and a record of zeros, which a crash leaves where it wrote nothing, not
+// at all.
+TEST (LibraryStore, ImagesReadAsTheirWriterLeftThem)
 {
-    const auto a = makeRecord (1, "A"), b = makeRecord (2, "B");
-    const auto whole = imageOf ({ a, b });
-    struct Case { const char* what; juce::MemoryBlock image; int records; };
+    const auto a = makeRecord (1, "A"), b = makeRecord (2, "B"), c = makeRecord (3, "C");
+    auto markerFirst = makeRecord (4, "M");
+    std::memcpy (markerFirst.getData(), LibraryImage::endMarker, LibraryImage::markerLength);
+    auto zeroTail = LibraryImage::build (join ({ a, b }));
+    zeroTail.setSize (4096, true);
+    auto garbage = juce::MemoryBlock (1500);
+    for (size_t i = 0; i < garbage.getSize(); ++i)
+        garbage[i] = (char) (i * 7 + 3);
+    const auto whole = LibraryImage::build (join ({ a, b }));
+    struct Case { const char* what; juce::MemoryBlock image; const char* names; };
     const Case cases[] = {
-        { "empty", {}, 0 },
-        { "markers only", imageOf ({}), 0 },
-        { "13 + 1023 bytes", juce::MemoryBlock (whole.getData(), 13 + 1023), 0 },
-        { "13 + 1024 bytes", juce::MemoryBlock (whole.getData(), 13 + 1024), 1 },
-        { "end marker missing", juce::MemoryBlock (whole.getData(), 13 + 2048), 2 },
-        { "foreign start marker", join ({ bytesOf ("Something els", 13), a, bytesOf ("x", 1) }), 1 },
-        { "trailing bytes", join ({ whole, juce::MemoryBlock (1000, true) }), 2 },
+        { "empty", {}, "kept" },
+        { "markers only", LibraryImage::build ({}), "kept" },
+        { "13 + 1023 bytes", juce::MemoryBlock (whole.getData(), 13 + 1023), "kept" },
+        { "13 + 1024 bytes", juce::MemoryBlock (whole.getData(), 13 + 1024), "A" },
+        { "end marker missing", juce::MemoryBlock (whole.getData(), 13 + 2048), "A B" },
+        { "foreign start marker", join ({ bytesOf ("Something els", 13), a, bytesOf ("x", 1) }), "A" },
+        { "trailing bytes", join ({ whole, juce::MemoryBlock (1000, true) }), "A B" },
+        { "whole, a record starting as an end marker", LibraryImage::build (join ({ a, markerFirst, b })), "A M B" },
+        { "whole, a record of zeros", LibraryImage::build (join ({ a, juce::MemoryBlock (1024, true) })), "A AAAAAAAAAAAAAAAA" },
+        { "zero-filled tail", zeroTail, "A B" },
+        { "garbage after the end marker", join ({ whole, garbage }), "A B" },
+        { "a second image appended", join ({ whole, LibraryImage::build (c) }), "A B C" },
+        { "a second image of the same programs", join ({ whole, LibraryImage::build (join ({ b, c, a })) }), "A B C" },
+        { "a second image cut", join ({ whole, juce::MemoryBlock (LibraryImage::build (join ({ c, a })).getData(), 13 + 1500) }), "A B C" },
+        { "zeros", juce::MemoryBlock (26 + 3 * 1024, true), "kept" },
+        { "zeros after a cut record", join ({ juce::MemoryBlock (whole.getData(), 13 + 1024), juce::MemoryBlock (3000, true) }), "A" },
     };
     for (auto& c : cases)
     {
         ProgramLibrary library;
         library.records = makeRecord (9, "kept");
         library.loadLibraryImage (c.image);
-        EXPECT_EQ (library.numRecords(), c.records == 0 ? 1 : c.records) << c.what;
-        if (c.records > 0)
-        {
-            EXPECT_EQ (RecordBlock::getRecord (library.records, 0), a) << c.what;
-        }
+        juce::StringArray names;
+        for (int i = 0; i < library.numRecords(); ++i)
+            names.add (RecordBlock::getRecordName (library.records, i).trimEnd());
+        EXPECT_EQ (names.joinIntoString (" "), c.names) << c.what;
     }
 }
 
@@ -635,4 +654,81 @@ TEST (LibraryStore, ACopyThatAloneHoldsProgramsOutlivesAnyNumberOfLaterCopies)
                                                                 << findUnusableCopies (file).size() << " copies";
     }
     EXPECT_LE (findUnusableCopies (file).size(), 3);
+}
+
+namespace
+{
+juce::StringArray namesInFile (const juce::File& file)
+{
+    return juce::StringArray::fromTokens (namesIn (LibraryImage::readRecords (loadFileData (file))), false);
+}
+
+// The names of the programs that the file and its kept-aside copies hold, each once.
+juce::StringArray namesHeldOnDisk (const juce::File& file)
+{
+    auto names = namesInFile (file);
+    for (const auto& copy : findUnusableCopies (file))
+        names.addArray (namesInFile (copy));
+    names.removeEmptyStrings();
+    names.removeDuplicates (false);
+    names.sort (false);
+    return names;
+}
+}
+
+// The file is longer than its records: a crash left its tail zero-filled, or a writer appended its
+// image to the old one. The library takes in each program once and nothing else, and writes it
+// whole. A later cut and write keep every program in the file or in a kept-aside copy.
+TEST (LibraryStore, DamagePastTheEndAddsNoProgramAndLosesNone)
+{
+    const auto alphaBeta = LibraryImage::build (recordsOf ({ { 1, "Alpha" }, { 2, "Beta" } }));
+    auto zeroTail = alphaBeta;
+    zeroTail.setSize (4096, true);
+    struct Case { const char* what; juce::MemoryBlock damaged; const char* names; };
+    const Case cases[] = {
+        { "a zero-filled tail", zeroTail, "Alpha Beta" },
+        { "a second image", join ({ alphaBeta, LibraryImage::build (recordsOf ({ { 3, "Gamma" }, { 4, "Delta" } })) }),
+          "Alpha Beta Gamma Delta" },
+        { "a second image holding the first's programs too",
+          join ({ alphaBeta, LibraryImage::build (recordsOf ({ { 2, "Beta" }, { 3, "Gamma" }, { 1, "Alpha" } })) }),
+          "Alpha Beta Gamma" },
+    };
+    for (auto& c : cases)
+    {
+        TemporarySettingsFolder folder;
+        const auto file = folder.file ("p2Lib.p_2l");
+        folder.write ("p2Lib.p_2l", c.damaged);
+        ProgramLibrary library;
+        library.loadDefault (file);
+        ASSERT_TRUE (library.saveDefault (file)) << c.what;
+        EXPECT_EQ (namesIn (library.records), c.names) << c.what;
+        EXPECT_EQ (folder.read ("p2Lib.p_2l"), LibraryImage::build (library.records)) << c.what;
+        EXPECT_EQ (folder.read ("p2Lib.unusable.p_2l"), c.damaged) << c.what;
+
+        auto everyProgram = juce::StringArray::fromTokens (c.names, false);
+        everyProgram.sort (false);
+        cutInsideRecord (folder, library.numRecords() - 1);
+        ASSERT_TRUE (library.saveDefault (file)) << c.what;
+        EXPECT_EQ (namesHeldOnDisk (file), everyProgram) << c.what;
+        EXPECT_EQ (namesIn (library.records), c.names) << c.what;
+    }
+}
+
+// A crash wrote the file's size and none of its blocks: the file is zeros. What the library
+// writes in its place holds its programs, and no record of zeros, after any number of such crashes.
+TEST (LibraryStore, AFileOfZerosAddsNoRecord)
+{
+    TemporarySettingsFolder folder;
+    const auto file = folder.file ("p2Lib.p_2l");
+    const auto programs = recordsTagged (1, 300);
+    folder.write ("p2Lib.p_2l", LibraryImage::build (programs));
+    ProgramLibrary library;
+    library.loadDefault (file);
+    for (int crash = 0; crash < 3; ++crash)
+    {
+        folder.write ("p2Lib.p_2l", juce::MemoryBlock (folder.read ("p2Lib.p_2l").getSize(), true));
+        ASSERT_TRUE (library.saveDefault (file)) << crash;
+        EXPECT_EQ (library.numRecords(), 300) << crash;
+        EXPECT_EQ (folder.read ("p2Lib.p_2l"), LibraryImage::build (programs)) << crash;
+    }
 }
