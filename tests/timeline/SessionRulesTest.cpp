@@ -78,7 +78,7 @@ TEST (SessionTiming, AValueSetOnceTheHostSaysItRendersIsDueAsHandedOverBeforeThe
 
 TEST (SessionTiming, ABypassedBlockOfAnOfflineRenderTakesNoTime)
 {
-    EXPECT_EQ ("", playScript ({ 500, false, false }, [] (Session& s)
+    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
     {
         s.playBlocks (4, 0.0);
         s.render (0, false);
