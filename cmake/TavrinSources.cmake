@@ -29,8 +29,11 @@ set(TAVRIN_COMMON_DEFINITIONS
 # JUCE's recommended optimisation flags without its own -g in Debug builds, so that the level of
 # debug information is the build's choice (CMAKE_CXX_FLAGS_DEBUG): the sanitizer builds keep line
 # tables only, which their reports need, at a fraction of the compile and link time.
+# A Debug build compiles with -O0 unless TAVRIN_DEBUG_OPTIMISATION says otherwise.
+set(TAVRIN_DEBUG_OPTIMISATION -O0 CACHE STRING "Optimisation flag of a Debug build")
 add_library(tavrin_config_flags INTERFACE)
-target_compile_options(tavrin_config_flags INTERFACE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O3>)
+target_compile_options(tavrin_config_flags INTERFACE
+    $<$<CONFIG:Debug>:${TAVRIN_DEBUG_OPTIMISATION}> $<$<CONFIG:Release>:-O3>)
 
 # Compiler warnings for the system's own code (JUCE's sources are left as they are).
 set(TAVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
