@@ -13,7 +13,7 @@
 #include "controls/DecodedPictures.h"
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include <benchmark/benchmark.h>
 #include <ctime>

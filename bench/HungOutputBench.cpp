@@ -6,7 +6,7 @@
 // Reported in milliseconds: the worst ("worst_ms", the goal is under 100) and the median of the
 // hung runs, the floor's worst and median ("floor_worst_ms", "floor_median_ms").
 #include "engine/MidiCntrState.h"
-#include "engine/MidiOutputSender.h"
+#include "engine/output/MidiOutputSender.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include <benchmark/benchmark.h>
@@ -108,7 +108,12 @@ void SenderStop (benchmark::State& state)
 {
     Device device;
     std::unique_ptr<MidiOutputSender> sender;
-    const auto send = [&] (const juce::MidiMessage& m) { sender->send (m.getRawData(), m.getRawDataSize(), MidiOutputQueue::nowMs(), 0); };
+    const auto send = [&] (const juce::MidiMessage& m)
+    {
+        MidiOutputSender::Handing handing;
+        handing.dueMs = MidiOutputQueue::nowMs();
+        sender->hand (m.getRawData(), m.getRawDataSize(), handing);
+    };
     runTrials (state, device,
         [&] (bool hung)
         {
@@ -124,37 +129,32 @@ void SenderStop (benchmark::State& state)
 }
 
 //==============================================================================
-class Ignored : public juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
 enum class Closing { outputPort, allPorts };
 
+// The output port closed, or every port with the engine as the plug-in closes.
 void PortsClose (benchmark::State& state, Closing closing)
 {
     Device device;
-    Ignored input;
-    std::unique_ptr<MIDI_PORTS_Control> ports;
+    device.folder.writePortChoice (SimulatedInstrument::defaultPortName, SimulatedInstrument::defaultPortName);
+    std::unique_ptr<MidiCntrState> engine;
     runTrials (state, device,
         [&] (bool hung)
         {
-            ports = std::make_unique<MIDI_PORTS_Control> (input);
-            ports->updateDeviceList (false);
-            ports->openPort (false, 0);
-            const bool ready = device.prepare (hung, [&] { ports->sendController (1, 7, 1); }, [&] { return ports->waitUntilSent (0); });
+            engine = std::make_unique<MidiCntrState>();
+            const bool ready = device.prepare (hung, [&] { engine->sendControllerToDevice (1, 7, 1); },
+                                               [&] { return engine->getOutput().waitUntilDelivered (0); });
             for (int i = 0; i < waitingNoteOffs; ++i)
-                ports->sendNoteOff (1, i);
+                engine->sendNoteOffToDevice (1, i);
             return ready;
         },
         [&]
         {
             if (closing == Closing::outputPort)
-                ports->closeDevice (false, ports->outputIndex);
+                engine->selectOutputPort (0);
             else
-                ports.reset();
+                engine.reset();
         },
-        [&] { ports.reset(); });
+        [&] { engine.reset(); });
 }
 
 //==============================================================================
@@ -190,7 +190,7 @@ void BankSendEnd (benchmark::State& state, Ending ending)
             if (engine == nullptr)
                 return;
             engine->endTransfer();
-            engine->ports->waitUntilSent (10000);  // what the trial left leaves before the next
+            engine->getOutput().waitUntilDelivered (10000);  // what the trial left leaves before the next
         });
 }
 }

@@ -7,7 +7,7 @@
 //   the floor is rendering that background alone.
 // The first paint of a panel, which decodes pictures and prepares fonts once, is left out.
 #include "editor/EditorPanel.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/SinkMidiBackend.h"
 #include "bench/CopyBound.h"
 #include <benchmark/benchmark.h>

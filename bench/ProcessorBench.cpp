@@ -14,13 +14,19 @@
 // "p999_over_same_length" is the block's p99.9 over the latter's. The 64-sample host-event run
 // and the automation runs count 10000 blocks each, so that a p99.9 is not one chance hiccup of
 // the machine.
+// The worst block may be the machine's rather than the plug-in's: a virtual processor stolen for
+// a few milliseconds makes any block, or the same-length work, take more than its budget. So each
+// run also tells which blocks and same-length runs the machine interrupted (switched the thread
+// out, or stole its processor: see BlockTimes), how many ("blocks_interrupted",
+// "same_length_interrupted"), and the worst of the others ("worst_uninterrupted_budget_pct"
+// beside "same_length_worst_uninterrupted_budget_pct"): the plug-in's own worst block.
 // Instance creation is reported against creating an empty JUCE instrument with the same buses
 // ("ratio" = processor / empty), the state calls against a memcpy of the same bytes; those
 // figures are the fastest of many runs, so a busy machine does not distort them.
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/MessageLoopWait.h"
 #include "model/HostStateBlock.h"
@@ -29,6 +35,7 @@
 #include "bench/CopyBound.h"
 #include "bench/EmptyInstrument.h"
 #include "bench/SameLengthWork.h"
+#include "bench/ThreadTime.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
@@ -112,6 +119,17 @@ private:
 // SameLengthWork). The first blocks only warm up and show how long a typical block is; they
 // are not counted. A p99.9 rests on its run's slowest tenth of a percent: the more blocks
 // counted, the less it is one chance hiccup of the machine.
+//
+// Each block and each same-length run is timed with what the machine did to its thread
+// meanwhile (ThreadTime): a run the machine interrupted (another thread ran, or the hypervisor
+// ran another machine) tells of the machine, whichever of the two it hit. The worst of those it
+// did not interrupt is the block's own worst ("worst_uninterrupted_budget_pct"), set against the
+// same-length work's ("same_length_worst_uninterrupted_budget_pct"), which shows what the
+// thread's counts cannot tell apart: interrupts served on its processor (the thread's own time
+// where the kernel does not account them apart) and a processor slowed by its neighbours.
+// "blocks_interrupted" and "same_length_interrupted" count the others. A block that waited in
+// the kernel ("blocks_slept") or met a page fault ("blocks_faulted") did that itself: it counts
+// as uninterrupted, and both counts should be 0.
 class BlockTimes
 {
 public:
@@ -122,39 +140,42 @@ public:
     explicit BlockTimes (size_t maxCounted)
     {
         recent.reserve (warmUpBlocks);
-        for (auto* v : { &seconds, &floorSeconds, &sameLengthSeconds })
+        for (auto* v : { &blocks, &sameLength })
             v->reserve (maxCounted);
+        floorSeconds.reserve (maxCounted);
     }
 
-    // Plays one block on its thread (timedBlock returns its seconds) and times its floors beside
-    // it (timedEmptyBlock returns the empty instrument's). What runs first after the thread
-    // wakes pays for the wake: caches and a processor that the machine gave to others while it
-    // slept. The block and the same-length work take turns at running first, so that each pays
-    // it as often.
+    // Plays one block on its thread (timedBlock times it with ThreadTime::of) and times its
+    // floors beside it (timedEmptyBlock returns the empty instrument's seconds). What runs first
+    // after the thread wakes pays for the wake: caches and a processor that the machine gave to
+    // others while it slept. The block and the same-length work take turns at running first, so
+    // that each pays it as often.
     template <typename TimedBlock, typename TimedEmptyBlock>
     void play (TimedBlock&& timedBlock, TimedEmptyBlock&& timedEmptyBlock)
     {
-        const bool counting = work != nullptr && seconds.size() < seconds.capacity();
-        const bool sameLengthFirst = counting && seconds.size() % 2 == 1;
-        const auto sameLengthBefore = sameLengthFirst ? work->timedRun() : 0.0;
-        const auto blockSeconds = timedBlock();
+        const bool counting = work != nullptr && blocks.size() < blocks.capacity();
+        const bool sameLengthFirst = counting && blocks.size() % 2 == 1;
+        const auto timedSameLength = [this] { return ThreadTime::of ([this] { work->run(); }); };
+        const auto sameLengthBefore = sameLengthFirst ? timedSameLength() : ThreadTime {};
+        const ThreadTime block = timedBlock();
         const auto emptyBlockSeconds = timedEmptyBlock();
         if (counting)
         {
-            seconds.push_back (blockSeconds);
+            blocks.push_back (block);
             floorSeconds.push_back (emptyBlockSeconds);
-            sameLengthSeconds.push_back (sameLengthFirst ? sameLengthBefore : work->timedRun());
+            sameLength.push_back (sameLengthFirst ? sameLengthBefore : timedSameLength());
         }
-        followLength (blockSeconds);
+        followLength (block.seconds);
     }
 
     void report (benchmark::State& state, double budgetSeconds)
     {
-        state.counters["blocks_counted"] = (double) seconds.size();
-        if (seconds.empty())
+        state.counters["blocks_counted"] = (double) blocks.size();
+        if (blocks.empty())
             return;
         const auto pct = [&] (double s) { return 100.0 * s / budgetSeconds; };
-        sort();
+        auto seconds = sorted (blocks, false), sameLengthSeconds = sorted (sameLength, false);
+        std::sort (floorSeconds.begin(), floorSeconds.end());
         state.counters["budget_pct"] = pct (seconds.front());
         state.counters["p999_budget_pct"] = pct (p999 (seconds));
         state.counters["worst_budget_pct"] = pct (seconds.back());
@@ -165,6 +186,16 @@ public:
             state.counters[std::string (name) + "_worst_budget_pct"] = pct (floor->back());
         }
         state.counters["p999_over_same_length"] = p999 (seconds) / p999 (sameLengthSeconds);
+
+        const auto uninterrupted = sorted (blocks, true), sameLengthUninterrupted = sorted (sameLength, true);
+        const auto worstOf = [&] (const std::vector<double>& sorted) { return sorted.empty() ? 0.0 : pct (sorted.back()); };
+        state.counters["worst_uninterrupted_budget_pct"] = worstOf (uninterrupted);
+        state.counters["blocks_interrupted"] = (double) (blocks.size() - uninterrupted.size());
+        state.counters["same_length_worst_uninterrupted_budget_pct"] = worstOf (sameLengthUninterrupted);
+        state.counters["same_length_interrupted"] = (double) (sameLength.size() - sameLengthUninterrupted.size());
+        const auto countOf = [this] (auto&& has) { return (double) std::count_if (blocks.begin(), blocks.end(), has); };
+        state.counters["blocks_slept"] = countOf ([] (const ThreadTime& t) { return t.slept > 0; });
+        state.counters["blocks_faulted"] = countOf ([] (const ThreadTime& t) { return t.faults > 0; });
     }
 
 private:
@@ -187,13 +218,19 @@ private:
 
     static double p999 (const std::vector<double>& sorted) { return sorted[(size_t) (0.999 * (double) (sorted.size() - 1))]; }
 
-    void sort()
+    // The seconds of every run, or only of those the machine did not interrupt, in order.
+    static std::vector<double> sorted (const std::vector<ThreadTime>& times, bool uninterruptedOnly)
     {
-        for (auto* v : { &seconds, &floorSeconds, &sameLengthSeconds })
-            std::sort (v->begin(), v->end());
+        std::vector<double> seconds;
+        for (const auto& time : times)
+            if (! uninterruptedOnly || ! time.interrupted())
+                seconds.push_back (time.seconds);
+        std::sort (seconds.begin(), seconds.end());
+        return seconds;
     }
 
-    std::vector<double> recent, seconds, floorSeconds, sameLengthSeconds;
+    std::vector<ThreadTime> blocks, sameLength;
+    std::vector<double> recent, floorSeconds;
     std::unique_ptr<SameLengthWork> work;
 };
 
@@ -252,14 +289,12 @@ void ProcessBlock (benchmark::State& state, Load load)
                 midi.addEvents (hostEvents, 0, -1, 0);
                 if (waits && std::exchange (first, false))
                     midi.addEvent (juce::MidiMessage::programChange (1, 7), 0);
-                const auto start = std::chrono::steady_clock::now();
-                processor.processBlock (audio, midi);
-                return secondsSince (start);
+                return ThreadTime::of ([&] { processor.processBlock (audio, midi); });
             }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
             head.samplesPlayed += blockSize;
             // Blocks come faster than in real time: the sender is given the time to keep up, as
             // it does at the real block rate, so that no block meets a full queue.
-            processor.midiState.ports->waitUntilSent (1000);
+            processor.midiState.getOutput().waitUntilDelivered (1000);
         }
     }
     processor.setPlayHead (nullptr);
@@ -351,13 +386,14 @@ void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Loa
         {
             midi.clear();
             midi.addEvents (hostEvents, 0, -1, 0);
-            const auto start = std::chrono::steady_clock::now();
-            automate16 (processor, b);
-            processor.processBlock (audio, midi);
-            return secondsSince (start);
+            return ThreadTime::of ([&]
+            {
+                automate16 (processor, b);
+                processor.processBlock (audio, midi);
+            });
         }, [&] { return floorBlockSeconds (floorInstrument, audio, midi, hostEvents); });
         head.samplesPlayed += blockSize;
-        processor.midiState.ports->waitUntilSent (1000);
+        processor.midiState.getOutput().waitUntilDelivered (1000);
     };
     for (auto _ : state)
     {

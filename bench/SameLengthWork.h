@@ -23,12 +23,7 @@ public:
 
     void setLength (double seconds) { steps = std::max (1.0, (double) calibrationSteps * seconds / fastest); }
 
-    double timedRun()
-    {
-        const auto start = std::chrono::steady_clock::now();
-        spin ((long) steps);
-        return secondsSince (start);
-    }
+    void run() { spin ((long) steps); }
 
 private:
     static constexpr long calibrationSteps = 200000;

@@ -9,6 +9,7 @@ file(GLOB TAVRIN_MODEL_SOURCES CONFIGURE_DEPENDS ${TAVRIN_ROOT}/model/*.cpp)
 file(GLOB TAVRIN_APP_SOURCES CONFIGURE_DEPENDS
     ${TAVRIN_ROOT}/model/ui/*.cpp
     ${TAVRIN_ROOT}/engine/*.cpp
+    ${TAVRIN_ROOT}/engine/*/*.cpp
     ${TAVRIN_ROOT}/controls/*.cpp
     ${TAVRIN_ROOT}/editor/*.cpp
     ${TAVRIN_ROOT}/librarian/*.cpp)

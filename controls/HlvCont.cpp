@@ -2,7 +2,7 @@
 #include "controls/CaptionText.h"
 #include "controls/HlvResor.h"
 #include "controls/ScaledBounds.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
 #include <cmath>
 

@@ -36,7 +36,7 @@ void WheelCnt::sendValue (int v)
         return;
     }
     state.queueController (state.hostMidiChannel.load(), modulationController, v);
-    state.ports->sendController (channel, modulationController, v);
+    state.sendControllerToDevice (channel, modulationController, v);
 }
 
 void WheelCnt::mouseDown (const juce::MouseEvent& e)

@@ -1,7 +1,7 @@
 #include "editor/EditorPanel.h"
 #include "controls/PictureCatalogue.h"
 #include "editor/SectionLayout.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
 
 namespace

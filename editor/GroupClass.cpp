@@ -1,6 +1,6 @@
 #include "editor/GroupClass.h"
 #include "editor/SectionRows.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ParDes.h"
 
 namespace

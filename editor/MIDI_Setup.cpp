@@ -120,7 +120,7 @@ void MIDI_Setup::setStatusText (const juce::String& text)
 // file that could not be saved is told until a later save of it succeeds.
 void MIDI_Setup::showStatus()
 {
-    const auto givenUp = engine.ports->getMessagesGivenUp();
+    const auto givenUp = engine.getMessagesGivenUp();
     auto text = givenUp == 0 ? statusText : statusText + "   OUT BUSY: " + juce::String (givenUp) + " not sent";
     if (const auto unsaved = engine.getSaveFailureNotice(); unsaved.isNotEmpty())
         text << "   " << unsaved;

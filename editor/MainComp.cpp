@@ -3,7 +3,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/WriteSnd.h"

@@ -1,5 +1,5 @@
 #include "editor/MainComp.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "model/AppDataFiles.h"
 #include "model/InstrumentSysex.h"

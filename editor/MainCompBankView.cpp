@@ -1,6 +1,6 @@
 #include "editor/MainComp.h"
 #include "editor/EditorPanel.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
 #include "model/InstrumentSysex.h"
@@ -87,14 +87,13 @@ void MainComp::writeProgram()
     DSI_Program written;
     {
         const EngineLock::ScopedLockType sl (engine.lock);
-        engine.applyPendingEditBytes();
         written.setData (engine.programBank.getEditBuffer());
     }
     written.setName (writeDialog->getNameToWrite());
     auto record = written.getDataBlock();
     static_cast<juce::uint8*> (record.getData())[ProgramFormat::categoryByte] = (juce::uint8) display.getCategory();
 
-    engine.ports->sendSysex (InstrumentSysex::programDump (bank, program, static_cast<const juce::uint8*> (record.getData())));
+    engine.sendSysex (InstrumentSysex::programDump (bank, program, static_cast<const juce::uint8*> (record.getData())));
     engine.storeProgramData (true, bank, program, record);
     engine.storeProgramData (false, 0, 0, record);
     engine.setProgramLocation (-1, bank, program);

@@ -2,7 +2,7 @@
 #include "editor/AppBar.h"
 #include "editor/EditorPanel.h"
 #include "editor/MIDI_Setup.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 
 namespace

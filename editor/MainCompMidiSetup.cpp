@@ -1,23 +1,23 @@
 #include "editor/MainComp.h"
 #include "editor/MIDI_Setup.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/PortSettingsFile.h"
 
 namespace
 {
-// The engine flag and settings byte each option of the overlay drives.
+// The engine option and settings byte each option of the overlay drives.
 struct OptionBinding
 {
     int code;
-    std::atomic<bool> MidiCntrState::* flag;
+    void (*set) (MidiCntrState& engine, bool on);
     int settingsByte;
 };
 
 const OptionBinding optionBindings[] = {
-    { MIDISETUP_THRU_HOST_TO_OUT, &MidiCntrState::thruHostToOut,           SettingsBlock::hostThruToInstrument },
-    { MIDISETUP_CLOCK,            &MidiCntrState::clockEnabled,            SettingsBlock::midiClock },
-    { MIDISETUP_THRU_IN_TO_HOST,  &MidiCntrState::thruInToHost,            SettingsBlock::instrumentThruToHost },
-    { MIDISETUP_PROGRAM_CHANGE,   &MidiCntrState::programChangeAutomation, SettingsBlock::programChangeAutomation },
+    { MIDISETUP_THRU_HOST_TO_OUT, [] (MidiCntrState& e, bool on) { e.setThruHostToOut (on); },         SettingsBlock::hostThruToInstrument },
+    { MIDISETUP_CLOCK,            [] (MidiCntrState& e, bool on) { e.clockEnabled = on; },             SettingsBlock::midiClock },
+    { MIDISETUP_THRU_IN_TO_HOST,  [] (MidiCntrState& e, bool on) { e.thruInToHost = on; },             SettingsBlock::instrumentThruToHost },
+    { MIDISETUP_PROGRAM_CHANGE,   [] (MidiCntrState& e, bool on) { e.programChangeAutomation = on; }, SettingsBlock::programChangeAutomation },
 };
 } // namespace
 
@@ -36,7 +36,7 @@ void MainComp::handleMidiSetupEvent (int code, int value)
     {
         if (option.code != code)
             continue;
-        (engine.*option.flag) = value == 1;
+        option.set (engine, value == 1);
         engine.setSettingsByte (option.settingsByte, value == 1 ? 1 : 0);
         handled = true;
     }

@@ -1,7 +1,7 @@
 #include "editor/MainComp.h"
 #include "editor/AppBar.h"
 #include "editor/EditorPanel.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
 #include "model/AppDataFiles.h"
@@ -109,7 +109,6 @@ void MainComp::showProgramFileMenu()
             juce::String programName;
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
-                engine.applyPendingEditBytes();
                 record = engine.programBank.getEditBuffer();
                 programName = engine.programBank.getEditBufferName();
             }
@@ -145,12 +144,12 @@ void MainComp::showSendMenu()
         }
         else if (id == hostProgramId)
         {
+            juce::MemoryBlock record;
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
-                engine.dropPendingEditBytes();
-                engine.programBank.setEditBuffer (engine.programBank.getProgram (engine.hostProgram));
+                record = engine.programBank.getProgramBlock (engine.hostProgram);
             }
-            engine.postEvent (EventCodes::EVENT_PROGRAM);
+            engine.replaceEditBuffer (static_cast<const juce::uint8*> (record.getData()));
         }
         else
         {
@@ -160,10 +159,9 @@ void MainComp::showSendMenu()
         juce::Array<juce::uint8> dump;
         {
             const EngineLock::ScopedLockType sl (engine.lock);
-            engine.applyPendingEditBytes();
             dump = DSI_Program::toEditBufferDump (engine.programBank.getEditBuffer());
         }
-        engine.ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
+        engine.sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
     });
 }
 
@@ -283,7 +281,6 @@ void MainComp::copyProgram()
     clipboardProgram = std::make_unique<DSI_Program>();
     {
         const EngineLock::ScopedLockType sl (engine.lock);
-        engine.applyPendingEditBytes();
         clipboardProgram->setData (engine.programBank.getEditBuffer());
     }
     clipboardValid = true;
@@ -297,13 +294,9 @@ void MainComp::pasteProgram (bool toBank, int bank, int program)
     engine.storeProgramData (toBank, bank, program, clipboardProgram->getDataBlock());
 }
 
+// The panel reads the edit buffer again, as after any program change.
 void MainComp::refreshProgram()
 {
-    {
-        const EngineLock::ScopedLockType sl (engine.lock);
-        engine.applyPendingEditBytes();
-        engine.programBank.setEditBuffer (engine.programBank.getEditBuffer());
-    }
     engine.postEvent (EventCodes::EVENT_PROGRAM);
 }
 

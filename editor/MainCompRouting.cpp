@@ -4,7 +4,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MIDI_scan.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/Lib_Manager_Win.h"
 #include "librarian/WriteSnd.h"
@@ -113,12 +113,12 @@ void MainComp::routeProgramChoice()
             engine.selectProgram (bank * ProgramFormat::programsPerBank + program, true, true);
         else
         {
+            juce::MemoryBlock record;
             {
                 const EngineLock::ScopedLockType sl (engine.lock);
-                engine.dropPendingEditBytes();
-                engine.programBank.setEditBuffer (engine.banks[bank].getProgram (program));
+                record = engine.banks[bank].getProgramBlock (program);
             }
-            engine.postEvent (EventCodes::EVENT_PROGRAM);
+            engine.replaceEditBuffer (static_cast<const juce::uint8*> (record.getData()));
         }
     }
 }

@@ -1,6 +1,6 @@
 #include "editor/TavrinAudioProcessorEditor.h"
 #include "editor/MainComp.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 
 TavrinAudioProcessorEditor::TavrinAudioProcessorEditor (TavrinAudioProcessor& p)
     : juce::AudioProcessorEditor (p), tavrinProcessor (p)

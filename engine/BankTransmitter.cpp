@@ -53,7 +53,7 @@ bool BankTransmitter::sendProgram (int bank, int slot)
         record = engine.banks[bank].getProgramBlock (slot);
     }
     const auto dump = InstrumentSysex::programDump (bank, slot, static_cast<const juce::uint8*> (record.getData()));
-    const auto ticket = engine.ports->sendSysex (dump);
+    const auto ticket = engine.sendSysex (dump, true);
     const auto outcome = waitUntilSent (ticket);
     if (threadShouldExit())
         return false;
@@ -88,7 +88,7 @@ MidiOutputSender::Outcome BankTransmitter::waitUntilSent (MidiOutputSender::Tick
     const auto endMs = juce::Time::getMillisecondCounterHiRes() + timeoutMs.load();
     for (;;)
     {
-        const auto outcome = engine.ports->waitUntilSent (ticket, cancelCheckMs);
+        const auto outcome = engine.getOutput().waitFor (ticket, cancelCheckMs);
         if (outcome != MidiOutputSender::Outcome::pending || threadShouldExit()
             || juce::Time::getMillisecondCounterHiRes() >= endMs)
             return outcome;

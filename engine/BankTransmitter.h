@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiOutputSender.h"
+#include "engine/output/MidiOutputSender.h"
 #include <juce_core/juce_core.h>
 
 class MidiCntrState;

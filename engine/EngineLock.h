@@ -18,6 +18,15 @@ public:
 
     EngineLock() = default;
 
+    // Work that whoever takes the lock does first, and whoever lets go of it does last, with the
+    // lock held (the engine takes what waits in its edit state log). Set once, before any thread
+    // takes the lock; it must be as safe for the audio thread as the lock itself.
+    void setHolderDuty (void (*duty) (void*), void* context) noexcept
+    {
+        holderDuty = duty;
+        dutyContext = context;
+    }
+
     void enter() const noexcept
     {
         for (int attempt = 0; ! tryEnter(); ++attempt)
@@ -36,6 +45,7 @@ public:
         if (! owner.compare_exchange_strong (none, self, std::memory_order_acquire, std::memory_order_relaxed))
             return false;
         depth = 1;
+        doHolderDuty();
         return true;
     }
 
@@ -47,11 +57,12 @@ public:
     void exit() const noexcept
     {
         jassert (owner.load (std::memory_order_relaxed) == juce::Thread::getCurrentThreadId());
+        if (depth == 1)
+            doHolderDuty();
         if (--depth == 0)
             owner.store (nullptr, std::memory_order_release);
     }
 
-private:
     // A few spins for a holder that is about to let go, then yields, then sleeps of a
     // millisecond for a holder at slow work.
     static void pause (int attempt) noexcept
@@ -64,6 +75,15 @@ private:
             juce::Thread::sleep (1);
     }
 
+private:
+    void doHolderDuty() const noexcept
+    {
+        if (holderDuty != nullptr)
+            holderDuty (dutyContext);
+    }
+
+    void (*holderDuty) (void*) = nullptr;
+    void* dutyContext = nullptr;
     mutable std::atomic<juce::Thread::ThreadID> owner { nullptr };
     mutable int depth = 0;  // the owner's only
 

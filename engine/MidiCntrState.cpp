@@ -7,7 +7,7 @@ MidiCntrState::MidiCntrState()
 {
     // Room for the queues the audio thread writes or reads, so that it need not allocate.
     toHostQueue.ensureSize (16384);
-    forgetHostValuesSinceAudio();
+    lock.setHolderDuty (&MidiCntrState::takeWaitingChanges, this);
     initialise();
 }
 
@@ -23,6 +23,9 @@ MidiCntrState::~MidiCntrState()
     settingsSaveRetry.cancel();
     saveSettings (lockDeadline);
     bankStore.stopAndSave (lockDeadline);
+    // What still waits goes out before the output closes, as far as the device lets it in the
+    // time the sender's stop allows.
+    getOutput().stop();
     ports.reset();
 }
 
@@ -46,14 +49,7 @@ void MidiCntrState::fillBanks()
     programBank.initialise (true);
 }
 
-void MidiCntrState::setProgramLocation (int index, int bank, int slot)
-{
-    const EngineLock::ScopedLockType sl (lock);
-    placeProgramLocation (index, bank, slot);
-    ownChoiceMs = std::max (ownChoiceMs, ports->clockNowMs());
-}
-
-// Call with `lock` held.
+// Call with `lock` held: the edit state log's barriers move the location (applyBarrier).
 void MidiCntrState::placeProgramLocation (int index, int bank, int slot)
 {
     if (index < 0)

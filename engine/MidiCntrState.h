@@ -1,20 +1,20 @@
 #pragma once
 
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "engine/EngineEventQueue.h"
 #include "engine/EngineLock.h"
 #include "engine/EngineListeners.h"
 #include <array>
 #include "engine/EventCode.h"
-#include "engine/HostBacklog.h"
-#include "engine/PendingEditBytes.h"
-#include "engine/ValuesInFlight.h"
+#include "engine/state/EditStateLog.h"
+#include "engine/way/WayToTheInstrument.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
 #include "engine/RetryTimer.h"
 #include "engine/BankTransmitter.h"
-#include "engine/MIDI_PORTS_Control.h"
+#include "engine/ports/MIDI_PORTS_Control.h"
 #include "model/HostParameterMap.h"
+#include "model/InstrumentSysex.h"
 #include "model/NrpnAssembler.h"
 #include "model/NrpnMap.h"
 #include "model/ParameterTable.h"
@@ -38,15 +38,18 @@ struct ProgramLocation
 //
 // Threads: the message thread (construction, panels, host state), the host's audio threads
 // (AudioThreads: every worker the host plays blocks on), the MIDI input thread (everything from
-// the instrument) and the MIDI output sender (inside the port layer). Every access to the banks, the Program Bank, currentBank/currentProgram, globals and
-// the incoming NRPN queue holds `lock`, which is re-entrant; the panel listener lists, the
-// to-host queue and the running NRPN cache have locks of their own that are held only for short
-// copies. The audio thread never waits for a lock another thread may hold: what needs `lock` or
-// the to-host queue waits for a block where it is free (applyHostChanges), what the host reads
-// is published where it needs no lock (the edit buffer's published bytes, the location), and
-// event codes go through a queue that never blocks.
+// the instrument) and the MIDI output's delivering thread. Every change that reaches the
+// instrument, or its edit buffer and location in the plug-in, goes the one ordered way
+// (WayToTheInstrument), whichever thread makes it; the plug-in's side of it waits in the edit
+// state log (EditStateLog) for `lock`, whose every holder takes what waits first (rule 4). Every
+// access to the banks, the Program Bank, currentBank/currentProgram and globals holds `lock`,
+// which is re-entrant; the panel listener lists, the to-host queue and the incoming NRPN queue
+// have locks of their own that are held only for short copies. The audio thread never waits for
+// a lock another thread may hold: it only tries `lock` (once a block, to take what waits), and
+// what the host reads is published where it needs no lock (readBack).
 class MidiCntrState : public juce::MidiInputCallback,
-                      public juce::ChangeBroadcaster
+                      public juce::ChangeBroadcaster,
+                      private WayToTheInstrument::Listener
 {
 public:
     static constexpr int numProgramLocations = SynthBankSet::numBanks * ProgramFormat::programsPerBank;
@@ -57,9 +60,8 @@ public:
     ~MidiCntrState() override;
 
     // Program locations: n in 0-791 is bank n / 99, slot n % 99. A negative index takes bank
-    // and slot as given; an index beyond the banks changes nothing. This is the plug-in's own
-    // choice (the host's, the panel's): a choice of the instrument's that arrived before it gives
-    // way to it (followDeviceSelection).
+    // and slot as given; an index beyond the banks changes nothing. The panel's choice of a
+    // location without loading it (after a program was written to a slot, say); nothing is sent.
     void setProgramLocation (int index, int bank = 0, int slot = 0);
 
     // Event codes and listeners. Posting never waits and never allocates; codes are kept only
@@ -153,51 +155,49 @@ public:
     void endTransfer();
     void storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record);
 
-    // NRPN, controllers, notes and program selection.
-    // A value of the host's (hostValue), in its place among the host's playing, or the panel's,
-    // at once.
-    void sendParameterNrpn (int id, int value, bool hostValue);
-    // Host automation. A program byte is in the edit buffer when the call returns: the message
-    // thread waits for `lock`; every other host thread is an audio thread (AudioThreads), which
-    // never waits and leaves the byte to the next block while `lock` is held.
+    // The host's automation: a program byte, the program number (a choice of program with
+    // program-change automation), a slider or a latch. It takes its place on the way to the
+    // instrument and reads back as set when the call returns (readBack); the message thread's
+    // call returns once the plug-in holds it.
     void setParameter (int id, int value);
-    // The host's automated bytes that wait for the next block, with `lock` held: applied by
-    // whatever reads the edit buffer whole (saves, writes, comparisons) and dropped by whatever
-    // replaces it, so both follow the order of the host's calls.
-    void applyPendingEditBytes() { pendingEditBytes.applyTo (programBank); }
-    void dropPendingEditBytes() { pendingEditBytes.drop(); }
-    // The host replaces the edit buffer itself (a state restore, its program chosen): every
-    // automated byte and program choice of the host's that still waits belonged to what it
-    // replaces, and is dropped; the notes that wait with them still play. Any thread but the
-    // audio side's, with `lock` held.
-    void dropWaitingHostChanges();
+    // The panel's edit of a program byte: in the edit buffer when the call returns, and sent to
+    // the instrument at once when `sends` (message thread).
+    void takePanelValue (int id, int value, bool sends);
+    // The edit buffer replaced by a record the host or the panel gives it; nothing is sent.
+    void replaceEditBuffer (const juce::uint8* record);
     void setSliderValue (int id, int value);
     void sendSliderController (int channel, int id, int value, bool toDevice, bool toCable);
     void sendNrpnToDevice (int nrpn, int value);
     void sendPitchBend (int channel, int value14);
+    // The panel's choice of a program: made at once, sent to the instrument (toDevice) and told
+    // to the host (toHost).
     void selectProgram (int index, bool toDevice, bool toHost);
-    // A choice of the instrument's, arrived at arrivalMs (on the output's clock).
-    void selectProgramFromDevice (int bank, int program, double arrivalMs);
-    ProgramLocation getProgramLocation() const;  // any thread, no lock
-    // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, including what the
-    // host chose that is not yet applied. Takes no lock, so the audio thread may call it.
-    int readWithoutWaiting (int id) const;
-    // The processor's drain of completed incoming NRPNs (entries as IncomingNrpn packs them).
+    // A choice of the instrument's, arrived at arrivalMs (on the output's clock): bank or program
+    // -1 stays as it is; evenIfCurrent reloads the program in use.
+    void selectProgramFromDevice (int bank, int program, double arrivalMs, bool evenIfCurrent = false);
+    ProgramLocation getProgramLocation() const;  // as taken so far; any thread, no lock
+    // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, with everything
+    // taken over it that the plug-in does not hold yet (rule 4c). Any thread, no lock.
+    int readBack (int id) const;
+    // The processor's drain of the instrument's knobs taken (entries as IncomingNrpn packs them),
+    // to tell the host.
     juce::Array<int> takeIncomingNrpns();
 
-    // Host MIDI (audio thread, inside the ports' audio block) and the to-host queue, stamped in
-    // milliseconds.
-    void beforeAudioBlock();
-    // Where the host's playing stops reaching the instrument (the first bypassed block, the start
-    // of an offline render), the instrument is left at rest, after everything the audio side
-    // handed over before, and nothing that waited behind a program selection plays it afterwards.
-    // Audio side.
-    void endHostPlaying();
-    void setRenderingOffline (bool offline);
-    void processHostMidi (juce::MidiBuffer& midi, const juce::MidiBuffer& clock, int numSamples, int rate);
-    // The clock of a block that plays no host MIDI (the transport's Stop as the way ends).
-    void playClock (const juce::MidiBuffer& clock);
-    bool isHostMessageForwardable (const juce::uint8* data, int size) const;
+    // The host's block (its audio thread): clock and MIDI on the way to the instrument, then the
+    // instrument's answer to the host, spread over the block by its stamps. Takes what waits in
+    // the edit state log when `lock` is free.
+    void playBlock (const Change::Block& block, juce::MidiBuffer& midi, const juce::MidiBuffer& clock);
+    // The clock of a block that plays no host MIDI and hands the host nothing (the transport's
+    // Stop as the way ends).
+    void playClock (const Change::Block& block, const juce::MidiBuffer& clock);
+    // Where the host's way to the instrument ends (bypass, an offline render, the audio stopped),
+    // the instrument is left at rest after everything the host sent before (rule 3).
+    void endHostWay();
+    // The host prepares to play: the next block starts the timeline afresh.
+    void startHostTimelineAfresh();
+    // "THRU: Host -> MIDI Out Port": unticked, the host's way to the instrument ends (rule 3).
+    void setThruHostToOut (bool on);
+    // Notes, controllers and pitch bend of the host's become event codes for the panel.
     void handleHostMessage (const juce::uint8* data, int size);
     void queueController (int channel, int controller, int value);
     void queueProgramChange (int channel, int program);
@@ -208,21 +208,32 @@ public:
     void queueMessage (const juce::MidiMessage& message);
     void clearHostQueue();
 
-    // Notes played on the on-screen and computer keyboards, sent at once.
+    // A system-exclusive message sent at once; tracked, with the ticket to ask what became of it
+    // (MidiOutputSender::noTicket when it was not handed over).
+    MidiOutputSender::Ticket sendSysex (const juce::MemoryBlock& message, bool tracked = false);
+    MidiOutputSender& getOutput() noexcept { return way.getOutput(); }
+    // The clock the way's changes are stamped with when taken (a test's probe may set it).
+    double nowMs() const noexcept;
+    void setProbe (WayToTheInstrument::Probe* probe) noexcept { way.setProbe (probe); }
+    // Messages given up on the way to the instrument since the engine was made.
+    juce::uint64 getMessagesGivenUp() const noexcept { return way.getGivenUp(); }
+
+    // Notes played on the on-screen and computer keyboards, and the wheels, sent at once.
     void sendNoteOnToDevice (int channel, int note, int velocity);
     void sendNoteOffToDevice (int channel, int note);
+    void sendControllerToDevice (int channel, int controller, int value);
 
     // MIDI input (MIDI input thread).
     void handleIncomingMidiMessage (juce::MidiInput* source, const juce::MidiMessage& message) override;
     void handlePartialSysexMessage (juce::MidiInput* source, const juce::uint8* data, int numBytes, double timestamp) override;
-    void handleSysex (juce::Array<juce::uint8> message);
-    void handleProgramDump (const juce::Array<juce::uint8>& message);
+    void handleSysex (juce::Array<juce::uint8> message, double arrivalMs);
+    void handleProgramDump (const juce::Array<juce::uint8>& message, double arrivalMs);
     void handleController (const juce::MidiMessage& message);
     bool isDeviceMessageForwardable (const juce::MidiMessage& message);
 
     juce::Array<CableListener*> cableListeners;
     juce::Array<stateListener*> stateListeners;
-    juce::Array<int> incomingNrpnQueue;
+    juce::Array<int> incomingNrpnQueue;  // under incomingLock
     juce::MemoryBlock globals { (size_t) globalsSize, true };
     std::unique_ptr<MIDI_PORTS_Control> ports;
     juce::StringArray portSettings;
@@ -240,7 +251,7 @@ public:
     std::atomic<bool> clockEnabled { false };
     std::atomic<int> midiChannel { 1 };
     std::atomic<int> hostMidiChannel { noHostMidiChannel };
-    std::atomic<bool> thruInToHost { false }, thruHostToOut { true }, programChangeAutomation { false };
+    std::atomic<bool> thruInToHost { false }, thruHostToOut { true }, programChangeAutomation { false };  // thruHostToOut: see setThruHostToOut
     std::atomic<bool> transferBusy { false }, transferReceiving { false };
     std::atomic<bool> transferFinished { false };  // EVENT_TRANSFER_DONE was posted since the start
     std::atomic<EventCode> transferFailure { 0 };   // the transferFailed code posted since the start; 0: none
@@ -288,98 +299,48 @@ private:
     void initialise();
     void fillBanks();
     void saveSettings (double lockDeadlineMs);
-    void assembleSysex (const juce::uint8* data, int size);
+    void assembleSysex (const juce::uint8* data, int size, double arrivalMs);
     void storeGlobals (const juce::uint8* data, int size);
     void goOnline();
     void continueBankReceive (int bank, int program);
-    void loadEditBufferFromSlot();
     void placeProgramLocation (int index, int bank = 0, int slot = 0);
-    void followDeviceSelection (int index, double arrivalMs);
     void tellHostOfProgram (int bank, int program);
-    void keepValuesInFlight();
-    // Under `lock`: when the plug-in last chose a location, or the time its choice is due on the
-    // instrument when later. A choice of the instrument's that arrived before this is older: the
-    // instrument takes the plug-in's after its own.
-    double ownChoiceMs = 0.0;
     void selectPort (bool isInput, int number);
     void publishLatencies();
-    void selectHostProgram (int bank, int program);
-    void applyHostChanges();
-    void applyEditBytesAfterBacklog();
-    enum class EditByteStore { editBuffer, untilLockIsFree };
-    void applyEdit (int id, int value, double dueMs, EditByteStore store = EditByteStore::editBuffer);
-    void automateEditByte (int id, int value);
-    bool keepBehindWaitingSelection (int id, int value);
-    void keepEditBehindBacklog (int id, int value);
-    void followOtherWorkers();
-    void queueOtherWorkersChanges();
-    void releaseEditsBehindSelection();
-    void applyEditsBehindSelection();
-    void storeEditByteFromHost (int id, int value);
-    void sendAudioParameterNrpn (int id, int value, double dueMs);
-    void playHostEvent (const juce::uint8* data, int size, int samplePosition);
-    void playClockEvent (const juce::uint8* data, int size, int samplePosition);
-    bool actOnHostEvent (const juce::uint8* data, int size, double dueMs);
-    bool selectFromHost (int bank, int program, double dueMs);
-    void noteRequestedHostSelection (int bank, int program);
-    void keepHostSelectionPending (int bank, int program);
-    void playHostBacklog();
-    void dropHostChangesReplaced();
-    bool hasHostBacklog();
     void fillHostBuffer (juce::MidiBuffer& midi, int numSamples, int roomBytes);
     void addToHostQueue (const juce::MidiMessage& message);
     void dropAgedHostMessages (juce::uint32 nowMs);
     void handleChannelMessage (const juce::MidiMessage& message);
-    void queueIncomingNrpn (int nrpn, int value);
-    // The parameter of the NRPN each producing side sent last (-1: none or given up).
-    int audioLastNrpnParam = -1;  // the audio side's
-    int otherLastNrpnParam = -1;  // under otherNrpnLock, which the audio thread never takes
-    juce::SpinLock otherNrpnLock;
+    void queueIncomingNrpn (int parameter, int value);
+    void sendAtOnce (const juce::MidiMessage& message);
+    int channel() const noexcept { return juce::jlimit (1, 16, midiChannel.load()); }
+    int latencyNow() const noexcept { return getLatencyMs (sampleRateIndex); }
+
+    // Rule 4: whoever takes `lock` first, and whoever lets go of it last, takes what waits in the
+    // edit state log, in order.
+    static void takeWaitingChanges (void* engine);
+    void applyBarrier (const EditStateLog::Barrier& barrier, const juce::uint8* record);
+    void applyValue (int id, juce::uint8 value);
+    // The calling thread (not an audio thread) takes what waits now, waiting for `lock`; or, any
+    // thread, only when `lock` is free (else its holder takes it as it lets go).
+    void takeWaitingNow();
+    void takeWaitingIfFree();
+
+    void hostMessagePlayed (const juce::uint8* data, int size) override { handleHostMessage (data, size); }
+
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
-    // The host's program choice that the audio thread could not make at once because another
-    // thread held `lock` (-1: nothing waits).
-    std::atomic<int> pendingHostBank { -1 }, pendingHostProgram { -1 };
-    // What the host sent on the audio thread behind a selection that waits, and the location it
-    // asked for meanwhile (-1: none), which the host reads back.
-    HostBacklog hostBacklog;
-    // The newest automated value of each edit-buffer byte the backlog had no room for (-1: none),
-    // applied after it. Audio thread only.
-    std::array<int, ProgramFormat::recordSize> editBytesAfterBacklog = makeNoEditBytes();
-    bool hasEditBytesAfterBacklog = false;
-    static std::array<int, ProgramFormat::recordSize> makeNoEditBytes() { std::array<int, ProgramFormat::recordSize> bytes; bytes.fill (-1); return bytes; }
-    // The host's value of each byte set from another thread since the audio side last automated
-    // it (-1: none). It is newer than what waits for that byte (in the backlog or beside it),
-    // which takes it when applied: the host's latest value stays, in the plug-in and on the
-    // instrument. Written with `lock` held or by the audio side; emptied when nothing waits.
-    std::array<std::atomic<int>, ProgramFormat::recordSize> hostValuesSinceAudio;
-    std::atomic<bool> anyHostValueSinceAudio { true };
-    void forgetHostValuesSinceAudio() noexcept;
-    std::atomic<int> requestedHostLocation { -1 };
-    // A program selection of the host's waits for `lock` (in the backlog, or kept pending by a
-    // worker while another played a block): every value the host automates after it waits behind
-    // it, on whichever worker. A worker that finds the audio side taken leaves its value in
-    // editsBehindSelection for the audio side; valuesBehindSelection holds what the host reads
-    // back of every value that waits so, until it is applied or dropped.
-    std::atomic<bool> hostSelectionWaits { false };
-    PendingEditBytes editsBehindSelection, valuesBehindSelection;
-    // Of editsBehindSelection, what was automated before a choice a worker kept pending since: it
-    // is made before that choice.
-    PendingEditBytes editsBeforePendingSelection;
-    // How often the host replaced the edit buffer, and how many of those the audio side has
-    // followed (dropHostChangesReplaced).
-    std::atomic<juce::uint32> hostReplaces { 0 };
-    juce::uint32 hostReplacesFollowed = 0;
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
-    PendingEditBytes pendingEditBytes;
-    ValuesInFlight valuesInFlight;  // what of the edit buffer the instrument has not had yet
+    juce::SpinLock incomingLock;  // incomingNrpnQueue only
+    // When the instrument began the NRPN it is sending (the arrival of its first controller).
+    double incomingNrpnSinceMs = 0.0;  // MIDI input thread only
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set
-    bool isAudioThread() const noexcept { return AudioThreads::isAudioThread(); }
-    // The audio side's state (hostBacklog, audioLastNrpnParam, the ports' timeline) is this
-    // thread's now: see MIDI_PORTS_Control::audioSide.
-    bool ownsAudioSide() const noexcept { return ports->ownsAudioSide(); }
     int getLayoutByte() const { return settingsBlock.getByte (SettingsBlock::layoutMode); }
+
+    // Declared last: made after everything they use, and gone first.
+    EditStateLog stateLog;
+    WayToTheInstrument way { stateLog, nrpnMap, *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiCntrState)
 };

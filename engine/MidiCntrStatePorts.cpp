@@ -4,8 +4,7 @@
 
 void MidiCntrState::openPorts()
 {
-    ports = std::make_unique<MIDI_PORTS_Control> (*this);
-    ports->latencySet = [this] { return getLatencyMs (sampleRateIndex); };
+    ports = std::make_unique<MIDI_PORTS_Control> (*this, [this] (std::shared_ptr<MidiOutputDevice> device) { way.setOutput (std::move (device)); });
     initPortSettings (0);
 
     if (const auto n = findInputPort (portSettings[PortSettingsFile::inputName]); n >= 1)
@@ -22,7 +21,7 @@ void MidiCntrState::openPorts()
     clockEnabled = settingsBlock.isOn (SettingsBlock::midiClock);
     thruInToHost = settingsBlock.isOn (SettingsBlock::instrumentThruToHost);
     programChangeAutomation = settingsBlock.isOn (SettingsBlock::programChangeAutomation);
-    thruHostToOut = true;  // whatever byte 4 holds; the MIDI settings panel changes it afterwards
+    setThruHostToOut (true);  // whatever byte 4 holds; the MIDI settings panel changes it afterwards
 
     loadSyncSettings();
 }

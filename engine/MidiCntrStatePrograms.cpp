@@ -1,4 +1,6 @@
 #include "engine/MidiCntrState.h"
+#include "engine/MidiStatusChannel.h"
+#include "engine/output/MidiOutputQueue.h"
 
 using namespace EventCodes;
 
@@ -8,28 +10,42 @@ bool isBank (int bank) { return juce::isPositiveAndBelow (bank, SynthBankSet::nu
 bool isSlot (int program) { return juce::isPositiveAndBelow (program, ProgramFormat::programsPerBank); }
 }
 
+double MidiCntrState::nowMs() const noexcept { return way.nowMs(); }
+
 // An index beyond the eight banks names no program: nothing is selected or sent.
 void MidiCntrState::selectProgram (int index, bool toDevice, bool toHost)
 {
     if (! juce::isPositiveAndBelow (index, numProgramLocations))
         return;
-
-    int bank, program;
-    {
-        const EngineLock::ScopedLockType sl (lock);
-        setProgramLocation (index);
-        loadEditBufferFromSlot();
-        bank = currentBank;
-        program = currentProgram;
-    }
-
+    const int bank = index / ProgramFormat::programsPerBank, program = index % ProgramFormat::programsPerBank;
+    way.takeSelection (Change::panelSelection, { nowMs(), bank, program, 0, channel(), toDevice });
+    takeWaitingNow();
     if (toHost)
         tellHostOfProgram (bank, program);
-    if (toDevice && ports->outputOpen)
+}
+
+void MidiCntrState::setProgramLocation (int index, int bank, int slot)
+{
+    if (index >= 0)
     {
-        ports->sendController (midiChannel, 32, bank);
-        ports->sendProgramChange (midiChannel, program);
+        if (index >= numProgramLocations)
+            return;
+        bank = index / ProgramFormat::programsPerBank;
+        slot = index % ProgramFormat::programsPerBank;
     }
+    if (! isBank (bank) || ! isSlot (slot))
+        return;
+    way.takeSelection (Change::panelLocation, { nowMs(), bank, slot, 0, channel(), false });
+    if (AudioThreads::isAudioThread())
+        takeWaitingIfFree();
+    else
+        takeWaitingNow();
+}
+
+void MidiCntrState::replaceEditBuffer (const juce::uint8* record)
+{
+    way.takeEditBuffer (record);
+    takeWaitingNow();
 }
 
 void MidiCntrState::tellHostOfProgram (int bank, int program)
@@ -40,83 +56,104 @@ void MidiCntrState::tellHostOfProgram (int bank, int program)
     queueProgramChange (hostMidiChannel, program);
 }
 
-// The edit buffer := the program at the current location. Call with `lock` held.
-void MidiCntrState::loadEditBufferFromSlot()
-{
-    dropPendingEditBytes();
-    incomingNrpnQueue.clearQuick();  // the instrument's knobs turned before this belong to the program replaced
-    programBank.setEditBufferFromSlot (banks[currentBank], currentProgram);
-    postEvent (EVENT_PROGRAM);
-}
-
 // Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
-void MidiCntrState::selectProgramFromDevice (int bank, int program, double arrivalMs)
+// Taken as the instrument took it (rule 4d); with program-change automation the host follows it.
+void MidiCntrState::selectProgramFromDevice (int bank, int program, double arrivalMs, bool evenIfCurrent)
 {
-    if (! isBank (bank) || ! isSlot (program))
+    if ((bank >= 0 && ! isBank (bank)) || (program >= 0 && ! isSlot (program)))
         return;
-    {
-        const EngineLock::ScopedLockType sl (lock);
-        if (program == currentProgram && bank == currentBank)
-            return;
-    }
-    followDeviceSelection (bank * ProgramFormat::programsPerBank + program, arrivalMs);
+    const bool taken = way.takeDeviceSelection ({ arrivalMs, bank, program, evenIfCurrent });
+    takeWaitingIfFree();
+    if (! taken || ! programChangeAutomation)
+        return;
+    const auto location = readBack (PARAM_PROGRAM_NUMBER);
+    tellHostOfProgram (location / ProgramFormat::programsPerBank, location % ProgramFormat::programsPerBank);
 }
 
-// Unless the plug-in chose a program since the instrument's choice arrived (a choice waits here
-// for `lock` while another thread holds it): the instrument takes the plug-in's after its own, so
-// the plug-in keeps it. With program-change automation the host follows the instrument's choice;
-// call without `lock` held, since the host is told through the cable.
-void MidiCntrState::followDeviceSelection (int index, double arrivalMs)
-{
-    int bank, program;
-    {
-        const EngineLock::ScopedLockType sl (lock);
-        if (ownChoiceMs > arrivalMs)
-            return;
-        placeProgramLocation (index);
-        loadEditBufferFromSlot();
-        bank = currentBank;
-        program = currentProgram;
-    }
-    if (programChangeAutomation)
-        tellHostOfProgram (bank, program);
-    keepValuesInFlight();
-}
-
-// The instrument chose its program before the values the plug-in handed over and has not yet
-// delivered: they land on the instrument after its choice, so they hold in the plug-in too.
-void MidiCntrState::keepValuesInFlight()
-{
-    const EngineLock::ScopedLockType sl (lock);
-    valuesInFlight.forEachDueAfter (ports->clockNowMs(), [this] (int byte, int value) { programBank.setEditBufferByte (byte, (juce::uint8) value); });
-}
-
-// Read from the published index, so that no reader waits for `lock`; every change of the
-// location goes through setProgramLocation, which publishes it.
+// Read from the published index, so that no reader waits for `lock`; the location changes only
+// where a barrier of the edit state log moves it (applyBarrier).
 ProgramLocation MidiCntrState::getProgramLocation() const
 {
     const auto index = locationIndex.load();
     return { index / ProgramFormat::programsPerBank, index % ProgramFormat::programsPerBank };
 }
 
-int MidiCntrState::readWithoutWaiting (int id) const
+// Rule 4c: what the host set and the way has not placed yet, then what waits in the edit state
+// log, then what the plug-in holds.
+int MidiCntrState::readBack (int id) const
 {
     if (id == PARAM_PROGRAM_NUMBER)
     {
-        const auto current = getProgramLocation();
-        const auto requested = requestedHostLocation.load();
-        const auto base = requested >= 0 ? ProgramLocation { requested / ProgramFormat::programsPerBank, requested % ProgramFormat::programsPerBank }
-                                         : current;
-        const auto bank = pendingHostBank.load(), program = pendingHostProgram.load();
-        return ProgramLocation { bank >= 0 ? bank : base.bank, program >= 0 ? program : base.program }.index();
+        if (const auto unplaced = way.unplacedLocation())
+            return *unplaced;
+        if (const auto waiting = stateLog.waitingLocation())
+            return ProgramLocation { waiting->first, waiting->second }.index();
+        return getProgramLocation().index();
     }
-    if (const auto behind = valuesBehindSelection.read (id); behind >= 0)
-        return behind;
-    if (const auto pending = pendingEditBytes.read (id); pending >= 0)
-        return pending;
+    const auto slotByte = [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
+    if (const auto unplaced = way.readUnplaced (id, slotByte))
+        return *unplaced;
+    if (const auto waiting = stateLog.readBack (id, slotByte))
+        return *waiting;
     return programBank.readPublishedEditByte (id);
 }
 
+//==============================================================================
+// Rule 4a, 4b: taking what waits in the edit state log, in order.
+
+// What the host set on a thread that found the placer's turn taken is placed first, so that a
+// holder of the lock (a state save, a panel) finds every value set so far.
+void MidiCntrState::takeWaitingChanges (void* engine)
+{
+    auto& self = *static_cast<MidiCntrState*> (engine);
+    self.way.placeEverythingTaken();
+    self.stateLog.takeWaiting ([&self] (const EditStateLog::Barrier& barrier, const juce::uint8* record) { self.applyBarrier (barrier, record); },
+                               [&self] (int id, juce::uint8 value) { self.applyValue (id, value); });
+}
+
+// Every step copies in place: the audio thread may be the one taking.
+void MidiCntrState::applyBarrier (const EditStateLog::Barrier& barrier, const juce::uint8* record)
+{
+    if (barrier.recordToSlot)
+    {
+        banks[barrier.bank].setProgramBytes (barrier.program, record);
+        postEvent (EVENT_BANK_CHANGED);
+    }
+    if (barrier.movesLocation)
+        placeProgramLocation (-1, barrier.bank, barrier.program);
+    if (barrier.loadsSlot)
+        programBank.setEditBufferFromSlot (banks[barrier.bank], barrier.program);
+    if (barrier.recordToEditBuffer)
+        programBank.setEditBufferRecord (record);
+    if (barrier.changesEditBuffer())
+        postEvent (EVENT_PROGRAM);
+}
+
+void MidiCntrState::applyValue (int id, juce::uint8 value)
+{
+    programBank.setEditBufferByte (id, value);
+    postEvent (parameter (id, value));
+}
+
+// A thread that holds the lock already takes what waits itself: its letting go of an inner hold
+// is not the last.
+void MidiCntrState::takeWaitingNow()
+{
+    jassert (! AudioThreads::isAudioThread());
+    if (lock.isHeldByCurrentThread())
+        return takeWaitingChanges (this);
+    const EngineLock::ScopedLockType sl (lock);
+}
+
+void MidiCntrState::takeWaitingIfFree()
+{
+    if (lock.isHeldByCurrentThread())
+        return takeWaitingChanges (this);
+    if (lock.tryEnter())
+        lock.exit();
+}
+
+//==============================================================================
 void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
 {
     const int channel = m.getChannel();
@@ -129,7 +166,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), ports->arrivalMsOf (m));
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), MIDI_PORTS_Control::arrivalMsOf (m));
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
@@ -147,28 +184,40 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         const int controller = m.getControllerNumber();
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
-        if (const auto location = getProgramLocation(); controller == 32 && m.getControllerValue() != location.bank)
-            selectProgramFromDevice (m.getControllerValue(), location.program, ports->arrivalMsOf (m));
+        if (controller == 32)
+            selectProgramFromDevice (m.getControllerValue(), -1, MIDI_PORTS_Control::arrivalMsOf (m));
     }
     else if (m.isProgramChange())
-        selectProgramFromDevice (getProgramLocation().bank, m.getProgramChangeNumber(), ports->arrivalMsOf (m));
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), MIDI_PORTS_Control::arrivalMsOf (m));
     return true;
+}
+
+void MidiCntrState::sendAtOnce (const juce::MidiMessage& message)
+{
+    way.takeMessage (message.getRawData(), message.getRawDataSize(), ports->getSysexChunkSize());
 }
 
 void MidiCntrState::sendNoteOnToDevice (int channel, int note, int velocity)
 {
-    if (juce::isPositiveAndBelow (note, 128))
-        ports->sendNoteOn (channel, note, velocity);
+    if (juce::isPositiveAndBelow (note, 128) && channel <= 16)
+        sendAtOnce (juce::MidiMessage::noteOn (statusChannel (channel), note, (juce::uint8) ((velocity & 0x80) != 0 ? 127 : velocity)));
 }
 
 void MidiCntrState::sendNoteOffToDevice (int channel, int note)
 {
-    if (juce::isPositiveAndBelow (note, 128))
-        ports->sendNoteOff (channel, note);
+    if (juce::isPositiveAndBelow (note, 128) && channel <= 16)
+        sendAtOnce (juce::MidiMessage::noteOff (statusChannel (channel), note, (juce::uint8) 0));
+}
+
+void MidiCntrState::sendControllerToDevice (int channel, int controller, int value)
+{
+    if (channel <= 16)
+        sendAtOnce (juce::MidiMessage::controllerEvent (statusChannel (channel), controller & 0x7f, value & 0x7f));
 }
 
 void MidiCntrState::sendPitchBend (int channel, int value14)
 {
     queuePitchBend (channel, value14);
-    ports->sendPitchBend (channel, value14);
+    if (channel <= 16)
+        sendAtOnce (juce::MidiMessage::pitchWheel (statusChannel (channel), value14 & 0x3fff));
 }

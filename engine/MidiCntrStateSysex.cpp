@@ -5,7 +5,7 @@ void MidiCntrState::sendIdentityRequest()
 {
     instrumentOnline = false;
     postEvent (EventCodes::EVENT_OFFLINE);
-    ports->sendSysex (InstrumentSysex::identityRequest());
+    sendSysex (InstrumentSysex::identityRequest());
 }
 
 void MidiCntrState::sendDumpRequest (int type, int bank, int program)
@@ -15,11 +15,17 @@ void MidiCntrState::sendDumpRequest (int type, int bank, int program)
 
     switch (type)
     {
-        case DUMP_REQUEST_PROGRAM:     ports->sendSysex (InstrumentSysex::programRequest (bank, program)); break;
-        case DUMP_REQUEST_EDIT_BUFFER: ports->sendSysex (InstrumentSysex::editBufferRequest()); break;
-        case DUMP_REQUEST_GLOBALS:     ports->sendSysex (InstrumentSysex::globalRequest()); break;
-        default:                       ports->sendSysex (InstrumentSysex::bareHeader()); break;
+        case DUMP_REQUEST_PROGRAM:     sendSysex (InstrumentSysex::programRequest (bank, program)); break;
+        case DUMP_REQUEST_EDIT_BUFFER: sendSysex (InstrumentSysex::editBufferRequest()); break;
+        case DUMP_REQUEST_GLOBALS:     sendSysex (InstrumentSysex::globalRequest()); break;
+        default:                       sendSysex (InstrumentSysex::bareHeader()); break;
     }
+}
+
+// A message longer than the chunk size leaves in plain slices, in its turn among the others.
+MidiOutputSender::Ticket MidiCntrState::sendSysex (const juce::MemoryBlock& message, bool tracked)
+{
+    return way.takeMessage (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(), ports->getSysexChunkSize(), tracked);
 }
 
 void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage& message)
@@ -30,29 +36,29 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
 
     // A controller or program change from the instrument: its values changed there.
     if (isChannelMessage && ((data[0] & 0xf0) == 0xb0 || (data[0] & 0xf0) == 0xc0))
-        ports->instrumentEdited();
+        getOutput().instrumentEdited();
 
     if (thruInToHost && isDeviceMessageForwardable (message))
         addToHostQueue (message);
     else if (isChannelMessage)
         handleChannelMessage (message);
     else
-        assembleSysex (data, size);
+        assembleSysex (data, size, MIDI_PORTS_Control::arrivalMsOf (message));
 }
 
 void MidiCntrState::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double)
 {
     if (sysexBuffer.flush())
-        handleSysex (sysexBuffer.getMessage());
+        handleSysex (sysexBuffer.getMessage(), nowMs());
 }
 
-void MidiCntrState::assembleSysex (const juce::uint8* data, int size)
+void MidiCntrState::assembleSysex (const juce::uint8* data, int size, double arrivalMs)
 {
     if (sysexBuffer.addPiece (data, size))
-        handleSysex (sysexBuffer.getMessage());
+        handleSysex (sysexBuffer.getMessage(), arrivalMs);
 }
 
-void MidiCntrState::handleSysex (juce::Array<juce::uint8> message)
+void MidiCntrState::handleSysex (juce::Array<juce::uint8> message, double arrivalMs)
 {
     using Kind = InstrumentSysex::Kind;
     const auto decoded = InstrumentSysex::decode (message.getRawDataPointer(), message.size());
@@ -61,7 +67,7 @@ void MidiCntrState::handleSysex (juce::Array<juce::uint8> message)
         case Kind::identityReply:  goOnline(); break;
         case Kind::globalDump:     storeGlobals (decoded.globals, decoded.numGlobals); goOnline(); break;
         case Kind::programDump:
-        case Kind::editBufferDump: handleProgramDump (message); break;
+        case Kind::editBufferDump: handleProgramDump (message, arrivalMs); break;
         case Kind::ignored:        break;
     }
 }

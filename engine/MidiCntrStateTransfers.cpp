@@ -1,4 +1,5 @@
 #include "engine/MidiCntrState.h"
+#include "engine/MidiBytes.h"
 #include "model/InstrumentSysex.h"
 #include "model/ProgramCodec.h"
 
@@ -34,38 +35,38 @@ void MidiCntrState::endTransfer()
     transferOp = TRANSFER_NONE;
 }
 
-void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message)
+// In a bank receive, a program dump goes to its bank slot. Otherwise the instrument's dump is its
+// edit buffer, or a program of its memory that becomes the plug-in's current program: taken as
+// the instrument took it (rule 4d), since it began to send it at the earliest its wire time
+// before it arrived.
+void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message, double arrivalMs)
 {
     const auto decoded = InstrumentSysex::decode (message.getRawDataPointer(), message.size());
     const bool isProgramDump = decoded.kind == InstrumentSysex::Kind::programDump;
     if (! isProgramDump && decoded.kind != InstrumentSysex::Kind::editBufferDump)
         return;
 
-    juce::Array<juce::uint8> record;
-    record.resize (ProgramFormat::recordSize);
-    ProgramCodec::unpack (decoded.packed, record.getRawDataPointer());
+    Change::DeviceRecord dump;
+    ProgramCodec::unpack (decoded.packed, dump.record);
 
     if (isProgramDump && transferReceiving)
     {
         {
             const EngineLock::ScopedLockType sl (lock);
-            banks[decoded.bank].setProgram (decoded.program, std::move (record));
+            banks[decoded.bank].setProgramBytes (decoded.program, dump.record);
         }
         if (transferBusy)
             continueBankReceive (decoded.bank, decoded.program);
         return;
     }
 
-    const EngineLock::ScopedLockType sl (lock);
-    if (isProgramDump)
-    {
-        placeProgramLocation (-1, decoded.bank, decoded.program);
-        banks[decoded.bank].setProgram (decoded.program, juce::Array<juce::uint8> (record));
-        postEvent (EVENT_BANK_CHANGED);
-    }
-    dropPendingEditBytes();
-    programBank.setEditBuffer (std::move (record));
-    postEvent (EVENT_PROGRAM);
+    dump.arrivalMs = arrivalMs;
+    dump.sinceMs = arrivalMs - 1000.0 * message.size() / MidiBytes::dinBytesPerSecond;
+    dump.bank = decoded.bank;
+    dump.program = decoded.program;
+    dump.isProgramDump = isProgramDump;
+    way.takeDeviceRecord (dump);
+    takeWaitingIfFree();
 }
 
 // A receive answers every stored dump with the request for the next slot. Receiving all banks
@@ -87,19 +88,18 @@ void MidiCntrState::continueBankReceive (int bank, int program)
 
 void MidiCntrState::storeProgramData (bool toBank, int bank, int slot, const juce::MemoryBlock& record)
 {
-    const EngineLock::ScopedLockType sl (lock);
-    if (toBank)
+    if (! toBank)
     {
-        if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks))
-            return;
+        std::array<juce::uint8, ProgramFormat::recordSize> bytes {};
+        std::memcpy (bytes.data(), record.getData(), juce::jmin (record.getSize(), bytes.size()));
+        return replaceEditBuffer (bytes.data());
+    }
+    if (! juce::isPositiveAndBelow (bank, SynthBankSet::numBanks))
+        return;
+    {
+        const EngineLock::ScopedLockType sl (lock);
         banks[bank].setProgramFromBlock (slot, record);
-        postEvent (EVENT_BANK_CHANGED);
     }
-    else
-    {
-        dropPendingEditBytes();
-        programBank.setEditBuffer (juce::Array<juce::uint8> (static_cast<const juce::uint8*> (record.getData()),
-                                                             (int) juce::jmin (record.getSize(), (size_t) ProgramFormat::recordSize)));
-    }
+    postEvent (EVENT_BANK_CHANGED);
     postEvent (EVENT_PROGRAM);
 }

@@ -1,5 +1,5 @@
 #include "librarian/LibClass.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/ProgramEdits.h"
 #include "model/AppDataFiles.h"
 #include "model/ParDes.h"

@@ -1,5 +1,5 @@
 #include "librarian/LibClass.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ui/FileMan.h"
 #include "model/ui/PopupMenuPresenter.h"
 
@@ -219,7 +219,6 @@ void LibClass::addCurrent()
     juce::String name;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
-        processor->midiState.applyPendingEditBytes();
         program = processor->midiState.programBank.getEditBuffer();
         name = processor->midiState.programBank.getEditBufferName().trimEnd();
     }
@@ -238,7 +237,6 @@ void LibClass::addCurrentProgram (const juce::String& name, int category)
     juce::Array<juce::uint8> program;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
-        processor->midiState.applyPendingEditBytes();
         program = processor->midiState.programBank.getEditBuffer();
     }
     program.set (ProgramFormat::categoryByte, (juce::uint8) category);

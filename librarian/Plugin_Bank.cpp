@@ -1,5 +1,5 @@
 #include "librarian/Plugin_Bank.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/LibClass.h"
 #include "librarian/ProgramEdits.h"
 #include "model/AppDataFiles.h"
@@ -441,7 +441,6 @@ void Plugin_Bank::setCurAccepted (int slot)
     DSI_Program program;
     {
         const EngineLock::ScopedLockType sl (processor->midiState.lock);
-        processor->midiState.applyPendingEditBytes();
         program.setDataFromBlock (processor->midiState.programBank.getEditBufferBlock());
         program.setName (name);
         processor->midiState.programBank.setProgramFromBlock (slot, program.getDataBlock());

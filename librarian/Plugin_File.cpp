@@ -1,5 +1,5 @@
 #include "librarian/Plugin_File.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ui/FileMan.h"
 
 Plugin_File::Plugin_File (TavrinAudioProcessor& owner)

@@ -1,5 +1,5 @@
 #include "librarian/TextSetCurCont.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/ui/PopupMenuPresenter.h"
 
 TextSetCurCont::TextSetCurCont (TavrinAudioProcessor* owner)

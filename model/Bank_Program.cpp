@@ -75,8 +75,20 @@ namespace
 }
 
 Bank_Program::Bank_Program (const juce::String& bankName)
-    : name (bankName)
+    : name (bankName), publishedSlots ((size_t) programsPerBank)
 {
+}
+
+void Bank_Program::publishSlot (int slot) noexcept
+{
+    const int available = juce::jlimit (0, recordSize, bankData.size() - slot * recordSize);
+    publishedSlots[(size_t) slot].publish (available > 0 ? bankData.begin() + slot * recordSize : nullptr, available);
+}
+
+void Bank_Program::publishBank() noexcept
+{
+    for (int slot = 0; slot < programsPerBank; ++slot)
+        publishSlot (slot);
 }
 
 bool Bank_Program::isSlot (int slot) noexcept
@@ -92,10 +104,12 @@ juce::uint8* Bank_Program::slotForWriting (int slot)
     return bankData.getRawDataPointer() + slot * recordSize;
 }
 
-void Bank_Program::writeSlot (int slot, const juce::uint8* source, int size)
+void Bank_Program::writeSlot (int slot, const juce::uint8* source, int size) noexcept
 {
-    if (isSlot (slot) && size > 0)
-        std::memcpy (slotForWriting (slot), source, (size_t) juce::jmin (size, recordSize));
+    if (! isSlot (slot) || size <= 0)
+        return;
+    std::memcpy (slotForWriting (slot), source, (size_t) juce::jmin (size, recordSize));
+    publishSlot (slot);
 }
 
 juce::Array<juce::uint8> Bank_Program::getProgram (int slot) const
@@ -153,6 +167,13 @@ void Bank_Program::setEditBuffer (juce::Array<juce::uint8>&& bytes)
     publishEditBuffer();
 }
 
+void Bank_Program::setEditBufferRecord (const juce::uint8* record) noexcept
+{
+    editBuffer.resize (recordSize);
+    std::memcpy (editBuffer.getRawDataPointer(), record, (size_t) recordSize);
+    publishEditBuffer();
+}
+
 void Bank_Program::setEditBufferByte (int index, juce::uint8 value) noexcept
 {
     if (! juce::isPositiveAndBelow (index, editBuffer.size()))
@@ -199,8 +220,10 @@ juce::String Bank_Program::getProgramName (int slot) const
 
 void Bank_Program::setProgramName (int slot, const juce::String& programName)
 {
-    if (isSlot (slot))
-        DSI_Program::writeName (programName, slotForWriting (slot) + nameOffset);
+    if (! isSlot (slot))
+        return;
+    DSI_Program::writeName (programName, slotForWriting (slot) + nameOffset);
+    publishSlot (slot);
 }
 
 int Bank_Program::getProgramCategory (int slot) const
@@ -210,8 +233,10 @@ int Bank_Program::getProgramCategory (int slot) const
 
 void Bank_Program::setProgramCategory (int slot, int category)
 {
-    if (isSlot (slot))
-        slotForWriting (slot)[categoryByte] = (juce::uint8) category;
+    if (! isSlot (slot))
+        return;
+    slotForWriting (slot)[categoryByte] = (juce::uint8) category;
+    publishSlot (slot);
 }
 
 int Bank_Program::getEditBufferCategory() const
@@ -261,6 +286,7 @@ void Bank_Program::loadFromSysexBank (juce::Array<juce::uint8>&& dumps)
     for (int i = 0; i < count; ++i)
         ProgramCodec::unpack (input.begin() + i * programDumpSize + programDumpDataOffset,
                             bankData.getRawDataPointer() + i * recordSize);
+    publishBank();
 }
 
 void Bank_Program::initialise (bool fromFactory)
@@ -270,21 +296,23 @@ void Bank_Program::initialise (bool fromFactory)
     publishEditBuffer();
 
     if (fromFactory)
-    {
         bankData = folder.getFactoryBank (0);
-        return;
+    else
+    {
+        bankData.clearQuick();
+        bankData.ensureStorageAllocated (bankBytes);
+        for (int i = 0; i < programsPerBank; ++i)
+            bankData.addArray (editBuffer);
     }
-
-    bankData.clearQuick();
-    bankData.ensureStorageAllocated (bankBytes);
-    for (int i = 0; i < programsPerBank; ++i)
-        bankData.addArray (editBuffer);
+    publishBank();
 }
 
 void Bank_Program::loadFactoryBank (int factoryBank)
 {
-    if (juce::isPositiveAndBelow (factoryBank, factoryBankCount))
-        bankData = BankFolder().getFactoryBank (factoryBank);
+    if (! juce::isPositiveAndBelow (factoryBank, factoryBankCount))
+        return;
+    bankData = BankFolder().getFactoryBank (factoryBank);
+    publishBank();
 }
 
 void Bank_Program::loadFromBankLibrary (int bank, const juce::MemoryBlock& image)
@@ -294,4 +322,5 @@ void Bank_Program::loadFromBankLibrary (int bank, const juce::MemoryBlock& image
         return;
 
     bankData = { static_cast<const juce::uint8*> (image.getData()) + bankImageOffset (bank), bankBytes };
+    publishBank();
 }

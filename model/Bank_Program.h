@@ -1,7 +1,9 @@
 #pragma once
 
+#include "model/ProgramFormat.h"
 #include "model/PublishedRecord.h"
 #include <juce_core/juce_core.h>
+#include <vector>
 
 // A named bank of 99 program records (slot i at bytes i * 1024 onwards) plus one edit buffer.
 //
@@ -20,6 +22,8 @@ public:
     juce::MemoryBlock getProgramBlock (int slot) const;
     void setProgram (int slot, juce::Array<juce::uint8>&& bytes);
     void setProgramFromBlock (int slot, const juce::MemoryBlock& block);
+    // A slot := recordSize bytes, copied in place into a filled bank (the audio thread may call it).
+    void setProgramBytes (int slot, const juce::uint8* record) noexcept { writeSlot (slot, record, ProgramFormat::recordSize); }
     void setProgramAndEditBuffer (int slot, const juce::MemoryBlock& block);
     juce::MemoryBlock storeEditBuffer (int slot);
 
@@ -32,8 +36,15 @@ public:
         return juce::isPositiveAndBelow (index, editBuffer.size()) ? editBuffer.getUnchecked (index) : (juce::uint8) 0;
     }
     void setEditBufferFromSlot (const Bank_Program& source, int slot) noexcept;
+    // The edit buffer := recordSize bytes, copied in place, so the audio thread may call it.
+    void setEditBufferRecord (const juce::uint8* record) noexcept;
     // One byte of the edit buffer as last written, readable on any thread without a lock.
     juce::uint8 readPublishedEditByte (int index) const noexcept { return publishedEditBuffer.get (index); }
+    // One byte of a slot as last written, readable on any thread without a lock.
+    juce::uint8 readPublishedSlotByte (int slot, int index) const noexcept
+    {
+        return isSlot (slot) ? publishedSlots[(size_t) slot].get (index) : (juce::uint8) 0;
+    }
     juce::Array<juce::uint8> getEditBuffer() const;
     juce::MemoryBlock getEditBufferBlock() const;
 
@@ -66,13 +77,16 @@ public:
 private:
     static bool isSlot (int slot) noexcept;
     juce::uint8* slotForWriting (int slot);
-    void writeSlot (int slot, const juce::uint8* source, int size);
+    void writeSlot (int slot, const juce::uint8* source, int size) noexcept;
     void publishEditBuffer() noexcept { publishedEditBuffer.publish (editBuffer.begin(), editBuffer.size()); }
+    void publishSlot (int slot) noexcept;
+    void publishBank() noexcept;
 
     juce::String name;
     juce::Array<juce::uint8> bankData;
     juce::Array<juce::uint8> editBuffer;
     PublishedRecord publishedEditBuffer;
+    std::vector<PublishedRecord> publishedSlots;
 
     JUCE_LEAK_DETECTOR (Bank_Program)
 };

@@ -18,6 +18,28 @@ bool eventually (Condition&& condition, int timeoutMs = 5000)
     return condition();
 }
 
+/** Once the output has delivered everything handed to it so far, a marker sent at once arrives after
+    all of it (SimulatedInstrument::receivedBeforeMarker); false when the output did not deliver
+    everything in time. */
+inline bool sendMarkerAfterEverything (MidiCntrState& engine, int timeoutMs = 5000)
+{
+    const bool delivered = engine.getOutput().waitUntilDelivered (timeoutMs);
+    engine.sendNoteOffToDevice (16, 127);  // SimulatedInstrument::marker()
+    return delivered;
+}
+
+/** The header of a host block of numSamples played now, as the processor makes it. */
+inline Change::Block hostBlock (MidiCntrState& engine, int numSamples, double sampleRate = 44100.0)
+{
+    Change::Block block {};
+    block.takenMs = juce::Time::getMillisecondCounterHiRes();
+    block.sampleRate = sampleRate;
+    block.numSamples = numSamples;
+    block.latencyMs = engine.getLatencyMs (engine.sampleRateIndex);
+    block.channel = engine.midiChannel;
+    return block;
+}
+
 /** An engine started in a temporary settings folder, with the simulated instrument as the only
     MIDI devices. writePortChoice makes the next engine open the instrument's ports. */
 class EngineFixture : public ::testing::Test

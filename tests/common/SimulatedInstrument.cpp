@@ -28,27 +28,29 @@ int expectedDataBytes (juce::uint8 status)
 // blocks the writer until it is let go; once the instrument has gone, writes go nowhere.
 struct SimulatedInstrument::Driver
 {
-    void write (const juce::MidiMessage& message)
+    // When the message reached the instrument (or now, when it went nowhere).
+    double write (const juce::MidiMessage& message)
     {
         std::unique_lock<std::mutex> guard (mutex);
         ++blocked;
         changed.wait (guard, [this] { return ! hung || instrument == nullptr; });
         --blocked;
-        if (delayMs > 0)
+        if (const auto writeMs = delayMs; writeMs > 0)
         {
             guard.unlock();
-            std::this_thread::sleep_for (std::chrono::milliseconds (delayMs));
+            std::this_thread::sleep_for (std::chrono::milliseconds (writeMs));
             guard.lock();
         }
         auto* target = instrument;  // read under the lock: detach clears it
         if (target == nullptr)
-            return;
+            return nowMs();
         ++writing;
         guard.unlock();
-        target->deliver (message);
+        const auto deliveredMs = target->deliver (message);
         guard.lock();
         --writing;
         changed.notify_all();
+        return deliveredMs;
     }
 
     // The instrument's destructor: lets every writer go and waits for deliveries in progress.
@@ -68,12 +70,13 @@ struct SimulatedInstrument::Driver
 };
 
 // The engine's output device. Like JUCE's MidiOutput::sendMessageNow it writes the message out at
-// once, on the caller's thread, and keeps nothing: timing is the sender's business.
+// once, on the caller's thread, and keeps nothing: timing is the sender's business. It tells when
+// the instrument took the message, on the clock its own messages are stamped with.
 class SimulatedInstrument::Output final : public MidiOutputDevice
 {
 public:
     explicit Output (std::shared_ptr<Driver> d) : driver (std::move (d)) {}
-    void sendMessageNow (const juce::MidiMessage& message) override { driver->write (message); }
+    double sendMessageNow (const juce::MidiMessage& message) override { return driver->write (message); }
 
 private:
     std::shared_ptr<Driver> driver;
@@ -109,6 +112,13 @@ public:
         const juce::ScopedLock sl (deliveryLock);  // waits for a delivery in progress
     }
 
+    // Nothing waits on the wire and no delivery is in progress.
+    bool isIdle() const
+    {
+        const juce::ScopedLock sl (queueLock);
+        return queue.empty() && ! delivering;
+    }
+
     // The wire carries the instrument's bytes whether or not the callback is taking them: like a
     // driver, the input stamps each message (seconds on the millisecond counter) with the time its
     // last byte arrived, however long the callback takes the messages before it.
@@ -136,6 +146,7 @@ private:
                 {
                     next = queue.front();
                     queue.pop_front();
+                    delivering = true;
                 }
             }
             if (! next.hasValue())
@@ -148,9 +159,13 @@ private:
             for (const auto arrivedMs = next->getTimeStamp() * 1000.0; nowMs() < arrivedMs && ! threadShouldExit();)
                 wait (juce::jmax (1, (int) (arrivedMs - nowMs())));
 
-            const juce::ScopedLock sl (deliveryLock);
-            if (started)
-                callback->handleIncomingMidiMessage (nullptr, *next);
+            {
+                const juce::ScopedLock sl (deliveryLock);
+                if (started)
+                    callback->handleIncomingMidiMessage (nullptr, *next);
+            }
+            const juce::ScopedLock sl (queueLock);
+            delivering = false;
         }
     }
 
@@ -160,6 +175,7 @@ private:
     juce::CriticalSection queueLock, deliveryLock;
     std::deque<juce::MidiMessage> queue;  // pops without moving messages (see Output)
     double wireFreeAtMs = 0.0;            // under queueLock
+    bool delivering = false;              // under queueLock: a message taken from the queue is on its way
 };
 
 //==============================================================================
@@ -260,25 +276,23 @@ void SimulatedInstrument::sendToHost (const juce::MidiMessage& message)
     reply (juce::Array<juce::uint8> (message.getRawData(), message.getRawDataSize()));
 }
 
+// The instrument sends what it changed as it changes it: the messages leave, stamped, before any
+// message of the engine's reaches it after the change.
 void SimulatedInstrument::turnKnob (int parameter, int value)
 {
     static const NrpnMap nrpnMap;
     const auto nrpn = nrpnMap.nrpnOfParameter (parameter);
-    {
-        const juce::ScopedLock sl (lock);
-        editBuffer.set (parameter, (juce::uint8) value);
-    }
+    const juce::ScopedLock sl (lock);
+    editBuffer.set (parameter, (juce::uint8) value);
     for (auto [controller, data] : { std::pair { 99, nrpn >> 7 }, { 98, nrpn & 0x7f }, { 6, value >> 7 }, { 38, value & 0x7f } })
         sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, controller, data));
 }
 
 void SimulatedInstrument::chooseProgram (int bank, int program)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        currentBank = bank;
-        selectProgram (program);
-    }
+    const juce::ScopedLock sl (lock);
+    currentBank = bank;
+    selectProgram (program);
     sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, 32, bank));
     sendToHost (juce::MidiMessage::programChange (receiveChannel, program));
 }
@@ -316,6 +330,20 @@ std::optional<std::vector<SimulatedInstrument::Received>> SimulatedInstrument::r
     }
 }
 
+bool SimulatedInstrument::waitUntilRepliesTaken (int timeoutMs) const
+{
+    for (const auto endMs = nowMs() + timeoutMs;; juce::Thread::sleep (1))
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            if (openInputDevice == nullptr || openInputDevice->isIdle())
+                return true;
+        }
+        if (nowMs() >= endMs)
+            return false;
+    }
+}
+
 bool SimulatedInstrument::waitForReceived (int count, int timeoutMs) const
 {
     const auto endMs = nowMs() + timeoutMs;
@@ -329,12 +357,14 @@ bool SimulatedInstrument::waitForReceived (int count, int timeoutMs) const
     }
 }
 
-void SimulatedInstrument::deliver (const juce::MidiMessage& message)
+double SimulatedInstrument::deliver (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (lock);
-    received.push_back ({ message, nowMs() });
+    const auto deliveredMs = nowMs();
+    received.push_back ({ message, deliveredMs });
     for (int i = 0; i < message.getRawDataSize(); ++i)
         parse (message.getRawData()[i]);
+    return deliveredMs;
 }
 
 //==============================================================================

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiDeviceBackend.h"
+#include "engine/ports/MidiDeviceBackend.h"
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -62,6 +62,9 @@ public:
     // Writes blocked in a hung driver right now.
     int getWritesBlocked() const;
     void sendToHost (const juce::MidiMessage& message); // the instrument plays something
+    // Waits (at most timeoutMs) until the open input has handed the plug-in every message the
+    // instrument sent it, and the plug-in's callback has returned; true at once with no input.
+    bool waitUntilRepliesTaken (int timeoutMs) const;
     // A knob turned on the instrument: its edit buffer takes the value, which it sends as NRPN.
     void turnKnob (int parameter, int value);
     // A program chosen on the instrument: its edit buffer takes it from its banks, and it sends
@@ -101,7 +104,7 @@ private:
     friend class Output;
     friend class Input;
 
-    void deliver (const juce::MidiMessage& message);
+    double deliver (const juce::MidiMessage& message);
     void parse (juce::uint8 byte);
     void handleChannelMessage (juce::uint8 status, const juce::Array<juce::uint8>& data);
     void handleController (int controller, int value);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MidiDeviceBackend.h"
+#include "engine/ports/MidiDeviceBackend.h"
 #include "tests/common/TemporarySettingsFolder.h"
 
 /** One open MIDI port pair that takes everything at once and never delivers, so the clock runs
@@ -23,7 +23,7 @@ public:
     {
         struct Output : MidiOutputDevice
         {
-            void sendMessageNow (const juce::MidiMessage&) override {}
+            double sendMessageNow (const juce::MidiMessage&) override { return juce::Time::getMillisecondCounterHiRes(); }
         };
         return std::make_unique<Output>();
     }

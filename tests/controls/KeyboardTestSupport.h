@@ -4,7 +4,7 @@
 #include "../common/TemporarySettingsFolder.h"
 #include "PictureTestSupport.h"
 #include "controls/HlvGrid.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include <gtest/gtest.h>
 
 namespace juce

@@ -3,7 +3,7 @@
 #include "editor/AppBar.h"
 #include "editor/MIDI_Setup.h"
 #include "editor/MainComp.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/ScriptedMenuPresenter.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"

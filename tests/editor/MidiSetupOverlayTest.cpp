@@ -244,11 +244,9 @@ TEST_F (MidiSetupFixture, StatusLineCountsWhatTheOutputGaveUp)
     ASSERT_TRUE (waitUntil ([&] { return setup.statusLabel.getText() == "DSI:  PRO 2 ON-LINE"; }));
 
     instrument.setOutputHung (true);
-    juce::MidiBuffer tick;
-    tick.addEvent (juce::MidiMessage::midiClock(), 0);
-    for (int i = 0; i < 1000000 && engine().ports->getMessagesGivenUp() < 10; ++i)
-        engine().ports->sendBlockDelayed (tick, 0, 44100.0);
-    const auto givenUp = engine().ports->getMessagesGivenUp();
+    for (int i = 0; i < 1000000 && engine().getMessagesGivenUp() < 10; ++i)
+        engine().sendControllerToDevice (1, 74, i % 128);
+    const auto givenUp = engine().getMessagesGivenUp();
     ASSERT_EQ (givenUp, 10u);
 
     const auto expected = "DSI:  PRO 2 ON-LINE   OUT BUSY: 10 not sent";

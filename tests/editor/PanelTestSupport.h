@@ -2,7 +2,7 @@
 
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "model/SettingsBlock.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"

@@ -2,7 +2,7 @@
 
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/common/DisplayErrors.h"

@@ -1,4 +1,4 @@
-#include "engine/AudioBlockTimeline.h"
+#include "engine/timeline/AudioBlockTimeline.h"
 #include <gtest/gtest.h>
 
 namespace
@@ -8,14 +8,35 @@ constexpr int block = 480;  // 10 ms
 constexpr double blockMs = 10.0;
 constexpr double stepMs = blockMs * AudioBlockTimeline::catchUpPerBlock;
 
+// A block played in real time (not offline).
+void begin (AudioBlockTimeline& timeline, double nowMs, int samples, int latencyMs)
+{
+    timeline.beginBlock (nowMs, samples, rate, latencyMs, false);
+}
+
+// The message at the position, handed out: nothing after it is due before it.
+double dueAt (AudioBlockTimeline& timeline, int position)
+{
+    const auto place = timeline.placeInBlock (position);
+    timeline.handedOut (place);
+    return place.dueMs;
+}
+
+double dueBeforeNextBlock (AudioBlockTimeline& timeline, double nowMs, int latencyMs)
+{
+    const auto place = timeline.placeBetweenBlocks (nowMs, latencyMs);
+    timeline.handedOut (place);
+    return place.dueMs;
+}
+
 // Where position 0 of the second of two blocks falls, the blocks called at the times given (the
-// first sends nothing, which would hold the second back: see the last test).
+// first sends nothing, which would hold the second back).
 double secondBlockStart (double firstCallMs, double secondCallMs, int latencyMs = 0)
 {
     AudioBlockTimeline timeline;
-    timeline.beginBlock (firstCallMs, block, rate, latencyMs);
-    timeline.beginBlock (secondCallMs, block, rate, latencyMs);
-    return timeline.dueAt (0);
+    begin (timeline, firstCallMs, block, latencyMs);
+    begin (timeline, secondCallMs, block, latencyMs);
+    return dueAt (timeline, 0);
 }
 }
 
@@ -37,24 +58,24 @@ TEST (AudioBlockTimeline, ABlockStartsWhereThePreviousEndedUnlessTheHostIsLateOr
 
     // With a lead (the output's time to find a message), a block starts no sooner than that.
     AudioBlockTimeline led (1.0);
-    led.beginBlock (1000.0, block, rate, 0);
-    EXPECT_DOUBLE_EQ (led.dueAt (0), 1001.0);
-    led.beginBlock (1005.0, block, rate, 0);
-    EXPECT_DOUBLE_EQ (led.dueAt (0), 1011.0 - stepMs);
-    led.beginBlock (1030.0, block, rate, 0);
-    EXPECT_DOUBLE_EQ (led.dueAt (0), 1031.0);
+    begin (led, 1000.0, block, 0);
+    EXPECT_DOUBLE_EQ (dueAt (led, 0), 1001.0);
+    begin (led, 1005.0, block, 0);
+    EXPECT_DOUBLE_EQ (dueAt (led, 0), 1011.0 - stepMs);
+    begin (led, 1030.0, block, 0);
+    EXPECT_DOUBLE_EQ (dueAt (led, 0), 1031.0);
 }
 
 TEST (AudioBlockTimeline, PositionsAndLatencyAddToTheStart)
 {
     AudioBlockTimeline timeline;
-    timeline.beginBlock (500.0, block, rate, 30);
-    EXPECT_DOUBLE_EQ (timeline.dueAt (0), 530.0);
-    EXPECT_DOUBLE_EQ (timeline.dueAt (240), 535.0);
+    begin (timeline, 500.0, block, 30);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 0), 530.0);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 240), 535.0);
     // A block's messages come in any order of their positions: an early one after a later one
     // keeps its own time.
-    EXPECT_DOUBLE_EQ (timeline.dueAt (480), 540.0);
-    EXPECT_DOUBLE_EQ (timeline.dueAt (48), 531.0);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 480), 540.0);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 48), 531.0);
 }
 
 // Automation set before a block is due with that block's first event, never after it (the
@@ -73,11 +94,11 @@ TEST (AudioBlockTimeline, AutomationBeforeABlockIsDueNoLaterThanItsFirstEvent)
     for (const auto& c : cases)
     {
         AudioBlockTimeline timeline (1.0);
-        timeline.beginBlock (1000.0, block, rate, c.latencyMs);
-        const auto lastOfFirstBlock = timeline.dueAt (block - 1);
-        const auto automation = timeline.dueBeforeNextBlock (c.automationMs, c.latencyMs);
-        timeline.beginBlock (c.blockCallMs, block, rate, c.latencyMs);
-        const auto firstEvent = timeline.dueAt (0);
+        begin (timeline, 1000.0, block, c.latencyMs);
+        const auto lastOfFirstBlock = dueAt (timeline, block - 1);
+        const auto automation = dueBeforeNextBlock (timeline, c.automationMs, c.latencyMs);
+        begin (timeline, c.blockCallMs, block, c.latencyMs);
+        const auto firstEvent = dueAt (timeline, 0);
         EXPECT_GE (automation, lastOfFirstBlock) << c.what;
         EXPECT_LE (automation, firstEvent) << c.what;
         EXPECT_GE (automation, c.automationMs + 1.0) << c.what << ": never due before it is handed over";
@@ -95,14 +116,14 @@ TEST (AudioBlockTimeline, ALatencyChangeArrivesWithinTwoSecondsOfPlayingInOrder)
     {
         AudioBlockTimeline timeline (1.0);
         double nowMs = 1000.0;
-        timeline.beginBlock (nowMs, block, rate, from);
-        EXPECT_DOUBLE_EQ (timeline.dueAt (0), nowMs + 1.0 + from);
-        auto lastDue = timeline.dueAt (block - 1);
+        begin (timeline, nowMs, block, from);
+        EXPECT_DOUBLE_EQ (dueAt (timeline, 0), nowMs + 1.0 + from);
+        auto lastDue = dueAt (timeline, block - 1);
         const auto changedMs = nowMs + blockMs;
         for (nowMs = changedMs; nowMs < changedMs + 2500.0; nowMs += blockMs)  // a host calling in real time
         {
-            timeline.beginBlock (nowMs, block, rate, to);
-            const auto first = timeline.dueAt (0), last = timeline.dueAt (block - 1);
+            begin (timeline, nowMs, block, to);
+            const auto first = dueAt (timeline, 0), last = dueAt (timeline, block - 1);
             const auto across = first - lastDue, within = last - first;
             ASSERT_TRUE (across >= sampleMs * (1.0 - most) - 1.0e-9 && across <= sampleMs * (1.0 + most) + 1.0e-9)
                 << from << " to " << to << " at " << nowMs << ": from the block before, " << across << " ms";
@@ -121,25 +142,25 @@ TEST (AudioBlockTimeline, ALatencyChangeArrivesWithinTwoSecondsOfPlayingInOrder)
 TEST (AudioBlockTimeline, StartedAfreshABlockLiesAtTheLatencySet)
 {
     AudioBlockTimeline timeline (1.0);
-    timeline.beginBlock (1000.0, block, rate, 1000);
-    const auto handedOut = timeline.dueAt (block - 1);
+    begin (timeline, 1000.0, block, 1000);
+    const auto handedOut = dueAt (timeline, block - 1);
     double nowMs = 1000.0 + blockMs;
     timeline.startAfresh();
-    timeline.beginBlock (nowMs, block, rate, 20);
-    EXPECT_DOUBLE_EQ (timeline.dueAt (0), handedOut) << "before what was handed out";
+    begin (timeline, nowMs, block, 20);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 0), handedOut) << "before what was handed out";
     for (const auto startedMs = nowMs; nowMs < startedMs + 2000.0;)
     {
         nowMs += blockMs;
-        timeline.beginBlock (nowMs, block, rate, 20);
+        begin (timeline, nowMs, block, 20);
     }
-    EXPECT_NEAR (timeline.dueAt (0), nowMs + 1.0 + 20, 1.0e-9) << "2 s later";
+    EXPECT_NEAR (dueAt (timeline, 0), nowMs + 1.0 + 20, 1.0e-9) << "2 s later";
 
     nowMs += blockMs;
-    timeline.beginBlock (nowMs, block, rate, 250);
+    begin (timeline, nowMs, block, 250);
     timeline.startAfresh();
     nowMs += blockMs;
-    timeline.beginBlock (nowMs, block, rate, 250);
-    EXPECT_DOUBLE_EQ (timeline.dueAt (0), nowMs + 1.0 + 250);
+    begin (timeline, nowMs, block, 250);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 0), nowMs + 1.0 + 250);
 }
 
 // A shrinking latency never lets a message overtake what was sent before it, in an earlier block
@@ -147,139 +168,80 @@ TEST (AudioBlockTimeline, StartedAfreshABlockLiesAtTheLatencySet)
 TEST (AudioBlockTimeline, NothingIsDueBeforeWhatWasSentEarlier)
 {
     AudioBlockTimeline timeline;
-    timeline.beginBlock (1000.0, block, rate, 250);
-    const auto lastOfBlock = timeline.dueAt (block - 1);
-    const auto automation = timeline.dueBeforeNextBlock (1010.0, 0);
+    begin (timeline, 1000.0, block, 250);
+    const auto lastOfBlock = dueAt (timeline, block - 1);
+    const auto automation = dueBeforeNextBlock (timeline, 1010.0, 0);
     EXPECT_GE (automation, lastOfBlock);
-    timeline.beginBlock (1010.0, block, rate, 0);
-    EXPECT_GE (timeline.dueAt (0), automation);
+    begin (timeline, 1010.0, block, 0);
+    EXPECT_GE (dueAt (timeline, 0), automation);
 
     // Far ahead of the calls the block starts afresh, but what would overtake the earlier
     // messages is due with the last of them.
-    timeline.beginBlock (10.0, block, rate, 0);
-    EXPECT_GE (timeline.dueAt (0), automation);
+    begin (timeline, 10.0, block, 0);
+    EXPECT_GE (dueAt (timeline, 0), automation);
 }
 
-// What waited behind a program selection keeps its due times while they are still ahead; once
-// the wait has run past them, they move later as a whole, keeping their spacing, and the next
-// block follows them.
-TEST (AudioBlockTimeline, WhatWaitedKeepsItsSpacing)
+// Another origin's message placed ahead of the host's (rule 2: the panel's selection after a
+// value sent with a higher latency) puts the timeline later than its latency. The blocks after it
+// follow, keeping their spacing and never made one instant with what came before, and sit at the
+// latency set again within 2 s of playing, as after a change of the setting.
+TEST (AudioBlockTimeline, AfterAFloorItComesBackToTheLatencySet)
 {
-    AudioBlockTimeline timeline (1.0);
-    timeline.beginBlock (1000.0, block, rate, 30);
-    const auto programChange = timeline.dueAt (100), noteOn = timeline.dueAt (200), noteOff = timeline.dueAt (400);
-
-    timeline.startWaitingRun (1005.0, programChange);  // freed in time
-    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (programChange), programChange);
-    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOn), noteOn);
-
-    timeline.startWaitingRun (1100.0, programChange);  // freed long after
-    const auto shift = 1101.0 - programChange;
-    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (programChange), 1101.0);
-    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOn), noteOn + shift);
-    EXPECT_DOUBLE_EQ (timeline.dueOfWaiting (noteOff), noteOff + shift);
-    timeline.beginBlock (1100.0, block, rate, 30);
-    EXPECT_GE (timeline.dueAt (0), noteOff + shift);
-}
-
-// A wait puts the timeline later than its latency: what other threads placed after the audio
-// side's messages (a value sent with a higher latency), or what waited behind a program selection
-// and plays at its own spacing once the wait is over. The blocks after it follow, never made one
-// instant with what came before (each interval keeps a tenth of its length at least), and sit at
-// the latency set again within 1.5 s of playing; after a wait longer than 1.35 s, within the
-// wait and a ninth of it.
-TEST (AudioBlockTimeline, AfterAWaitItComesBackToTheLatencySet)
-{
-    constexpr double sampleMs = 1000.0 / rate, shortest = 1.0 - AudioBlockTimeline::fastestCatchUpRate;
+    constexpr double sampleMs = 1000.0 / rate, most = AudioBlockTimeline::latencyChangeRate;
     constexpr int latencyMs = 20;
-    struct Case { const char* what; double waitMs; bool waitedRun; };
-    const Case cases[] = {
-        { "another thread's message 600 ms ahead", 600.0, false },
-        { "a run that waited 600 ms", 600.0, true },
-        { "a run that waited 1.5 s", 1500.0, true },
-        { "a run that waited 4 s", 4000.0, true },
-    };
-    for (const auto& c : cases)
+    for (const double aheadMs : { 30.0, 600.0, 1000.0 })
     {
         AudioBlockTimeline timeline (1.0);
         double nowMs = 1000.0;
-        std::vector<double> waiting;
-        const auto blocksWaited = (int) (c.waitMs / blockMs);
-        for (int b = 0; b < (c.waitedRun ? blocksWaited : 1); ++b, nowMs += blockMs)
+        begin (timeline, nowMs, block, latencyMs);
+        auto lastDue = dueAt (timeline, block - 1);
+        timeline.noEarlierThan (nowMs + aheadMs);
+        const auto floorMs = nowMs + aheadMs;
+        nowMs += blockMs;
+        bool first = true;
+        for (const auto startMs = nowMs; nowMs < startMs + 2500.0; nowMs += blockMs)
         {
-            timeline.beginBlock (nowMs, block, rate, latencyMs);
-            waiting.push_back (timeline.dueAt (0));
-            waiting.push_back (timeline.dueAt (block - 1));
-        }
-        if (c.waitedRun)
-        {
-            timeline.startWaitingRun (nowMs, waiting.front());
-            for (auto& due : waiting)
-                due = timeline.dueOfWaiting (due);
-            timeline.endWaitingRun();
-            for (size_t i = 1; i < waiting.size(); i += 2)
-                ASSERT_NEAR (waiting[i] - waiting.front(), ((int) i / 2 * block + block - 1) * sampleMs, 1.0e-6) << c.what << ": not at its own spacing";
-        }
-        else
-            timeline.noEarlierThan (nowMs + c.waitMs);
-
-        auto lastDue = waiting.back();
-        const auto backWithinMs = std::max (1500.0, (c.waitMs + latencyMs) / AudioBlockTimeline::fastestCatchUpRate) + blockMs;
-        for (const auto freedMs = nowMs; nowMs < freedMs + backWithinMs + 500.0; nowMs += blockMs)
-        {
-            timeline.beginBlock (nowMs, block, rate, latencyMs);
-            const auto first = timeline.dueAt (0);
-            ASSERT_GE (first - lastDue, sampleMs * shortest - 1.0e-9) << c.what << " at " << nowMs - freedMs << " ms: made one with the message before";
-            lastDue = timeline.dueAt (block - 1);
-            if (nowMs >= freedMs + backWithinMs)
+            begin (timeline, nowMs, block, latencyMs);
+            const auto start = dueAt (timeline, 0), end = dueAt (timeline, block - 1);
+            ASSERT_GE (start, floorMs) << aheadMs << ": before the floor";
+            if (! first)
             {
-                ASSERT_NEAR (first, nowMs + 1.0 + latencyMs, 1.0e-9) << c.what << ": not back " << nowMs - freedMs << " ms after the wait";
+                ASSERT_GE (start - lastDue, sampleMs * (1.0 - most) - 1.0e-9) << aheadMs << " at " << nowMs - startMs << " ms";
+                ASSERT_NEAR (end - start, (block - 1) * sampleMs, (block - 1) * sampleMs * most + 1.0e-9) << aheadMs;
             }
+            first = false;
+            lastDue = end;
+            if (nowMs >= startMs + 2000.0)
+                ASSERT_NEAR (start, nowMs + 1.0 + latencyMs, 1.0e-9) << aheadMs << ": not back " << nowMs - startMs << " ms after";
         }
     }
 }
 
-// Whatever the host's calls do (early, late, at once) and whatever waits, two messages of the
-// host's that were apart keep at least a tenth of their distance in its playing, also where
-// empty blocks lie between them and each block's start was drawn nearer the calls. Sessions of
-// random calls, waits behind a program selection and other threads' messages ahead, each message
-// checked against the one the host played before it.
-TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanTheFastestCatchUpLeaves)
+// Whatever the host's calls do (early, late, at once) and whatever another origin places ahead,
+// two messages of the host's that were apart keep at least a tenth of their distance in its
+// playing, also where empty blocks lie between them and each block's start was drawn nearer the
+// calls. Sessions of random calls and other origins' messages ahead, each message checked against
+// the one the host played before it.
+TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanATenthOfTheirDistance)
 {
     constexpr int smallBlock = 64;
-    constexpr double sampleMs = 1000.0 / rate, shortest = 1.0 - AudioBlockTimeline::fastestCatchUpRate;
+    constexpr double sampleMs = 1000.0 / rate, shortest = AudioBlockTimeline::shortestIntervalFraction;
     for (unsigned seed = 1; seed <= 40; ++seed)
     {
         juce::Random random ((juce::int64) seed);
         AudioBlockTimeline timeline (1.0);
-        struct Played { double streamMs, dueMs; bool waited; };
+        struct Played { double streamMs, dueMs; };
         std::vector<Played> played;
-        std::vector<std::pair<double, double>> waiting;  // stream, first due
         double nowMs = 1000.0, streamMs = 0.0;
         for (int b = 0; b < 3000; ++b)
         {
             nowMs += smallBlock * sampleMs + (random.nextDouble() - 0.5) * 0.4;  // jitter: early and late
             if (random.nextInt (400) == 0)
-                timeline.noEarlierThan (nowMs + 100.0 + random.nextInt (500));  // another thread's message ahead
-            const bool waits = ! waiting.empty() ? random.nextInt (30) != 0 : random.nextInt (300) == 0;
-            if (! waits && ! waiting.empty())
-            {
-                timeline.startWaitingRun (nowMs, waiting.front().second);
-                for (auto& [stream, due] : waiting)
-                    played.push_back ({ stream, timeline.dueOfWaiting (due), true });
-                timeline.endWaitingRun();
-                waiting.clear();
-            }
-            timeline.beginBlock (nowMs, smallBlock, rate, 20);
+                timeline.noEarlierThan (nowMs + 100.0 + random.nextInt (500));  // another origin's message ahead
+            begin (timeline, nowMs, smallBlock, 20);
             if (random.nextInt (3) == 0)  // many blocks carry nothing
                 for (const int position : { random.nextInt (smallBlock / 4), smallBlock - 1 - random.nextInt (smallBlock / 4) })
-                {
-                    const auto due = timeline.dueAt (position);
-                    if (waits)
-                        waiting.push_back ({ streamMs + position * sampleMs, due });
-                    else
-                        played.push_back ({ streamMs + position * sampleMs, due, false });
-                }
+                    played.push_back ({ streamMs + position * sampleMs, dueAt (timeline, position) });
             streamMs += smallBlock * sampleMs;
         }
         std::stable_sort (played.begin(), played.end(), [] (auto& x, auto& y) { return x.streamMs < y.streamMs; });
@@ -287,65 +249,63 @@ TEST (AudioBlockTimeline, NoTwoMessagesComeCloserThanTheFastestCatchUpLeaves)
         {
             const auto& a = played[i - 1];
             const auto& c = played[i];
-            if (c.waited && ! a.waited)
-                continue;  // the wait began between them
             ASSERT_GE (c.dueMs - a.dueMs, (c.streamMs - a.streamMs) * shortest - 1.0e-9)
-                << "seed " << seed << ": " << c.streamMs - a.streamMs << " ms apart in the host's playing, at " << a.streamMs
-                << (a.waited ? ", the first waited" : "") << (c.waited ? ", the second waited" : "");
+                << "seed " << seed << ": " << c.streamMs - a.streamMs << " ms apart in the host's playing, at " << a.streamMs;
         }
     }
 }
 
-// A host that plays thousands of blocks faster than real time (a worker that finds the engine's
-// lock taken and plays on) gets its order kept, and what follows the burst is held back no
-// further than the timeline may run ahead of the calls, whether the last message before the
-// burst was handed out or waited through it behind a program selection.
+// A host that plays thousands of blocks faster than real time gets its order kept, and what
+// follows the burst is held back no further than the timeline may run ahead of the calls.
 TEST (AudioBlockTimeline, ABurstFasterThanRealTimeHoldsNothingBackBeyondRunningAhead)
 {
-    for (const bool waitedThroughIt : { false, true })
-    {
-        SCOPED_TRACE (waitedThroughIt ? "waited through the burst" : "handed out before the burst");
-        AudioBlockTimeline timeline (1.0);
-        double nowMs = 1000.0;
-        timeline.beginBlock (nowMs, block, rate, 20);
-        auto lastMs = timeline.dueAt (0);
-        for (int b = 0; b < 20000; ++b)  // 200 s of the host's playing within 2 s
-            timeline.beginBlock (nowMs += 0.1, block, rate, 20);
-        if (waitedThroughIt)
-        {
-            timeline.startWaitingRun (nowMs, lastMs);
-            lastMs = timeline.dueOfWaiting (lastMs);
-            timeline.endWaitingRun();
-        }
-        timeline.beginBlock (nowMs += 0.1, block, rate, 20);
-        const auto afterMs = timeline.dueAt (0);
-        EXPECT_GT (afterMs, lastMs);
-        EXPECT_LE (afterMs, nowMs + 1.0 + 20 + AudioBlockTimeline::maxAheadMs + blockMs);
-    }
+    AudioBlockTimeline timeline (1.0);
+    double nowMs = 1000.0;
+    begin (timeline, nowMs, block, 20);
+    const auto lastMs = dueAt (timeline, 0);
+    for (int b = 0; b < 20000; ++b)  // 200 s of the host's playing within 2 s
+        begin (timeline, nowMs += 0.1, block, 20);
+    begin (timeline, nowMs += 0.1, block, 20);
+    const auto afterMs = dueAt (timeline, 0);
+    EXPECT_GT (afterMs, lastMs);
+    EXPECT_LE (afterMs, nowMs + 1.0 + 20 + AudioBlockTimeline::maxAheadMs + blockMs);
 }
 
-// While no output is open nothing reaches the instrument: once one opens, the first block is not
-// held back by what was given due times meanwhile (here at a latency since lowered), only by what
-// an output got; what waited behind a program selection across the opening still plays in the
-// host's order.
-TEST (AudioBlockTimeline, WhatReachedNoOutputHoldsNothingBackAndWhatWaitedKeepsItsOrder)
+// What was placed but reached no output (none was open) holds nothing back: once one opens, the
+// first block lies at the latency set.
+TEST (AudioBlockTimeline, WhatReachedNoOutputHoldsNothingBack)
 {
     AudioBlockTimeline timeline (1.0);
-    timeline.beginBlock (1000.0, block, rate, 20);
-    const auto sent = timeline.dueAt (0);  // the last the old output got
+    begin (timeline, 1000.0, block, 20);
+    dueAt (timeline, 0);  // the last an output got
     timeline.startAfresh();
-    timeline.beginBlock (1010.0, block, rate, 250);
-    const auto beforeTheOpening = timeline.dueAt (block - 1);
-    timeline.forgetHandedOutAfter (sent);
+    begin (timeline, 1010.0, block, 250);
+    timeline.placeInBlock (block - 1);  // placed, handed to no output
     timeline.startAfresh();
-    timeline.beginBlock (1020.0, block, rate, 20);
-    const auto afterTheOpening = timeline.dueAt (0);
-    EXPECT_DOUBLE_EQ (afterTheOpening, 1020.0 + 1.0 + 20) << "held back by what reached no output";
+    begin (timeline, 1020.0, block, 20);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 0), 1020.0 + 1.0 + 20) << "held back by what reached no output";
+}
 
-    timeline.startWaitingRun (1030.0, beforeTheOpening);
-    const auto first = timeline.dueOfWaiting (beforeTheOpening), second = timeline.dueOfWaiting (afterTheOpening);
-    const auto third = timeline.dueOfWaiting (afterTheOpening + 0.1);
-    timeline.endWaitingRun();
-    EXPECT_GE (second, first) << "what waited played out of the host's order";
-    EXPECT_NEAR (third - second, 0.1, 1.0e-9) << "what waited lost its spacing";
+// An offline-rendered block takes no time: whatever its length and its messages' positions, they
+// are due as handed over, in order, and the real-time block after the render starts afresh at the
+// latency set, after them.
+TEST (AudioBlockTimeline, AnOfflineBlockTakesNoTime)
+{
+    AudioBlockTimeline timeline (1.0);
+    begin (timeline, 1000.0, block, 250);
+    const auto beforeRender = dueAt (timeline, block - 1);
+    double nowMs = 1010.0, lastDue = beforeRender;
+    for (int b = 0; b < 400; ++b, nowMs += 0.05)
+    {
+        timeline.beginBlock (nowMs, block, rate, 250, true);
+        for (const int position : { 0, block / 2, block - 1 })
+        {
+            const auto due = dueAt (timeline, position);
+            ASSERT_GE (due, lastDue) << "out of order";
+            ASSERT_LE (due, std::max (nowMs + 1.0, beforeRender)) << "spread over the block's length";
+            lastDue = due;
+        }
+    }
+    begin (timeline, nowMs, block, 250);
+    EXPECT_DOUBLE_EQ (dueAt (timeline, 0), std::max (nowMs + 1.0 + 250, lastDue)) << "the render pushed real-time playing later";
 }

@@ -49,7 +49,19 @@ protected:
     }
 
     // Every message handed over so far has left, or found no output to leave by.
-    void waitUntilSent() { ASSERT_TRUE (engine->ports->waitUntilSent (10000)); }
+    void waitUntilSent() { ASSERT_TRUE (engine->getOutput().waitUntilDelivered (10000)); }
+
+    // A block of the host's, its events at their samples, due with the latency from now.
+    void playWithLatency (std::initializer_list<std::pair<juce::MidiMessage, int>> events, int latencyMs)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& [message, sample] : events)
+            midi.addEvent (message, sample);
+        auto block = hostBlock (*engine, 8192);
+        block.latencyMs = latencyMs;
+        block.transportStarts = true;
+        engine->playBlock (block, midi, {});
+    }
 
     TemporarySettingsFolder folder;
     TwoInstruments instruments;
@@ -111,8 +123,7 @@ TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAt
         engine->selectOutputPort (portA);
         instruments.a.clearReceived();
         instruments.b.clearReceived();
-        engine->ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0, latencyMs, 44100.0);
-        engine->ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 60), 4410, latencyMs, 44100.0);
+        playWithLatency ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 }, { juce::MidiMessage::noteOff (1, 60), 4410 } }, latencyMs);
 
         engine->selectOutputPort (c.entry);
         ASSERT_TRUE (instruments.a.getReceived().empty() && instruments.b.getReceived().empty())
@@ -128,9 +139,9 @@ TEST_F (EndingNotes, ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAt
 TEST_F (EndingNotes, ANoteOnWaitingWhenNoneIsChosenNeverReachesAPortChosenAfter)
 {
     constexpr int latencyMs = 1000;
-    engine->ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0, latencyMs, 44100.0);
+    playWithLatency ({ { juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0 } }, latencyMs);
     engine->selectOutputPort (noPort);
-    engine->ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 60), 4410, latencyMs, 44100.0);
+    playWithLatency ({ { juce::MidiMessage::noteOff (1, 60), 0 } }, latencyMs);
     engine->selectOutputPort (portB);
     ASSERT_TRUE (instruments.a.getReceived().empty() && instruments.b.getReceived().empty()) << "the note-on left before the port changed";
     waitUntilSent();
@@ -158,7 +169,7 @@ TEST_F (EndingNotes, ClosingWithNoteOffsInFlightLeavesNoNoteSounding)
             engine->sendNoteOnToDevice (1, key, 100);
         ASSERT_TRUE (instrument.waitForReceived (notes, 5000));
 
-        engine->ports->sendMessageAtSample (juce::MidiMessage::controllerEvent (1, 7, 100), 0, 1000, 44100.0);
+        playWithLatency ({ { juce::MidiMessage::controllerEvent (1, 7, 100), 0 } }, 1000);
         instrument.setOutputHung (true);
         engine->sendNoteOffToDevice (1, 40);
         ASSERT_TRUE (eventually ([&] { return instrument.getWritesBlocked() == 1; }));

@@ -68,7 +68,7 @@ TEST_F (EngineMidi, WithoutAnOutputNothingGoesOutAndTheInstrumentStaysOffLine)
     EventRecorder panel (e);
     e.sendIdentityRequest();
     e.sendNoteOnToDevice (1, 60, 100);
-    ASSERT_TRUE (e.ports->waitUntilSent (5000));
+    ASSERT_TRUE (e.getOutput().waitUntilDelivered (5000));
     EXPECT_TRUE (instrument.getReceived().empty());
     EXPECT_FALSE (e.instrumentOnline);
 }
@@ -87,7 +87,7 @@ TEST_F (EngineMidi, SelectingNoPortsClosesBothAndStoresNone)
 
     e.sendNoteOnToDevice (1, 60, 100);
     instrument.sendToHost (juce::MidiMessage (identityRequest.getRawDataPointer(), identityRequest.size()));
-    ASSERT_TRUE (e.ports->waitUntilSent (5000));
+    ASSERT_TRUE (e.getOutput().waitUntilDelivered (5000));
     EXPECT_TRUE (instrument.getReceived().empty());
     EXPECT_FALSE (e.instrumentOnline);
 

@@ -14,7 +14,7 @@ protected:
     // The positions at which one block delivers the queue.
     juce::Array<int> deliver (int numSamples, juce::MidiBuffer midi = {})
     {
-        e().processHostMidi (midi, {}, numSamples, 44100);
+        e().playBlock (hostBlock (e(), numSamples), midi, {});
         juce::Array<int> positions;
         for (const auto event : midi)
             positions.add (event.samplePosition);
@@ -59,8 +59,9 @@ TEST_F (HostMidi, HostMessagesAreFilteredToTheInstrumentAndInterpreted)
     EXPECT_EQ (deliver (64, midi), juce::Array<int>());
 
     EXPECT_EQ (e().getProgramLocation().index(), 5);
+    // The program changes as the plug-in takes the selection, after the block's own codes.
     EXPECT_EQ (codes(), juce::Array<EventCode> (controller (1, 7, 90), controller (1, 99, 1),
-                                                 EVENT_PROGRAM, noteOn (2, 61, 90), pitchBend (1, 0x2000)));
+                                                 noteOn (2, 61, 90), pitchBend (1, 0x2000), EVENT_PROGRAM));
     EXPECT_EQ (receivedFrom(), juce::StringArray ({ "cc7=90", "cc32=0", "pc5", "on61", "bend8192" }));
 }
 
@@ -71,7 +72,7 @@ TEST_F (HostMidi, TheHostsMidiIsReplacedByTheQueue)
     e().queuePitchBend (3, 0x2000);
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 70, (juce::uint8) 1), 0);
-    e().processHostMidi (midi, {}, 256, 44100);
+    e().playBlock (hostBlock (e(), 256), midi, {});
 
     juce::StringArray out;
     for (const auto event : midi)
@@ -102,9 +103,24 @@ TEST_F (HostMidi, ANrpnForTheHostIsOneRunOfFourControllers)
     e().queueNrpn (2, 1, 2, 3, 4);
     e().queueNrpn (17, 1, 2, 3, 4);
     juce::MidiBuffer midi;
-    e().processHostMidi (midi, {}, 64, 44100);
+    e().playBlock (hostBlock (e(), 64), midi, {});
     juce::StringArray out;
     for (const auto event : midi)
         out.add (describe (event.getMessage()) + "@" + juce::String (event.getMessage().getChannel()));
     EXPECT_EQ (out, juce::StringArray ({ "cc99=1@2", "cc98=2@2", "cc6=3@2", "cc38=4@2" }));
+}
+
+// A system-exclusive message of the host's too long for a block's event is left out; the rest of
+// the block reaches the instrument as it was.
+TEST_F (HostMidi, AnOverlongSysexOfTheHostsLeavesTheRestOfTheBlockWhole)
+{
+    juce::MemoryBlock overlong (70000, true);
+    static_cast<juce::uint8*> (overlong.getData())[0] = 0xf0;
+    static_cast<juce::uint8*> (overlong.getData())[overlong.getSize() - 1] = 0xf7;
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 90), 0);
+    midi.addEvent (overlong.getData(), (int) overlong.getSize(), 1);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 61), 2);
+    e().playBlock (hostBlock (e(), 64), midi, {});
+    EXPECT_EQ (receivedFrom().joinIntoString (" "), juce::String ("on61 80 3d 00"));
 }

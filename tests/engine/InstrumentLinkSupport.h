@@ -42,14 +42,11 @@ protected:
     }
 
     // What the instrument received from index `from` on, one text per message ("cc99=0", "pc6"),
-    // once everything sent so far has arrived: the marker is due after the latency and a whole
-    // block of samples, later than anything sent before it.
+    // once everything sent so far has arrived.
     juce::StringArray receivedFrom (size_t from = 0)
     {
         juce::StringArray texts;
-        juce::MidiBuffer marker;
-        marker.addEvent (SimulatedInstrument::marker(), 0);
-        e().ports->sendBlockDelayed (marker, e().getLatencyMs (e().sampleRateIndex) + 50, 44100.0);
+        EXPECT_TRUE (sendMarkerAfterEverything (e()));
         const auto received = instrument.receivedBeforeMarker (5000).value_or (std::vector<SimulatedInstrument::Received> {});
         for (size_t i = from; i < received.size(); ++i)
             texts.add (describe (received[i].message));

@@ -1,5 +1,6 @@
 #include "tests/common/MidiBytes.h"
-#include "engine/MIDI_PORTS_Control.h"
+#include "engine/ports/MIDI_PORTS_Control.h"
+#include "engine/way/WayToTheInstrument.h"
 #include "model/NrpnMap.h"
 #include "tests/common/SimulatedInstrument.h"
 #include <gtest/gtest.h>
@@ -39,6 +40,11 @@ private:
 };
 
 
+struct IgnoredEvents : WayToTheInstrument::Listener
+{
+    void hostMessagePlayed (const juce::uint8*, int) override {}
+};
+
 juce::MemoryBlock sysexOfSize (int size)
 {
     juce::MemoryBlock message ((size_t) size, true);
@@ -64,20 +70,48 @@ protected:
         juce::MemoryOutputStream out;
         for (auto b : bytes)
             out.writeByte ((char) b);
-        ports.sendSysex (out.getMemoryBlock());
+        sendSysex (out.getMemoryBlock());
+    }
+
+    // Everything the instrument gets goes the way to it, as from the engine.
+    void sendSysex (const juce::MemoryBlock& message)
+    {
+        way.takeMessage (static_cast<const juce::uint8*> (message.getData()), (int) message.getSize(), ports.getSysexChunkSize());
+    }
+
+    void sendAtOnce (const juce::MidiMessage& message)
+    {
+        way.takeMessage (message.getRawData(), message.getRawDataSize(), ports.getSysexChunkSize());
+    }
+
+    // A host block at a rate of samplesPerSecond with its latency, its events at their positions.
+    void playBlock (const juce::MidiBuffer& events, int numSamples, double samplesPerSecond, int latencyMs)
+    {
+        Change::Block block {};
+        block.takenMs = MidiOutputQueue::nowMs();
+        block.sampleRate = samplesPerSecond;
+        block.numSamples = numSamples;
+        block.latencyMs = latencyMs;
+        block.channel = 1;
+        block.transportStarts = true;
+        way.takeBlock (block, events, {});
     }
 
     SimulatedInstrument instrument;
     ScopedMidiDeviceBackend backend { instrument };
     InputLog input;
-    MIDI_PORTS_Control ports { input };
+    EditStateLog log;
+    NrpnMap nrpnMap;
+    IgnoredEvents events;
+    WayToTheInstrument way { log, nrpnMap, events };
+    MIDI_PORTS_Control ports { input, [this] (std::shared_ptr<MidiOutputDevice> device) { way.setOutput (std::move (device)); } };
 };
 }
 
 TEST_F (PortsTest, AClosedOutputSendsNothing)
 {
-    ports.sendController (1, 7, 100);
-    ports.sendSysex (sysexOfSize (300));
+    sendAtOnce (juce::MidiMessage::controllerEvent (1, 7, 100));
+    sendSysex (sysexOfSize (300));
     ports.openPort (false, 5);
     EXPECT_FALSE (ports.outputOpen);
     EXPECT_EQ (ports.outputIndex, -1);
@@ -85,7 +119,7 @@ TEST_F (PortsTest, AClosedOutputSendsNothing)
     // Nothing was kept for later either: once the output opens, a marker arrives first.
     ports.updateDeviceList (false);
     ports.openPort (false, 0);
-    ports.sendNoteOff (16, 127);  // SimulatedInstrument::marker()
+    sendAtOnce (SimulatedInstrument::marker());
     const auto before = instrument.receivedBeforeMarker (5000);
     ASSERT_TRUE (before.has_value());
     EXPECT_TRUE (before->empty());
@@ -109,8 +143,8 @@ TEST_F (PortsTest, DeviceListsFollowTheAvailableDevices)
 TEST_F (PortsTest, SysexUpToTheLimitGoesWholeAndLongerInPlainSlices)
 {
     openBoth();
-    ports.sendSysex (sysexOfSize (256));
-    ports.sendSysex (sysexOfSize (257));
+    sendSysex (sysexOfSize (256));
+    sendSysex (sysexOfSize (257));
     ASSERT_TRUE (instrument.waitForReceived (3, 2000));
     const auto received = instrument.getReceived();
     EXPECT_EQ (received[0].message.getRawDataSize(), 256);
@@ -124,11 +158,11 @@ TEST_F (PortsTest, SysexUpToTheLimitGoesWholeAndLongerInPlainSlices)
 TEST_F (PortsTest, LongSysexKeepsItsPlaceAmongQueuedMessages)
 {
     openBoth();
-    ports.sendNoteOff (1, 59);                               // due now: before the message
+    sendAtOnce (juce::MidiMessage::noteOff (1, 59));         // due now: before the message
     juce::MidiBuffer later;
     later.addEvent (juce::MidiMessage::noteOff (1, 60), 0);
-    ports.sendBlockDelayed (later, 150, 44100.0);            // due later: after it
-    ports.sendSysex (sysexOfSize (600));
+    playBlock (later, 512, 44100.0, 150);                    // due later: after it
+    sendSysex (sysexOfSize (600));
 
     ASSERT_TRUE (instrument.waitForReceived (5, 2000));
     const auto received = instrument.getReceived();
@@ -149,7 +183,7 @@ TEST_F (PortsTest, TheLargeSizeOptionSendsSixThousandByteChunks)
     for (auto& [size, chunks] : cases)
     {
         instrument.clearReceived();
-        ports.sendSysex (sysexOfSize (size));
+        sendSysex (sysexOfSize (size));
         ASSERT_TRUE (instrument.waitForReceived ((int) chunks.size(), 2000));
         const auto received = instrument.getReceived();
         ASSERT_EQ (received.size(), chunks.size()) << size;
@@ -161,42 +195,22 @@ TEST_F (PortsTest, TheLargeSizeOptionSendsSixThousandByteChunks)
 TEST_F (PortsTest, TimedSendsAreDueWhenTheirPositionAndLatencySay)
 {
     openBoth();
-    const auto start = (double) juce::Time::getMillisecondCounter();
-    ports.sendMessageAtSample (juce::MidiMessage::controllerEvent (1, 1, 1), 0, 100, 1000.0);
-    ports.sendMessageAtSample (juce::MidiMessage::controllerEvent (1, 1, 2), 1, 100, 1000.0);
+    const auto start = MidiOutputQueue::nowMs();
     juce::MidiBuffer block;
-    block.addEvent (juce::MidiMessage::controllerEvent (1, 1, 3), 4800);
-    ports.sendBlockDelayed (block, 20, 48000.0);
+    block.addEvent (juce::MidiMessage::controllerEvent (1, 1, 1), 0);
+    block.addEvent (juce::MidiMessage::controllerEvent (1, 1, 2), 1);
+    block.addEvent (juce::MidiMessage::controllerEvent (1, 1, 3), 20);
+    playBlock (block, 64, 1000.0, 100);
 
     ASSERT_TRUE (instrument.waitForReceived (3, 2000));
     const auto received = instrument.getReceived();
-    const double dueMs[] = { 0.0, 101.0, 120.0 };
+    const double dueMs[] = { 100.0, 101.0, 120.0 };
     for (int i = 0; i < 3; ++i)
     {
         EXPECT_EQ (received[(size_t) i].message.getControllerValue(), i + 1);
         EXPECT_GE (received[(size_t) i].sentMs - start, dueMs[i] - 1.0) << i;   // never early
         EXPECT_LT (received[(size_t) i].sentMs - start, dueMs[i] + 500.0) << i;  // and not held back
     }
-}
-
-TEST_F (PortsTest, ChannelMessagesLimitChannelAndDataBytes)
-{
-    openBoth();
-    ports.sendController (0, 7, 200);       // channel 1, value masked
-    ports.sendController (17, 7, 1);        // nothing
-    ports.sendProgramChange (20, 5);        // channel 16
-    ports.sendProgramChange (1, 128);       // nothing
-    ports.sendPitchBend (2, 0x2001);
-    ports.sendNoteOn (1, 60, 0x80 | 5);     // velocity 127
-    ports.sendNoteOff (3, 61);
-    ports.sendNoteOff (16, 127);            // SimulatedInstrument::marker()
-    const auto received = instrument.receivedBeforeMarker (5000).value_or (std::vector<SimulatedInstrument::Received> {});
-    ASSERT_EQ (received.size(), 5u);
-    EXPECT_EQ (bytesOf (received[0].message), juce::Array<juce::uint8> ({ 0xb0, 7, 200 & 0x7f }));
-    EXPECT_EQ (bytesOf (received[1].message), juce::Array<juce::uint8> ({ 0xcf, 5 }));
-    EXPECT_EQ (bytesOf (received[2].message), juce::Array<juce::uint8> ({ 0xe1, 0x01, 0x40 }));
-    EXPECT_EQ (bytesOf (received[3].message), juce::Array<juce::uint8> ({ 0x90, 60, 127 }));
-    EXPECT_EQ (bytesOf (received[4].message), juce::Array<juce::uint8> ({ 0x82, 61, 0 }));
 }
 
 TEST_F (PortsTest, ASendKeepsItsDeviceAliveWhileTheOutputIsReplaced)
@@ -207,8 +221,8 @@ TEST_F (PortsTest, ASendKeepsItsDeviceAliveWhileTheOutputIsReplaced)
     {
         while (! stop)
         {
-            ports.sendController (1, 1, 1);
-            ports.sendSysex (sysexOfSize (300));
+            sendAtOnce (juce::MidiMessage::controllerEvent (1, 1, 1));
+            sendSysex (sysexOfSize (300));
         }
     });
     for (int i = 0; i < 40; ++i)
@@ -226,8 +240,8 @@ TEST_F (PortsTest, AnOutputWhoseDeviceHasGoneIsNoLongerSentTo)
     openBoth();
     instrument.setConnected (false);
     ports.updateDeviceList (false);
-    ports.sendController (1, 1, 1);
-    ASSERT_TRUE (ports.waitUntilSent (5000));
+    sendAtOnce (juce::MidiMessage::controllerEvent (1, 1, 1));
+    ASSERT_TRUE (way.getOutput().waitUntilDelivered (5000));
     EXPECT_TRUE (instrument.getReceived().empty());
 }
 
@@ -271,9 +285,9 @@ TEST_F (PortsTest, TheInstrumentStoresDumpsAndFollowsNrpnAndProgramSelection)
         record.add ((juce::uint8) (255 - i % 256));
 
     const auto programDump = SimulatedInstrument::makeProgramDump (3, 7, record);
-    ports.sendSysex (juce::MemoryBlock (programDump.getRawDataPointer(), (size_t) programDump.size()));
+    sendSysex (juce::MemoryBlock (programDump.getRawDataPointer(), (size_t) programDump.size()));
     const auto editDump = SimulatedInstrument::makeEditBufferDump (record);
-    ports.sendSysex (juce::MemoryBlock (editDump.getRawDataPointer(), (size_t) editDump.size()));
+    sendSysex (juce::MemoryBlock (editDump.getRawDataPointer(), (size_t) editDump.size()));
     ASSERT_TRUE (instrument.waitForReceived (10, 2000));  // both arrive in chunks, each parsed as it arrives
     EXPECT_EQ (instrument.getProgram (3, 7), record);
     EXPECT_EQ (instrument.getEditBuffer(), record);
@@ -282,19 +296,21 @@ TEST_F (PortsTest, TheInstrumentStoresDumpsAndFollowsNrpnAndProgramSelection)
     const int parameter = 10, nrpn = map.nrpnOfParameter (parameter);
     ASSERT_NE (nrpn, PARAM_NONE);
     instrument.clearReceived();
-    juce::MidiBuffer nrpnBlock;
-    for (auto [cc, value] : { std::pair { 99, nrpn >> 7 }, { 98, nrpn & 0x7f }, { 6, 1 }, { 38, 72 } })
-        nrpnBlock.addEvent (juce::MidiMessage::controllerEvent (1, cc, value), 0);
-    ports.sendBlockNow (nrpnBlock);
-    ports.sendController (1, 32, 3);
-    ports.sendProgramChange (1, 7);
-    ports.sendController (1, 32, 1);
+    const auto sendNrpn = [&]
+    {
+        for (auto [cc, value] : { std::pair { 99, nrpn >> 7 }, { 98, nrpn & 0x7f }, { 6, 1 }, { 38, 72 } })
+            sendAtOnce (juce::MidiMessage::controllerEvent (1, cc, value));
+    };
+    sendNrpn();
+    sendAtOnce (juce::MidiMessage::controllerEvent (1, 32, 3));
+    sendAtOnce (juce::MidiMessage::programChange (1, 7));
+    sendAtOnce (juce::MidiMessage::controllerEvent (1, 32, 1));
     ASSERT_TRUE (instrument.waitForReceived (7, 2000));
     EXPECT_EQ (instrument.getCurrentBank(), 1);
     EXPECT_EQ (instrument.getCurrentProgram(), 7);
     EXPECT_EQ (instrument.getEditBuffer(), record);  // selected 3:7 after the NRPN replaced it
 
-    ports.sendBlockNow (nrpnBlock);
+    sendNrpn();
     ASSERT_TRUE (instrument.waitForReceived (11, 2000));
     EXPECT_EQ (instrument.getEditBuffer()[parameter], 200);
 }

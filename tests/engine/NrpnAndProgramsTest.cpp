@@ -46,7 +46,7 @@ protected:
 
     juce::StringArray sendParameter (int id, int value)
     {
-        return sendAndCollect ([=] { e().sendParameterNrpn (id, value, false); });
+        return sendAndCollect ([=] { e().takePanelValue (id, value, true); });
     }
 };
 
@@ -80,8 +80,10 @@ TEST_F (NrpnAndPrograms, AnNrpnAfterTheInstrumentsValuesMayHaveChangedGoesOutWho
     const int value = (instrument.getProgram (1, 5)[p] ^ 1) & 0x7f;  // not what program U2:6 holds
     const auto passedOnFromTheHost = [this] (std::initializer_list<std::pair<int, int>> controllers)
     {
+        juce::MidiBuffer midi;
         for (auto [controller, data] : controllers)
-            e().ports->sendMessageAtSample (juce::MidiMessage::controllerEvent (1, controller, data), 0, 0, 44100.0);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, controller, data), 0);
+        e().playBlock (hostBlock (e(), 64), midi, {});
     };
     struct Case { const char* what; std::function<void()> between; int next; };
     const Case cases[] {
@@ -91,7 +93,7 @@ TEST_F (NrpnAndPrograms, AnNrpnAfterTheInstrumentsValuesMayHaveChangedGoesOutWho
         { "an edit-buffer dump", [&] { auto record = instrument.getEditBuffer();
                                        record.set (p, (juce::uint8) (value ^ 4));
                                        const auto dump = DSI_Program::toEditBufferDump (record);
-                                       e().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())); }, value },
+                                       e().sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size())); }, value },
         { "an RPN select", [&] { passedOnFromTheHost ({ { 101, 0 }, { 100, 0 } }); }, value ^ 1 },
         { "Reset All Controllers", [&] { passedOnFromTheHost ({ { 121, 0 } }); }, value ^ 1 },
     };
@@ -117,10 +119,10 @@ TEST_F (NrpnAndPrograms, BlocksDelayedByLatencyDoNotMisleadTheCache)
     juce::Array<int> delays;
     delays.insertMultiple (0, 60, 7);
     e().storeSyncSettings (0, delays);
-    e().sendParameterNrpn (a, 10, true);
-    e().sendParameterNrpn (b, 20, false);
+    e().setParameter (a, 10);
+    e().takePanelValue (b, 20, true);
     juce::Thread::sleep (120);
-    e().sendParameterNrpn (b, 21, false);
+    e().takePanelValue (b, 21, true);
     // A busy machine delivers late: wait for the values, whose mix-up would never end.
     eventually ([&] { const auto edit = instrument.getEditBuffer(); return edit[a] == 10 && edit[b] == 21; });
     EXPECT_EQ (instrument.getEditBuffer()[a], (juce::uint8) 10);
@@ -232,9 +234,10 @@ TEST_F (NrpnAndPrograms, WithTheThruOnInstrumentMessagesGoToTheHostAndSelections
     instrumentSends ({ 0xb0, 32, 2 });
     ASSERT_TRUE (panel->waitFor (EVENT_PROGRAM));
     EXPECT_EQ (e().getProgramLocation().index(), 2 * 99 + 4);
-    // The knob's value belonged to the program the selection replaced: applied after it, it would
-    // overwrite the new program's byte in the plug-in while the instrument holds the stored one.
-    EXPECT_TRUE (e().takeIncomingNrpns().isEmpty());
+    // The knob's value belonged to the program the selection replaced: the plug-in holds the new
+    // program's byte, as the instrument does.
+    const int p = nrpns.parameterOfNrpn (18);
+    EXPECT_EQ (editBuffer()[p], bankProgram (2, 4)[p]);
 
     juce::StringArray toHost;
     {
@@ -243,7 +246,7 @@ TEST_F (NrpnAndPrograms, WithTheThruOnInstrumentMessagesGoToTheHostAndSelections
             toHost.add (describe (event.getMessage()));
     }
     EXPECT_EQ (toHost, juce::StringArray ({ "on60", "cc32=2" }));
-    EXPECT_EQ (codes(), juce::Array<EventCode> (EVENT_PROGRAM));
+    EXPECT_EQ (codes(), juce::Array<EventCode> (parameter (p, 9), EVENT_PROGRAM));
 }
 
 TEST_F (NrpnAndPrograms, WithTheThruOnADumpInPiecesStillArrivesWhole)

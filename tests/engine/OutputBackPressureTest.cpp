@@ -1,18 +1,13 @@
 #include "tests/common/EngineFixture.h"
+#include "engine/output/MidiOutputSender.h"
 #include <set>
 #include <thread>
 
 // The instrument's output driver hung (unplugged, a driver that blocks) or slow: whatever it
-// does, no caller of the port layer waits for it, and closing and cancelling return at once.
+// does, nothing on the way to the instrument waits for it, and closing and cancelling return at
+// once.
 namespace
 {
-class Ignored : public juce::MidiInputCallback
-{
-    void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
-};
-
-double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
-
 // Runs the work on threads of its own and waits for all of them; false when one is still
 // running after the timeout (they are then let finish before the test goes on).
 bool runOnThreads (std::vector<std::function<void()>> work, int timeoutMs, const std::function<void()>& letGo)
@@ -29,79 +24,92 @@ bool runOnThreads (std::vector<std::function<void()>> work, int timeoutMs, const
     return inTime;
 }
 
-class OutputBackPressure : public ::testing::Test
+int count (const std::vector<SimulatedInstrument::Received>& received, const std::function<bool (const juce::MidiMessage&)>& kind)
+{
+    return (int) std::count_if (received.begin(), received.end(), [&] (const auto& r) { return kind (r.message); });
+}
+
+// A host block of these events at sample 0, with the clock's tick, played at once.
+Change::Block blockNow (MidiCntrState& e)
+{
+    Change::Block block {};
+    block.takenMs = juce::Time::getMillisecondCounterHiRes();
+    block.sampleRate = 44100.0;
+    block.numSamples = 64;
+    block.channel = e.midiChannel;
+    return block;
+}
+
+class OutputBackPressure : public EngineFixture
 {
 protected:
     OutputBackPressure()
     {
-        ports->updateDeviceList (false);
-        ports->openPort (false, 0);
+        writePortChoiceForInstrument();
+        startEngine();
     }
 
-    // The sender's thread is caught in the driver.
+    // The output's thread is caught in the driver.
     void hangTheDevice()
     {
         instrument.setOutputHung (true);
-        ports->sendController (1, 7, 1);
+        engine->sendControllerToDevice (1, 7, 1);
         ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
     }
 
-    int count (const std::vector<SimulatedInstrument::Received>& received, const std::function<bool (const juce::MidiMessage&)>& kind) const
+    void playNotes (std::initializer_list<juce::MidiMessage> notes, bool withTick)
     {
-        return (int) std::count_if (received.begin(), received.end(), [&] (const auto& r) { return kind (r.message); });
+        juce::MidiBuffer midi, clock;
+        for (const auto& note : notes)
+            midi.addEvent (note, 0);
+        if (withTick)
+            clock.addEvent (juce::MidiMessage::midiClock(), 0);
+        engine->playBlock (blockNow (*engine), midi, clock);
     }
-
-    SimulatedInstrument instrument;
-    ScopedMidiDeviceBackend backend { instrument };
-    Ignored input;
-    std::unique_ptr<MIDI_PORTS_Control> ports = std::make_unique<MIDI_PORTS_Control> (input);
 };
 }
 
 // Three callers as on the audio, message and MIDI input threads keep sending far more than the
-// output holds. Each returns; what is given up is counted, the clock and bare NRPN values go
-// first, and once the device takes messages again no note is left sounding on the instrument.
+// output holds. Each returns; what is given up is counted, the clock goes first, and once the
+// device takes messages again no note is left sounding on the instrument.
 TEST_F (OutputBackPressure, CallersKeepReturningWhileTheDeviceHangsAndNoNoteIsLeftSounding)
 {
     hangTheDevice();
     constexpr int rounds = 20000;
-    juce::MidiBuffer tick, bareValue;
-    tick.addEvent (juce::MidiMessage::midiClock(), 0);
-    bareValue.addEvent (juce::MidiMessage::controllerEvent (1, 38, 5), 0);
     const auto request = juce::MemoryBlock ("\xf0\x01\x2c\x05\x08\x00\xf7", 7);  // no such bank: no answer
 
     const bool returned = runOnThreads ({
-        [&] { for (int i = 0; i < rounds; ++i)   // audio thread: host notes and the clock
+        [&] { AudioThreads::noteHostCall();  // the host's audio thread: notes and the clock
+              for (int i = 0; i < rounds; ++i)
               {
                   const int channel = 1 + (i / 128) % 15, key = i % 128;  // channel 16 is the marker's
-                  ports->sendMessageAtSample (juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100), 0, 0, 44100.0);
-                  ports->sendBlockDelayed (tick, 0, 44100.0);
+                  playNotes ({ juce::MidiMessage::noteOn (channel, key, (juce::uint8) 100) }, true);
                   if (i % 3 != 0)  // some notes are held
-                      ports->sendMessageAtSample (juce::MidiMessage::noteOff (channel, key), 1, 0, 44100.0);
+                      playNotes ({ juce::MidiMessage::noteOff (channel, key) }, false);
               } },
-        [&] { for (int i = 0; i < rounds; ++i)   // message thread: NRPN values and controllers
+        [&] { for (int i = 0; i < rounds; ++i)   // the panel: controllers
               {
-                  ports->sendBlockNow (bareValue);
-                  ports->sendController (1, 74, i % 128);
+                  engine->sendControllerToDevice (1, 71, i % 128);
+                  engine->sendControllerToDevice (1, 74, i % 128);
               } },
-        [&] { for (int i = 0; i < rounds; ++i)   // MIDI input thread: dump requests
-                  ports->sendSysex (request); } },
+        [&] { for (int i = 0; i < rounds; ++i)   // dump requests
+                  engine->sendSysex (request); } },
         10000, [this] { instrument.setOutputHung (false); });
     ASSERT_TRUE (returned) << "a caller waited for the hung device";
-    EXPECT_GT (ports->getMessagesGivenUp(), 0u);
+    EXPECT_GT (engine->getMessagesGivenUp(), 0u);
 
     // The host stops: a note-off for every note of every channel.
-    int sent = 1 + rounds * 5 + (rounds - (rounds + 2) / 3);
+    int handed = 1 + rounds * 5 + (rounds - (rounds + 2) / 3);
+    AudioThreads::noteHostCall();
     for (int channel = 1; channel <= 15; ++channel)
-        for (int key = 0; key < 128; ++key, ++sent)
-            ports->sendMessageAtSample (juce::MidiMessage::noteOff (channel, key), 0, 0, 44100.0);
+        for (int key = 0; key < 128; ++key, ++handed)
+            playNotes ({ juce::MidiMessage::noteOff (channel, key) }, false);
 
     instrument.setOutputHung (false);
-    ASSERT_TRUE (ports->waitUntilSent (30000));
-    ports->sendMessageAtSample (SimulatedInstrument::marker(), 0, 0, 44100.0);  // due after everything above
+    ASSERT_TRUE (sendMarkerAfterEverything (*engine, 30000));
     const auto received = instrument.receivedBeforeMarker (30000);
     ASSERT_TRUE (received.has_value());
-    EXPECT_EQ ((juce::uint64) received->size() + ports->getMessagesGivenUp(), (juce::uint64) sent) << "lost without being counted";
+    EXPECT_EQ ((juce::uint64) received->size() + engine->getMessagesGivenUp(), (juce::uint64) handed) << "lost without being counted";
 
     std::set<int> soundingNotes;
     for (const auto& r : *received)
@@ -112,36 +120,6 @@ TEST_F (OutputBackPressure, CallersKeepReturningWhileTheDeviceHangsAndNoNoteIsLe
     EXPECT_TRUE (soundingNotes.empty()) << soundingNotes.size() << " notes stuck";
 
     EXPECT_LT (count (*received, [] (auto& m) { return m.isMidiClock(); }), rounds);
-    EXPECT_LT (count (*received, [] (auto& m) { return m.isControllerOfType (38); }), rounds);
-}
-
-// The order in which the output gives messages up, one caller at a time.
-TEST_F (OutputBackPressure, TheClockAndBareValuesGoFirstAndNoteOffsOfSoundingNotesNever)
-{
-    hangTheDevice();
-    const auto blockOf = [] (const juce::MidiMessage& m) { juce::MidiBuffer b; b.addEvent (m, 0); return b; };
-    const auto tick = blockOf (juce::MidiMessage::midiClock()), bareValue = blockOf (juce::MidiMessage::controllerEvent (1, 38, 1));
-    const auto fullNrpn = [&] { auto b = blockOf (juce::MidiMessage::controllerEvent (1, 99, 1));
-                                b.addEvent (juce::MidiMessage::controllerEvent (1, 98, 2), 0);
-                                b.addEvent (juce::MidiMessage::controllerEvent (1, 38, 1), 0);
-                                return b; }();
-    ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100))));
-    ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100))));
-
-    int i = 0;
-    while (ports->sendBlockDelayed (tick, 0, 44100.0))
-        ASSERT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::controllerEvent (1, 74, ++i % 128))));
-    EXPECT_FALSE (ports->sendBlockNow (bareValue));
-    EXPECT_TRUE (ports->sendBlockNow (fullNrpn));  // an NRPN that selects its parameter is kept longer
-
-    while (ports->sendBlockNow (fullNrpn))
-        EXPECT_FALSE (ports->sendBlockDelayed (tick, 0, 44100.0));
-    while (ports->sendBlockNow (blockOf (juce::MidiMessage::controllerEvent (1, 74, 0)))) {}  // what room a whole NRPN no longer fits
-    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100))));
-    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 61))));  // never sounded
-    EXPECT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::noteOff (1, 60))));
-    EXPECT_TRUE (ports->sendBlockNow (blockOf (juce::MidiMessage::allNotesOff (3))));
-    EXPECT_FALSE (ports->sendBlockNow (blockOf (juce::MidiMessage::allNotesOff (2))));  // nothing sounds there
 }
 
 // A device that takes a while for every message holds nothing up either, and loses nothing.
@@ -152,18 +130,18 @@ TEST_F (OutputBackPressure, ASlowDeviceGetsEverythingInOrderWhileCallersGoOn)
     const bool returned = runOnThreads ({
         [&] { for (int i = 0; i < notes; ++i)
               {
-                  ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, i, (juce::uint8) 100), 0, 0, 44100.0);
-                  ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, i), 0, 0, 44100.0);
+                  engine->sendNoteOnToDevice (1, i, 100);
+                  engine->sendNoteOffToDevice (1, i);
               } },
         [&] { for (int i = 0; i < notes; ++i)
-                  ports->sendController (1, 74, i); } },
+                  engine->sendControllerToDevice (1, 74, i); } },
         10000, [] {});
     ASSERT_TRUE (returned);
 
-    ASSERT_TRUE (ports->waitUntilSent (20000));
+    ASSERT_TRUE (engine->getOutput().waitUntilDelivered (20000));
     const auto received = instrument.getReceived();
     ASSERT_EQ (received.size(), (size_t) 3 * notes);
-    EXPECT_EQ (ports->getMessagesGivenUp(), 0u);
+    EXPECT_EQ (engine->getMessagesGivenUp(), 0u);
     int nextNote = 0, nextValue = 0;
     for (const auto& r : received)
     {
@@ -181,17 +159,17 @@ TEST_F (OutputBackPressure, ASlowDeviceGetsEverythingInOrderWhileCallersGoOn)
 // tests give a busy machine ten times that budget, with the device hung all the while.
 constexpr int returnTimeoutMs = 1000;
 
-TEST_F (OutputBackPressure, ClosingThePortAndThePortsReturnWhileTheDeviceHangs)
+TEST_F (OutputBackPressure, ClosingThePortAndThePlugInReturnWhileTheDeviceHangs)
 {
     hangTheDevice();
     for (int i = 0; i < 100; ++i)
-        ports->sendNoteOff (1, i);
+        engine->sendNoteOffToDevice (1, i);
     const auto letGo = [this] { instrument.setOutputHung (false); };
 
-    EXPECT_TRUE (runOnThreads ({ [this] { ports->closeDevice (false, ports->outputIndex); } }, returnTimeoutMs, letGo));
-    ports->openPort (false, 0);
-    ports->sendNoteOff (1, 1);
-    EXPECT_TRUE (runOnThreads ({ [this] { ports.reset(); } }, returnTimeoutMs, letGo));
+    EXPECT_TRUE (runOnThreads ({ [this] { engine->selectOutputPort (0); } }, returnTimeoutMs, letGo));
+    engine->selectOutputPort (1);
+    engine->sendNoteOffToDevice (1, 1);
+    EXPECT_TRUE (runOnThreads ({ [this] { stopEngine(); } }, 10000, letGo)) << "closing waited for the device";
     EXPECT_EQ (instrument.getWritesBlocked(), 1);  // still caught: it lets go when the instrument goes
 }
 
@@ -200,34 +178,104 @@ TEST_F (OutputBackPressure, ClosingThePortAndThePortsReturnWhileTheDeviceHangs)
 // last (before it ends, when the plug-in closes).
 TEST_F (OutputBackPressure, ClosingWithASlowDeviceLeavesNoNoteSounding)
 {
-    const std::pair<const char*, std::function<void (std::unique_ptr<MIDI_PORTS_Control>&)>> closings[] {
-        { "the plug-in", [] (auto& p) { p.reset(); } },
-        { "the port", [] (auto& p) { p->closeDevice (false, p->outputIndex); } },
+    const std::pair<const char*, std::function<void()>> closings[] {
+        { "the plug-in", [this] { stopEngine(); } },
+        { "the port", [this] { engine->selectOutputPort (0); } },
     };
     for (const auto& [what, close] : closings)
     {
         SCOPED_TRACE (what);
-        ports = std::make_unique<MIDI_PORTS_Control> (input);
-        ports->updateDeviceList (false);
-        ports->openPort (false, 0);
+        stopEngine();
+        startEngine();
         instrument.setOutputDelayMs (0);
         instrument.clearReceived();
 
         constexpr int notes = 30;
+        AudioThreads::noteHostCall();
         for (int key = 0; key < notes; ++key)
-            ports->sendMessageAtSample (juce::MidiMessage::noteOn (1, 40 + key, (juce::uint8) 100), 0, 0, 44100.0);
-        ASSERT_TRUE (ports->waitUntilSent (5000));
+            playNotes ({ juce::MidiMessage::noteOn (1, 40 + key, (juce::uint8) 100) }, false);
+        ASSERT_TRUE (engine->getOutput().waitUntilDelivered (5000));
 
         instrument.setOutputDelayMs (10);
         for (int key = 0; key < notes; ++key)
-            ports->sendMessageAtSample (juce::MidiMessage::noteOff (1, 40 + key), 0, 0, 44100.0);
-        ports->sendMessageAtSample (juce::MidiMessage::allNotesOff (1), 0, 0, 44100.0);
-        EXPECT_TRUE (runOnThreads ({ [&] { close (ports); } }, returnTimeoutMs, [] {})) << "closing waited for the device";
+            playNotes ({ juce::MidiMessage::noteOff (1, 40 + key) }, false);
+        playNotes ({ juce::MidiMessage::allNotesOff (1) }, false);
+        EXPECT_TRUE (runOnThreads ({ close }, returnTimeoutMs, [] {})) << "closing waited for the device";
 
         const auto noteOffs = [this] { return count (instrument.getReceived(), [] (auto& m) { return m.isNoteOff(); }); };
         EXPECT_TRUE (eventually ([&] { return noteOffs() == notes; }, 10000)) << notes - noteOffs() << " notes stuck";
         EXPECT_TRUE (eventually ([this] { return instrument.getReceived().back().message.isAllNotesOff(); }));
     }
+}
+
+//==============================================================================
+// The order in which the output gives messages up.
+class OutputGivingUp : public ::testing::Test
+{
+protected:
+    OutputGivingUp()
+    {
+        sender.setOutput (instrument.openOutput ("simulated-pro2-midi-in"));
+        instrument.setOutputHung (true);
+        hand (juce::MidiMessage::controllerEvent (1, 7, 1));
+        EXPECT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
+    }
+
+    ~OutputGivingUp() override { instrument.setOutputHung (false); }
+
+    bool hand (const juce::MidiMessage& message, bool expendable = false)
+    {
+        MidiOutputSender::Handing handing;
+        handing.expendable = expendable;
+        return sender.hand (message.getRawData(), message.getRawDataSize(), handing);
+    }
+
+    bool handNrpn (int number, int value, bool repeatsParameter)
+    {
+        const juce::uint8 bytes[] = { 0xb0, 99, (juce::uint8) (number >> 7), 0xb0, 98, (juce::uint8) (number & 0x7f),
+                                      0xb0, 6, 0, 0xb0, 38, (juce::uint8) value };
+        MidiOutputSender::Handing handing;
+        handing.kind = MidiOutputQueue::Kind::nrpn;
+        handing.expendable = repeatsParameter;
+        return sender.hand (bytes, (int) sizeof (bytes), handing);
+    }
+
+    SimulatedInstrument instrument;
+    MidiOutputSender sender;
+};
+
+TEST_F (OutputGivingUp, TheClockAndRepeatedValuesGoFirstAndNoteOffsOfSoundingNotesNever)
+{
+    ASSERT_TRUE (hand (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100)));
+    ASSERT_TRUE (hand (juce::MidiMessage::noteOn (3, 62, (juce::uint8) 100)));
+
+    int i = 0;
+    while (hand (juce::MidiMessage::midiClock()))
+        ASSERT_TRUE (hand (juce::MidiMessage::controllerEvent (1, 74, ++i % 128)));
+    EXPECT_FALSE (handNrpn (5, 1, true));
+    EXPECT_TRUE (handNrpn (5, 2, false));  // an NRPN that selects its parameter is kept longer
+
+    while (handNrpn (5, 3, false))
+        EXPECT_FALSE (hand (juce::MidiMessage::midiClock()));
+    while (hand (juce::MidiMessage::controllerEvent (1, 74, 0))) {}  // what room a whole NRPN no longer fits
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100)));
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOff (1, 61)));  // never sounded
+    EXPECT_TRUE (hand (juce::MidiMessage::noteOff (1, 60)));
+    EXPECT_TRUE (hand (juce::MidiMessage::allNotesOff (3)));
+    EXPECT_FALSE (hand (juce::MidiMessage::allNotesOff (2)));  // nothing sounds there
+}
+
+// A note goes whole or not at all: a note whose note-on was given up has its note-off given up
+// too, even where there is room for it by then.
+TEST_F (OutputGivingUp, ANoteOffGoesWithItsNoteOnThatWasGivenUp)
+{
+    while (hand (juce::MidiMessage::controllerEvent (1, 74, 0))) {}
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100)));
+    instrument.setOutputHung (false);
+    ASSERT_TRUE (sender.waitUntilDelivered (10000));
+    EXPECT_FALSE (hand (juce::MidiMessage::noteOff (1, 61)));
+    EXPECT_TRUE (hand (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100)));
+    EXPECT_TRUE (hand (juce::MidiMessage::noteOff (1, 61)));
 }
 
 //==============================================================================
@@ -259,20 +307,16 @@ TEST_F (BankSendToAHungDevice, ADumpThatDoesNotLeaveEndsTheSendAndSaysWhereAndWh
             EventRecorder events (e);
             e.bankTransmitter.setPacing (0.0, 1, 300);
             instrument.setOutputHung (true);
-            e.ports->sendController (1, 7, 1);
+            e.sendControllerToDevice (1, 7, 1);
             ASSERT_TRUE (eventually ([this] { return instrument.getWritesBlocked() == 1; }));
             if (c.fillTheOutput)
-            {
-                juce::MidiBuffer controller;
-                controller.addEvent (juce::MidiMessage::controllerEvent (1, 74, 1), 0);
-                while (e.ports->sendBlockNow (controller)) {}
-            }
+                while (e.getMessagesGivenUp() == 0)
+                    e.sendControllerToDevice (1, 74, 1);
 
             e.startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 2);
             EXPECT_TRUE (events.waitFor (EventCodes::transferFailed (2, 0, c.reason), 5000));
             instrument.setOutputHung (false);
-            ASSERT_TRUE (e.ports->waitUntilSent (30000));
-            e.ports->sendMessageAtSample (SimulatedInstrument::marker(), 0, 0, 44100.0);
+            ASSERT_TRUE (sendMarkerAfterEverything (e, 30000));
             ASSERT_TRUE (instrument.receivedBeforeMarker (10000).has_value());
 
             events.codes.addArray (e.takeEvents());

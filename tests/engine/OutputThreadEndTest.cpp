@@ -1,4 +1,5 @@
-#include "engine/MIDI_PORTS_Control.h"
+#include "engine/ports/MIDI_PORTS_Control.h"
+#include "engine/way/WayToTheInstrument.h"
 #include <gtest/gtest.h>
 
 // A host may unload the plug-in's module as soon as the plug-in has closed. By then the output's
@@ -50,9 +51,10 @@ private:
     public:
         explicit Device (std::atomic<bool>& endedFlag) : ended (endedFlag) {}
 
-        void sendMessageNow (const juce::MidiMessage&) override
+        double sendMessageNow (const juce::MidiMessage&) override
         {
             thread_local ThreadEndMark mark (ended);
+            return juce::Time::getMillisecondCounterHiRes();
         }
 
     private:
@@ -64,6 +66,11 @@ class IgnoredInput : public juce::MidiInputCallback
 {
     void handleIncomingMidiMessage (juce::MidiInput*, const juce::MidiMessage&) override {}
 };
+
+struct NoPanelEvents : WayToTheInstrument::Listener
+{
+    void hostMessagePlayed (const juce::uint8*, int) override {}
+};
 }
 
 TEST (OutputThreadEnd, ClosingThePlugInReturnsOnceTheOutputsThreadHasEnded)
@@ -71,12 +78,17 @@ TEST (OutputThreadEnd, ClosingThePlugInReturnsOnceTheOutputsThreadHasEnded)
     MarkingBackend marking;
     ScopedMidiDeviceBackend backend { marking };
     IgnoredInput input;
-    auto ports = std::make_unique<MIDI_PORTS_Control> (input);
-    ports->updateDeviceList (false);
-    ports->openPort (false, 0);
-    ports->sendController (1, 7, 1);
-    ASSERT_TRUE (ports->waitUntilSent (5000));
+    NoPanelEvents events;
+    EditStateLog log;
+    const NrpnMap nrpnMap;
+    auto way = std::make_unique<WayToTheInstrument> (log, nrpnMap, events);
+    MIDI_PORTS_Control ports (input, [&way] (std::shared_ptr<MidiOutputDevice> device) { way->setOutput (std::move (device)); });
+    ports.updateDeviceList (false);
+    ports.openPort (false, 0);
+    const juce::uint8 controller[] = { 0xb0, 7, 1 };
+    way->takeMessage (controller, 3, 256);
+    ASSERT_TRUE (way->getOutput().waitUntilDelivered (5000));
 
-    ports.reset();
+    way.reset();
     EXPECT_TRUE (marking.outputThreadEnded) << "the output's thread still ran the module's code when closing returned";
 }

@@ -148,7 +148,7 @@ TEST_F (SysexProtocol, ReceivingAllBanksEndsAfterTheLastUserBank)
         e().startTransfer (MidiCntrState::TRANSFER_RECEIVE_ALL, first);
         ASSERT_TRUE (panel->waitFor (EVENT_TRANSFER_DONE));
         e().endTransfer();
-        ASSERT_TRUE (e().ports->waitUntilSent (5000));  // whatever the transfer still asked for
+        ASSERT_TRUE (e().getOutput().waitUntilDelivered (5000));  // whatever the transfer still asked for
 
         juce::StringArray starts;
         for (auto& text : receivedFrom())
@@ -244,7 +244,7 @@ TEST_F (SysexProtocol, ACancelledTransmitStopsAndWithoutAnOutputNothingIsReporte
     e().startTransfer (MidiCntrState::TRANSFER_TRANSMIT_BANK, 0);
     ASSERT_TRUE (panel->waitFor (transferProgress (0, 2)));
     e().endTransfer();
-    ASSERT_TRUE (e().ports->waitUntilSent (5000));  // the dump handed over before the cancel
+    ASSERT_TRUE (e().getOutput().waitUntilDelivered (5000));  // the dump handed over before the cancel
     const auto sent = instrument.getReceived().size();
     EXPECT_EQ ((size_t) receivedFrom().size(), sent);
     EXPECT_LT (sent, 99u * 5);

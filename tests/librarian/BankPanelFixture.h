@@ -3,7 +3,7 @@
 #include "editor/AppBar.h"
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/BankComp.h"
 #include "librarian/WriteSnd.h"
 #include "model/ui/MenuLookAndFeel.h"

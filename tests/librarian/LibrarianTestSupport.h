@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "librarian/LibBut.h"
 #include "model/DSI_Program.h"
 #include "model/ProgramLibrary.h"

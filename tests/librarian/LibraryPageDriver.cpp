@@ -1,5 +1,5 @@
 #include "tests/librarian/LibraryPageDriver.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/common/ScopedFileSizeLimit.h"
 #include <optional>

@@ -4,9 +4,9 @@
 // (a program change, an edit-buffer dump) waits for every value in flight, which would otherwise
 // land on the program it selects on the instrument but not in the plug-in. Checked by the order in which the simulated
 // instrument receives them, which no busy machine changes.
-#include "model/DSI_Program.h"
 #include "tests/plugin/ProcessorTestSupport.h"
 #include "tests/common/LockHolder.h"
+#include "tests/plugin/WayAccess.h"
 #include <thread>
 
 // The index-based parameter API is what hosts call through JUCE's clients.
@@ -65,16 +65,7 @@ protected:
     }
 
     // The edit buffer sent from the panel, as its menu sends it.
-    void sendEditBufferFromPanel()
-    {
-        juce::Array<juce::uint8> dump;
-        {
-            const EngineLock::ScopedLockType sl (engine().lock);
-            engine().applyPendingEditBytes();
-            dump = DSI_Program::toEditBufferDump (engine().programBank.getEditBuffer());
-        }
-        engine().ports->sendSysex (juce::MemoryBlock (dump.getRawDataPointer(), (size_t) dump.size()));
-    }
+    void sendEditBufferFromPanel() { way::panelSendsEditBuffer (*processor); }
 
     void editOnPanel (int parameterId, int value) { processor->cableValueChanged (parameterId, value, true, true, true); }
 
@@ -106,10 +97,10 @@ protected:
 
     // Runs a job on its own thread from inside the block, while the block holds the audio side;
     // looks into the ports' blocks while it lives.
-    struct DuringTheBlock : MIDI_PORTS_Control::AudioSendProbe
+    struct DuringTheBlock : WayToTheInstrument::Probe
     {
-        explicit DuringTheBlock (MIDI_PORTS_Control& p) : ports (p) { ports.setAudioSendProbe (this); }
-        ~DuringTheBlock() override { ports.setAudioSendProbe (nullptr); }
+        explicit DuringTheBlock (MidiCntrState& e) : engine (e) { engine.setProbe (this); }
+        ~DuringTheBlock() override { engine.setProbe (nullptr); }
         double nowMs() override
         {
             if (auto job = std::exchange (duringNextBlock, nullptr))
@@ -117,7 +108,7 @@ protected:
             return MidiOutputQueue::nowMs();
         }
         void handedOver (const juce::uint8*, int, double) override {}
-        MIDI_PORTS_Control& ports;
+        MidiCntrState& engine;
         std::function<void()> duringNextBlock;
     };
 
@@ -134,7 +125,7 @@ protected:
     // once; then a block finds the lock free and makes what waited.
     void playWhileAProgramChangeWaits (const std::function<void()>& job)
     {
-        DuringTheBlock probe { *engine().ports };
+        DuringTheBlock probe { engine() };
         juce::MidiBuffer programChange;
         programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
         {
@@ -240,24 +231,30 @@ TEST_F (EditOrder, TheHostsValuesAfterAPanelSelectionComeAfterIt)
     EXPECT_EQ (editByte (hostParameter), 12);
 }
 
-// The host's program change waits behind another thread's hold on the engine's lock; meanwhile
-// the host sets a value on the message thread and the panel sends the edit buffer, both of the
-// program in use. The program change, made after them in the plug-in, reaches the instrument after
-// them too: both end on the program chosen.
-TEST_F (EditOrder, AHostProgramChangeThatWaitedComesAfterWhatThePanelSentMeanwhile)
+// The host's program change waits behind another thread's hold on the engine's lock; then the host
+// sets a value on the message thread and the panel sends the edit buffer. The plug-in took the
+// program change first: the value comes after it and holds on the program chosen, and the panel's
+// dump, a selection, comes after both; in the plug-in, on the instrument and in what the host
+// reads back.
+TEST_F (EditOrder, AHostProgramChangeThatWaitedComesBeforeWhatTheHostAndThePanelSentAfterIt)
 {
+    auto& p = *processor;
     juce::MidiBuffer programChange;
     programChange.addEvent (juce::MidiMessage::programChange (1, 12), 0);
     {
-        LockHolder held (engine().lock);
+        way::AnotherThreadHoldsTheEnginesLock held (p);
         onWorker ([&] { playBlock (programChange); });
         ASSERT_TRUE (held.releaseInTime());
     }
-    automate (otherParameter, 10);
-    sendEditBufferFromPanel();
+    way::hostSets (p, otherParameter, 10);
+    way::panelSendsEditBuffer (p);
     playABlockOnAWorkerWithTheLockFree();
-    EXPECT_EQ (engine().getProgramLocation().program, 12);
-    EXPECT_EQ (received(), "nrpn20=10 dump pc12");
+    EXPECT_EQ (received(), "pc12 nrpn20=10 dump") << "rule 2 (order)";
+    EXPECT_EQ (way::plugInsProgram (p).program, 12) << "rule 4 (agreement)";
+    EXPECT_EQ (instrument.getCurrentProgram(), 12) << "rule 4 (agreement)";
+    EXPECT_EQ (way::plugInsEditBuffer (p)[otherParameter], 10) << "rule 4 (agreement): the plug-in";
+    EXPECT_EQ (instrument.getEditBuffer()[otherParameter], 10) << "rule 4 (agreement): the instrument";
+    EXPECT_EQ (way::hostReadsBack (p, otherParameter), 10) << "rule 4 (agreement): what the host reads back";
 }
 
 // A worker of the host's pool that has never played a block of the plug-in sets the program
@@ -317,15 +314,15 @@ TEST_F (EditOrder, AValueAutomatedBehindAWaitingProgramChangeComesBeforeTheNextO
     EXPECT_EQ (engine().getProgramLocation().index(), laterProgram);
 }
 
-// Another worker's program choice, kept for the next block, is replaced by the message thread's
-// before any block makes it: nothing of the host's waits any more. While another thread then holds
-// the engine's lock, a value automated on a worker while another plays a block keeps its place
-// before the next block's note, and lands on the program the message thread chose.
-TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWaitsForNothing)
+// Another worker's program choice, made while a block plays, then the message thread's: both reach
+// the instrument in that order. While another thread then holds the engine's lock, a value
+// automated on a worker while another plays a block keeps its place before the next block's note,
+// and lands on the program the message thread chose.
+TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadsChoiceWaitsForNothing)
 {
     engine().programChangeAutomation = true;
     constexpr int value = 44, replacedProgram = 20, chosenProgram = 30;
-    DuringTheBlock probe { *engine().ports };
+    DuringTheBlock probe { engine() };
     probe.duringNextBlock = [&] { automate (PARAM_PROGRAM_NUMBER, replacedProgram); };
     onWorker ([&] { playBlock(); });
     automate (PARAM_PROGRAM_NUMBER, chosenProgram);
@@ -342,19 +339,19 @@ TEST_F (EditOrder, AValueAutomatedAfterTheMessageThreadReplacedAWaitingChoiceWai
         ASSERT_TRUE (held.releaseInTime());
     }
 
-    EXPECT_EQ (received(), "pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
+    EXPECT_EQ (received(), "pc" + std::to_string (replacedProgram) + " pc" + std::to_string (chosenProgram) + " nrpn19=" + std::to_string (value) + " on60");
     playABlockOnAWorkerWithTheLockFree();
     EXPECT_EQ (engine().getProgramLocation().index(), chosenProgram);
     EXPECT_EQ (editByte (hostParameter), value);
     EXPECT_EQ (instrument.getEditBuffer()[hostParameter], value);
 }
 
-// The instrument's program choice arrives while the engine's lock is held (by another thread's slow
-// work; here by the thread that then chooses), and the host chooses a program before the choice is
-// taken: the instrument takes the host's choice after its own, so the plug-in keeps the host's
-// too, whether that is a block's program change (due with the latency) or the message thread's
-// (sent at once).
-TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileItWaited)
+// The instrument chooses a program while the engine's lock is held (by another thread's slow
+// work; here by the thread that then chooses), and the host chooses a program just after: the
+// instrument takes the host's choice after its own, so the plug-in keeps the host's too (rule 4d),
+// whether that is a block's program change (due with the latency) or the message thread's (sent
+// at once).
+TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeAfterIt)
 {
     engine().programChangeAutomation = true;
     const struct { const char* name; ProgramLocation instrumentChoice; int hostChoice; bool inABlock; } cases[] {
@@ -381,8 +378,11 @@ TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeWhileIt
         // A knob turned after the choices: once the plug-in has it, it has taken the choice too.
         instrument.turnKnob (otherParameter, ++knob);
         ASSERT_TRUE (eventually ([&] { pumpMessages (2); return editByte (otherParameter) == knob; }));
-        EXPECT_EQ (engine().getProgramLocation().index(), c.hostChoice);
-        EXPECT_EQ ((ProgramLocation { instrument.getCurrentBank(), instrument.getCurrentProgram() }.index()), c.hostChoice);
+        // A block's Program Change names a slot of the bank in use: the instrument's bank, where
+        // its choice came first, else the plug-in's. Either way both end on the host's slot.
+        const auto onInstrument = ProgramLocation { instrument.getCurrentBank(), instrument.getCurrentProgram() }.index();
+        EXPECT_EQ (engine().getProgramLocation().index(), onInstrument);
+        EXPECT_EQ (c.inABlock ? onInstrument % 99 : onInstrument, c.hostChoice);
     }
 }
 

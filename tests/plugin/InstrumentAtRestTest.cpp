@@ -103,7 +103,7 @@ protected:
             case Ending::audioStopped:  processor->releaseResources(); break;
             case Ending::closed:        processor.reset(); return;
         }
-        ASSERT_TRUE (engine().ports->waitUntilSent (10000));
+        ASSERT_TRUE (engine().getOutput().waitUntilDelivered (10000));
     }
 
     TwoInstruments instruments;
@@ -123,7 +123,7 @@ TEST_F (InstrumentAtRest, WhereverTheWayEndsTheInstrumentIsLeftFullyAtRest)
             instruments.a.clearReceived();
             play (playing (60));
             if (latencyMs == 0)
-                ASSERT_TRUE (engine().ports->waitUntilSent (10000));
+                ASSERT_TRUE (engine().getOutput().waitUntilDelivered (10000));
             end (ending);
 
             // The output's thread leaves the instrument at rest on its own time.
@@ -166,7 +166,7 @@ TEST_F (InstrumentAtRest, ANoteThatWaitedBehindAProgramChangeDoesNotSoundAfterTh
             for (int b = 0; b < 1000 && engine().getProgramLocation().index() != chosen.index(); ++b)
                 play ({});
             ASSERT_EQ (engine().getProgramLocation().index(), chosen.index());
-            ASSERT_TRUE (engine().ports->waitUntilSent (10000));
+            ASSERT_TRUE (engine().getOutput().waitUntilDelivered (10000));
 
             const auto onA = instruments.a.getReceived();
             for (const auto& r : onA)

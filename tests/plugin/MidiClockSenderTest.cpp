@@ -1,4 +1,4 @@
-#include "engine/MidiClockSender.h"
+#include "engine/host/MidiClockSender.h"
 #include <gtest/gtest.h>
 
 namespace

@@ -111,7 +111,7 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     const ProgramLocation chosen { (engine().getProgramLocation().bank + 1) % 4, 17 };
 
     playNote (60, 100);
-    ASSERT_TRUE (engine().ports->waitUntilSent (5000));
+    ASSERT_TRUE (engine().getOutput().waitUntilDelivered (5000));
     ASSERT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }));
     instrument.clearReceived();
     // Due a quarter of a second after the render has begun: no sooner than the latency and its
@@ -129,7 +129,7 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     // with the first block that finds it free; the transport has stopped.
     head.playing = false;
     ASSERT_TRUE (playInRealTimeUntil ([&] { return editByte (parameter) == lastValue (renderBlocks - 1); }));
-    ASSERT_TRUE (engine().ports->waitUntilSent (5000));
+    ASSERT_TRUE (engine().getOutput().waitUntilDelivered (5000));
 
     int ticks = 0, noteOns = 0;
     bool secondNoteSounded = false;
@@ -158,7 +158,7 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
     instrument.clearReceived();
     HandOverLog handOvers;
     handOvers.realClock = true;
-    engine().ports->setAudioSendProbe (&handOvers);
+    engine().setProbe (&handOvers);
     std::vector<juce::MidiBuffer> blocks (10);
     blocks[0].addEvent (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0);
     blocks[8].addEvent (juce::MidiMessage::noteOff (1, 64), 300);
@@ -172,7 +172,7 @@ TEST_F (OfflineRender, SendsNoNoteOrClockEndsTheSoundingNotesAndKeepsTheAutomati
             notes.push_back (r);
     ASSERT_EQ (notes.size(), 2u);
     EXPECT_LT (notes[0].sentMs - playedMs, latencyMs + 100.0) << "real-time playing waits behind the render";
-    engine().ports->setAudioSendProbe (nullptr);
+    engine().setProbe (nullptr);
     const auto handed = handOvers.inDueOrder ([] (const juce::MidiMessage& m) { return m.isNoteOnOrOff() && m.getNoteNumber() == 64; });
     ASSERT_EQ (handed.size(), 2u);
     // Late blocks draw the timeline by at most its small step each.

@@ -67,6 +67,20 @@ TEST_F (ProcessorAudioTest, AudioPassesAndHostMidiIsReplacedByTheToHostQueue)
     EXPECT_EQ ((*midi.begin()).samplePosition, 0);
 }
 
+// Where the host's way to the instrument ends on a bypass, the instrument's way to the host goes
+// on: what waits for the host is not swallowed, and reaches it with the next block played.
+TEST_F (ProcessorAudioTest, WhatWaitsForTheHostOutlastsABypass)
+{
+    auto& p = prepare();
+    engine().queueMessage (juce::MidiMessage::controllerEvent (3, 74, 33));
+    juce::AudioBuffer<float> audio (2, audioBlockSize);
+    juce::MidiBuffer midi;
+    p.processBlockBypassed (audio, midi);
+    p.processBlock (audio, midi);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE ((*midi.begin()).getMessage().isControllerOfType (74));
+}
+
 TEST_F (ProcessorAudioTest, HostNotesReachTheInstrumentAndThePanel)
 {
     connectInstrument();
@@ -184,7 +198,7 @@ TEST_F (ProcessorAudioTest, BypassEndsTheNoteAndStopsTheClockAndLetsNothingThrou
     // Everything the instrument received from index `from` on, once all that was sent has left.
     const auto receivedFrom = [&] (size_t from)
     {
-        EXPECT_TRUE (engine().ports->waitUntilSent (10000));
+        EXPECT_TRUE (engine().getOutput().waitUntilDelivered (10000));
         juce::StringArray texts;
         const auto received = instrument.getReceived();
         for (auto r = received.begin() + (std::ptrdiff_t) from; r < received.end(); ++r)

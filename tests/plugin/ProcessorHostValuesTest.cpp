@@ -148,13 +148,12 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferWinsOverAValueSetWhile
         }
 }
 
-// A program change in the host's MIDI that found the lock held waits, with the automation after
-// it; whatever replaces the edit buffer before the next block drops both, and the note that
-// waited with them still plays, with the first block that finds the lock free. On a busy machine
-// that need not be one of the first blocks after the restore: the bank store's thread, which
-// copies the banks under that lock every quarter second, may have waited for it meanwhile and
-// hold it across several blocks.
-TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChangeThatWaited)
+// A program change in the host's MIDI and the automation after it, while another thread holds
+// the engine's lock: both reach the instrument at once, and the plug-in takes them in their order
+// once the lock is free. Whatever replaces the edit buffer afterwards comes after them: the
+// location stays where the host chose it, as on the instrument (rule 4), the edit buffer is the
+// one the host put back, and the note played with them plays.
+TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferComesAfterAHostProgramChangeTakenBeforeIt)
 {
     connectInstrument();
     for (const auto& [what, replace] : replacers)
@@ -168,13 +167,14 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChang
         p.getCurrentProgramStateInformation (programState);
 
         const auto automated = otherValue();
+        const int chosen = (before.program + 5) % 99;
         {
             LockHolder held (engine().lock);
             std::thread worker ([&]
             {
                 juce::AudioBuffer<float> audio (2, blockSize);
                 juce::MidiBuffer midi;
-                midi.addEvent (juce::MidiMessage::programChange (1, (before.program + 5) % 99), 0);
+                midi.addEvent (juce::MidiMessage::programChange (1, chosen), 0);
                 midi.addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 1);
                 processor->processBlock (audio, midi);
                 processor->setParameter (level3, hostValueOf (automated));
@@ -182,24 +182,15 @@ TEST_F (ProcessorHostValuesTest, WhatReplacesTheEditBufferDropsAHostProgramChang
             worker.join();
             ASSERT_TRUE (held.releaseInTime());
         }
-        HandOverLog handOvers;
-        handOvers.realClock = true;
-        engine().ports->setAudioSendProbe (&handOvers);
-        const auto noteHandedOver = [&] { return std::any_of (handOvers.log.begin(), handOvers.log.end(), [] (auto& h) { return h.message.isNoteOn(); }); };
         replace (p, bankState, programState);
-        for (int b = 0; b < 4; ++b)
-            playBlock();
-        const bool lockFreed = noteHandedOver() || playABlockWithTheLockFree();
-        const bool handedOver = noteHandedOver();
-        engine().ports->setAudioSendProbe (nullptr);
-        ASSERT_TRUE (lockFreed) << what << ": the note still waits: another thread held the engine's lock for 5 s";
-        ASSERT_TRUE (handedOver) << what << ": a block found the engine's lock free and did not play the note that waited: the restore dropped it";
+        playBlock();
 
-        EXPECT_EQ (engine().getProgramLocation().index(), before.index()) << what;
+        EXPECT_EQ (engine().getProgramLocation().index(), before.bank * 99 + chosen) << what;
         EXPECT_EQ (editByte (level3Id), saved) << what;
         EXPECT_EQ (p.getParameter (level3), hostValueOf (saved)) << what;
         EXPECT_TRUE (eventually ([&] { for (auto& r : instrument.getReceived()) if (r.message.isNoteOn()) return true; return false; }))
-            << what << ": the note that waited was handed to the output and never reached the instrument";
+            << what << ": the note never reached the instrument";
+        EXPECT_EQ (instrument.getCurrentProgram(), chosen) << what;
     }
 }
 

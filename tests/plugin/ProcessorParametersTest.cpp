@@ -226,7 +226,7 @@ TEST_F (ProcessorParametersTest, NrpnFromTheInstrumentReachesEditBufferHostAndPa
     for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 0 }, { 38, 64 } })
         instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
 
-    runMessagesUntil ([&] { return editByte (id) == 64; }, 5000);
+    runMessagesUntil ([&] { return editByte (id) == 64 && ! host.changes.empty(); }, 5000);
     EXPECT_EQ (editByte (id), 64);
     ASSERT_FALSE (host.changes.empty());
     EXPECT_EQ (host.changes.back().index, h);
@@ -251,7 +251,7 @@ TEST_F (ProcessorParametersTest, NrpnAboveTheMaximumIsKeptAndReachesTheHostWithi
     for (auto [cc, value] : { std::pair { 99, nrpn / 128 }, { 98, nrpn % 128 }, { 6, 1 }, { 38, 72 } })
         instrument.sendToHost (juce::MidiMessage::controllerEvent (1, cc, value));
 
-    runMessagesUntil ([&] { return editByte (id) == 200; }, 5000);
+    runMessagesUntil ([&] { return editByte (id) == 200 && ! host.changes.empty(); }, 5000);
     EXPECT_EQ (editByte (id), 200);
     EXPECT_TRUE (panel.waitFor (parameter (id, 200)));
     EXPECT_EQ (p.getParameterText (h), ParDes::formatParameterValue (engine().parameterTable.getDisplayType (id), 200));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/EngineFixture.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
@@ -84,12 +84,10 @@ protected:
         engine().storeSyncSettings (0, delays);
     }
 
-    // What the instrument received before a marker due after everything sent so far.
+    // What the instrument received before a marker sent after everything sent so far was delivered.
     std::vector<SimulatedInstrument::Received> sentUpToMarker()
     {
-        juce::MidiBuffer marker;
-        marker.addEvent (SimulatedInstrument::marker(), 0);
-        engine().ports->sendBlockDelayed (marker, engine().getLatencyMs (engine().sampleRateIndex) + 50, 44100.0);
+        EXPECT_TRUE (sendMarkerAfterEverything (engine()));
         auto before = instrument.receivedBeforeMarker (5000);
         if (! before.has_value())
             ADD_FAILURE() << "the marker never arrived";

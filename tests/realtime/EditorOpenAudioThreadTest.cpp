@@ -5,7 +5,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/MessageLoopWait.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SimulatedInstrument.h"

@@ -1,6 +1,6 @@
 // processBlock must not allocate: every heap call of this program is counted while the counting
 // thread runs a block (see AllocationCounter).
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/RollingPlayHead.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/SinkMidiBackend.h"

@@ -2,7 +2,7 @@
 // hand each block, and the automation before it, to whichever worker is free. Every such worker
 // is an audio thread: its automation takes the lock-free way (no system call at all) and an
 // automated program change leaves at its place among the notes, with the latency.
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"
 #include "tests/realtime/SystemCallCounter.h"
@@ -256,5 +256,5 @@ TEST_F (WorkerThreadsTest, AutomationOnOneWorkerWhileAnotherPlaysLosesNothing)
         notes += token.startsWith ("on") || token.startsWith ("off") ? 1 : 0;
     EXPECT_EQ (notes, 2 * blocks);
     EXPECT_EQ (instrument.getEditBuffer()[parameter], values % 128);
-    EXPECT_EQ (engine().ports->getMessagesGivenUp(), 0u);
+    EXPECT_EQ (engine().getMessagesGivenUp(), 0u);
 }

@@ -5,14 +5,15 @@
 
 namespace randomSession
 {
-// What arrives is named by what it carries, so that it can be matched with what the host sent:
-// a note by its channel, key and velocity (the host's note-off carries its note-on's velocity),
-// a program change by its number, an NRPN by its parameter and value, a pedal, wheel or
-// expression by its channel, controller and value, pressure by its channel (and key) and value.
-// The host's notes never repeat a name within a session; program numbers, NRPN values and the
-// host's performance values are not repeated by any sender between two checks. A value at rest
-// (a pedal up at 0, the bend centred, expression full, no pressure) has no name: the engine sends
-// those of its own where the way to the instrument ends.
+// What arrives is named by what it carries, so that it can be matched with what was sent: a note
+// by its channel, key and velocity (the host's note-off carries its note-on's velocity), a
+// program change by its number, an NRPN by its parameter and value, a pedal, wheel, expression or
+// other controller by its channel, controller and value, pressure by its channel (and key) and
+// value, an edit-buffer dump or request by its count among those that arrived since the last
+// check. The host's notes never repeat a name within a session; program numbers, NRPN values and
+// the host's performance values are not repeated by any sender between two checks. A value at
+// rest (a pedal up at 0, the bend centred, expression full, no pressure) has no name: the engine
+// sends those of its own where the way to the instrument ends.
 using ArrivalId = juce::int64;
 inline ArrivalId noteOnId (int channel, int key, int velocity) { return (1LL << 40) | (channel << 16) | (key << 8) | velocity; }
 inline ArrivalId noteOffId (int channel, int key, int velocity) { return (2LL << 40) | (channel << 16) | (key << 8) | velocity; }
@@ -23,6 +24,15 @@ inline ArrivalId controllerId (int channel, int controller, int value) { return 
 inline ArrivalId bendId (int channel, int value) { return (6LL << 40) | (channel << 16) | value; }
 inline ArrivalId pressureId (int channel, int value) { return (7LL << 40) | (channel << 16) | value; }
 inline ArrivalId keyPressureId (int channel, int key, int value) { return (8LL << 40) | (channel << 16) | (key << 8) | value; }
+inline ArrivalId dumpId (int count) { return (9LL << 40) | count; }
+inline ArrivalId requestId (int count) { return (10LL << 40) | count; }
+inline bool isNrpnId (ArrivalId id) { return (id >> 40) == 4; }
+inline bool isProgramId (ArrivalId id) { return (id >> 40) == 3; }
+
+// Controllers the host plays that shape the sound but have no rest of their own (brightness,
+// resonance): they reach the instrument while the host renders offline.
+constexpr int plainControllers[] = { 71, 74 };
+inline bool isPlainController (int controller) { return controller == plainControllers[0] || controller == plainControllers[1]; }
 
 // The name of a pedal, wheel, expression or pressure message off rest, or 0.
 inline ArrivalId performanceId (const juce::MidiMessage& m)
@@ -45,6 +55,19 @@ inline ArrivalId performanceId (const juce::MidiMessage& m)
 
 inline bool isMarker (const juce::MidiMessage& m) { return m.isNoteOff() && m.getChannel() == 16 && m.getNoteNumber() == 127; }
 
+// The name of a message the host plays that the rules time (notes, performance messages and other
+// controllers), or 0.
+inline ArrivalId timedId (const juce::MidiMessage& m)
+{
+    if (m.isNoteOn())
+        return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+    if (m.isNoteOff() && m.getVelocity() > 0 && ! isMarker (m))
+        return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
+    if (m.isController() && isPlainController (m.getControllerNumber()))
+        return controllerId (m.getChannel(), m.getControllerNumber(), m.getControllerValue());
+    return performanceId (m);
+}
+
 // Reads what an instrument received as the instrument does, and names each message it can.
 class ArrivalReader
 {
@@ -53,14 +76,12 @@ public:
     ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
     {
         const auto* data = m.getRawData();
+        if (m.getRawDataSize() >= 5 && data[0] == 0xf0 && data[1] == 0x01 && data[2] == 0x2c)
+            return readSysex (data[3]);
         if (m.getRawDataSize() < 2 || data[0] < 0x80 || data[0] >= 0xf0)
             return 0;
-        if (m.isNoteOn())
-            return noteOnId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (m.isNoteOff() && ! isMarker (m) && m.getVelocity() > 0)
-            return noteOffId (m.getChannel(), m.getNoteNumber(), m.getVelocity());
-        if (const auto performance = performanceId (m); performance != 0)
-            return performance;
+        if (const auto timed = timedId (m); timed != 0)
+            return timed;
         if (m.getChannel() != SimulatedInstrument::receiveChannel)
             return 0;
         if (m.isProgramChange())
@@ -82,7 +103,22 @@ public:
         return 0;
     }
 
+    // Counting starts afresh (at a check).
+    void newPeriod() { dumps = requests = 0; }
+
 private:
+    // The first piece of an edit-buffer dump or request of the instrument's protocol.
+    ArrivalId readSysex (juce::uint8 type)
+    {
+        if (type == editBufferDumpType)
+            return dumpId (dumps++);
+        if (type == editBufferRequestType)
+            return requestId (requests++);
+        return 0;
+    }
+
+    static constexpr juce::uint8 editBufferDumpType = 0x03, editBufferRequestType = 0x06;
     int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
+    int dumps = 0, requests = 0;
 };
 }

@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "model/HostStateBlock.h"
 #include "tests/common/MidiBytes.h"
 #include "tests/common/RollingPlayHead.h"
@@ -110,7 +110,7 @@ protected:
         portA = engine().ports->outputNames.indexOf ("Pro 2 A") + 1;
         portB = engine().ports->outputNames.indexOf ("Pro 2 B") + 1;
         handOvers.realClock = true;
-        engine().ports->setAudioSendProbe (&handOvers);
+        engine().setProbe (&handOvers);
         hostParameter = engine().nrpnMap.parameterOfNrpn (19);
         messageThreadParameter = engine().nrpnMap.parameterOfNrpn (20);
         panelParameter = engine().nrpnMap.parameterOfNrpn (18);
@@ -120,7 +120,7 @@ protected:
     {
         panel.reset();
         processor->setPlayHead (nullptr);
-        engine().ports->setAudioSendProbe (nullptr);
+        engine().setProbe (nullptr);
         ProcessorFixture::TearDown();
     }
 
@@ -152,7 +152,7 @@ protected:
         notes.push_back ({ keyOf (b), way == Way::played, false });
 
         const int value = 1 + b % maximumOf (hostParameter);
-        const auto handedBefore = handOvers.log.size();
+        const auto handedBefore = handOvers.size();
         workers.run (b % 2, [&]
         {
             if (automated)
@@ -165,8 +165,8 @@ protected:
             if (head->playing)
                 head->samplesPlayed += blockSize;
         });
-        for (auto h = handedBefore; h < handOvers.log.size() && way != Way::played; ++h)
-            EXPECT_FALSE (handOvers.log[h].message.isMidiClock()) << "a tick in block " << b << (way == Way::bypassed ? ", bypassed" : ", offline");
+        for (auto h = handedBefore; h < handOvers.size() && way != Way::played; ++h)
+            EXPECT_FALSE (handOvers.at (h).message.isMidiClock()) << "a tick in block " << b << (way == Way::bypassed ? ", bypassed" : ", offline");
         if (! automated)
             return;
         lastHostValue = value;
@@ -271,7 +271,7 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         engine().selectOutputPort (portA);
         instruments.a.clearReceived();
         instruments.b.clearReceived();
-        handOvers.log.clear();
+        handOvers.clear();
         blocksPlayed = 0;
         notes.clear();
         settledNotes = 0;
@@ -353,7 +353,7 @@ TEST_F (EverySender, AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn)
         expectNotesWhole (*onA, instruments.b.getReceived());
 
         int ticks = 0;
-        for (auto& h : handOvers.log)
+        for (auto& h : handOvers.entries())
             ticks += h.message.isMidiClock() ? 1 : 0;
         if (round.clock)
             EXPECT_GT (ticks, 0);

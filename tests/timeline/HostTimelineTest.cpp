@@ -1,4 +1,4 @@
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include "tests/common/LockHolder.h"
 #include <optional>
 #include "tests/common/RollingPlayHead.h"
@@ -46,7 +46,7 @@ protected:
         engine().clockEnabled = clockOption;
         p.setRateAndBufferSizeDetails (audioRate, blockSize);
         p.prepareToPlay (audioRate, blockSize);
-        engine().ports->setAudioSendProbe (&handOvers);
+        engine().setProbe (&handOvers);
         return p;
     }
 
@@ -55,7 +55,7 @@ protected:
         if (processor != nullptr)
         {
             processor->setPlayHead (nullptr);
-            engine().ports->setAudioSendProbe (nullptr);
+            engine().setProbe (nullptr);
         }
         ProcessorFixture::TearDown();
     }
@@ -180,7 +180,7 @@ protected:
     {
         setLatency (latencyMs);
         standAtTheStart (p, head);
-        handOvers.log.clear();
+        handOvers.clear();
     }
 
     HandOverLog handOvers;
@@ -214,7 +214,7 @@ TEST_F (HostTimeline, DeliveryFollowsTheDueTimes)
     {
         RollingPlayHead head (120.0, audioRate);
         startRound (p, head, latencyMs);
-        ASSERT_TRUE (engine().ports->waitUntilSent (10000));  // what an earlier round played
+        ASSERT_TRUE (engine().getOutput().waitUntilDelivered (10000));  // what an earlier round played
         instrument.clearReceived();
         std::vector<Played> expected;
         auto host = notesAndTicks (expected);
@@ -250,7 +250,7 @@ TEST_F (HostTimeline, ProgramChangesTakeTheirPlaceAmongTheNotes)
     {
         setLatency (latencyMs);
         handOvers.clockMs += 1000.0;
-        handOvers.log.clear();
+        handOvers.clear();
         const auto startBank = engine().getProgramLocation().bank;
         const int channel = engine().midiChannel;
         const int newBank = (startBank + 1) % 4, newProgram = 10 + latencyMs % 7;
@@ -334,7 +334,7 @@ TEST_F (HostTimeline, WhatWaitsBehindAProgramChangeKeepsItsTime)
         const ProgramLocation to { from.bank, (from.program + 7) % 99 };
         const int value = [&] { const EngineLock::ScopedLockType sl (engine().lock);
                                 return (engine().banks[to.bank].getProgram (to.program)[parameter] + 1) & 0x7f; }();
-        handOvers.log.clear();
+        handOvers.clear();
         {
             LockHolder holder (engine().lock);
             std::vector<juce::MidiBuffer> host (2);
@@ -388,7 +388,7 @@ TEST_F (HostTimeline, AfterAPauseOrAnOfflineRenderPlayingHasTheWholeLatencyAhead
         play ({ juce::MidiBuffer() });
         pause();
 
-        handOvers.log.clear();
+        handOvers.clear();
         const auto calledMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> blocks (2);
         blocks[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -594,7 +594,7 @@ TEST_F (HostTimeline, ATransportStartPlaysAtTheNewLatencyExactly)
         play (std::vector<juce::MidiBuffer> ((size_t) std::ceil (1200.0 / blockMs)), &head);  // stopped for 1.2 s
 
         head.playing = true;
-        handOvers.log.clear();
+        handOvers.clear();
         const auto startedMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> first (1);
         first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -635,7 +635,7 @@ TEST_F (HostTimeline, AfterPrepareToPlayTheFirstBlockPlaysAtTheNewRatesLatency)
         play (std::vector<juce::MidiBuffer> (4));
 
         prepareAt (c.to.hz);
-        handOvers.log.clear();
+        handOvers.clear();
         const auto calledMs = handOvers.clockMs;
         std::vector<juce::MidiBuffer> first (1);
         first[0].addEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0);
@@ -647,15 +647,16 @@ TEST_F (HostTimeline, AfterPrepareToPlayTheFirstBlockPlaysAtTheNewRatesLatency)
     }
 }
 
-// A host that sends far more than the backlog holds while a program change waits: nothing plays
-// out of turn. Whatever is given up goes whole, a note-on with its note-off, and no note-off of
-// a note that sounds is ever given up, so no note is left sounding.
-TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
+// A host that sends a flood of notes with a program change while another thread holds the
+// engine's lock: nothing plays out of turn. Whatever the output gives up goes whole, a note-on
+// with its note-off, and no note-off of a note that sounds is ever given up, so no note is left
+// sounding.
+TEST_F (HostTimeline, AFloodOfNotesWhileTheLockIsHeldNeverPlaysOutOfTurn)
 {
     prepare (false);
     const auto to = (engine().getProgramLocation().program + 3) % 99;
     play ({ juce::MidiBuffer() });
-    handOvers.log.clear();
+    handOvers.clear();
     {
         LockHolder holder (engine().lock);
         // Overlapping notes, so that wherever the room runs out, a note sounds.
@@ -688,7 +689,6 @@ TEST_F (HostTimeline, AFullBacklogNeverPlaysOutOfTurn)
     for (auto& [key, on] : sounding)
         EXPECT_FALSE (on) << "channel " << key / 128 << " key " << key % 128 << " left sounding";
     EXPECT_GT (notesOn, 1000);
-    EXPECT_LT (notesOn, 40 * 500) << "the backlog was never full";
     EXPECT_EQ (engine().getProgramLocation().program, to);
 }
 
@@ -758,7 +758,7 @@ TEST_F (HostTimeline, EverySenderTogetherKeepsItsOrder)
         {
             for (int value = 1; value <= panelValues; ++value)
             {
-                engine().sendParameterNrpn (panelParameter, value, false);
+                engine().takePanelValue (panelParameter, value, true);
                 juce::Thread::sleep (2);  // the pace of a knob turned by hand
             }
         });

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/AudioThreads.h"
+#include "engine/host/AudioThreads.h"
 #include <gtest/gtest.h>
 #include <condition_variable>
 #include <functional>

@@ -3,7 +3,7 @@
 #include "editor/EditorPanel.h"
 #include "editor/MainComp.h"
 #include "editor/TavrinAudioProcessorEditor.h"
-#include "engine/TavrinAudioProcessor.h"
+#include "engine/host/TavrinAudioProcessor.h"
 #include "tests/common/LockHolder.h"
 #include "tests/common/SimulatedInstrument.h"
 #include "tests/common/TemporarySettingsFolder.h"

@@ -6,7 +6,7 @@
 // the host's signal pipe, reads one byte from the host's hold pipe (which blocks until the host
 // writes or closes it), then writes 'r'. The two descriptors come in the environment variable
 // TAVRIN_HUNG_OUTPUT_FDS as "HOLD SIGNAL".
-#include "engine/MidiDeviceBackend.h"
+#include "engine/ports/MidiDeviceBackend.h"
 #include <unistd.h>
 
 namespace
@@ -16,17 +16,18 @@ constexpr const char* deviceName = "Hung output";
 class HungOutput final : public MidiOutputDevice
 {
 public:
-    void sendMessageNow (const juce::MidiMessage&) override
+    double sendMessageNow (const juce::MidiMessage&) override
     {
         const auto fds = juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("TAVRIN_HUNG_OUTPUT_FDS", {}), false);
         if (fds.size() != 2)
-            return;
+            return juce::Time::getMillisecondCounterHiRes();
         const int hold = fds[0].getIntValue(), signal = fds[1].getIntValue();
         char byte = 'e';
         [[maybe_unused]] auto entered = write (signal, &byte, 1);
         [[maybe_unused]] auto released = read (hold, &byte, 1);
         byte = 'r';
         [[maybe_unused]] auto returned = write (signal, &byte, 1);
+        return juce::Time::getMillisecondCounterHiRes();
     }
 };
 

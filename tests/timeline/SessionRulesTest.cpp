@@ -1,0 +1,207 @@
+#include "tests/timeline/Session.h"
+#include <gtest/gtest.h>
+
+// Sessions of the random test's actions that found a fault of the plug-in, kept as fixed,
+// minimal scripts of the case, each named after the rule it broke.
+
+namespace randomSession
+{
+// Plays the script in a session opened as set up, the host's own playing the same at every run;
+// the failures, with the steps, or nothing.
+std::string playScript (const SessionSetup& setup, const std::function<void (Session&)>& script)
+{
+    WorkerPair workers;
+    Session session (1, workers, true);
+    session.open (setup);
+    session.atStep (0);
+    script (session);
+    session.settleAndCheck();
+    session.atStep (1);
+    return session.finish();
+}
+
+int automated (Session& s, int i) { return s.parameterOfNrpn (Session::automatedNrpns[i]); }
+
+// A location of another program than the plug-in's, whose value of the parameter differs from
+// the one in use.
+Location otherProgram (Session& s, int parameter)
+{
+    for (int program = 1; program < SimulatedInstrument::programsPerBank; ++program)
+        if (const Location at { 2, program }; s.storedValue (at, parameter) != s.readBack (parameter))
+            return at;
+    return { 3, 1 };
+}
+}
+
+using namespace randomSession;
+
+TEST (SessionTiming, ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay)
+{
+    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
+    {
+        s.playBlocks (2, 0.0);
+        s.render (400, true);
+        s.playBlocks (20, 0.3);
+    }));
+}
+
+TEST (SessionTiming, WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s) { s.playThroughALongWait (1500, { 1, 40 }); }));
+}
+
+TEST (SessionTiming, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows)
+{
+    EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
+    {
+        juce::Array<int> delays;
+        delays.insertMultiple (0, 1000, 7);
+        delays.set (1, 20);  // 48 kHz
+        s.setLatency (delays);
+        s.playBlocks (8, 0.0);
+        s.changeSampleRate();
+        s.playBlocks (40, 0.0);
+    }));
+}
+
+TEST (SessionAtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
+{
+    EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
+    {
+        s.playBlocks (12, 0.0);
+        s.setThruHostToOut (false);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (SessionAtRest, ChangingTheOutputStopsTheClockOfTheInstrumentLeft)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.choosePort (instrumentB);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (SessionAtRest, AnOfflineRenderStopsTheInstrumentsClock)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.render (4, false);
+    }));
+}
+
+TEST (SessionAtRest, ClosingThePlugInStopsTheInstrumentsClock)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s) { s.playBlocks (16, 0.0); }));
+}
+
+TEST (SessionAgreement, AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        s.holdLock (300);
+        s.instrumentChooses ({ 1, 40 });
+        s.hostValue (Caller::worker, automated (s, 0), 3);
+        s.playBlocks (4, 0.0);
+        s.letGoOfLock();
+    }));
+}
+
+TEST (SessionAgreement, AValueSetJustAfterAReceiveHoldsInThePlugIn)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, true }, [] (Session& s)
+    {
+        s.panelReceiveEditBuffer();
+        s.hostValue (Caller::worker, automated (s, 0), 4);
+        s.playBlocks (4, 0.0);
+    }));
+}
+
+TEST (SessionAgreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnOneProgram)
+{
+    EXPECT_EQ ("", playScript ({ 1000, false, false }, [] (Session& s)
+    {
+        s.hostValue (Caller::worker, automated (s, 0), 5);
+        s.panelProgramChoice ({ 1, 40 });
+        s.playBlocks (2, 0.0);
+        s.instrumentChooses ({ 0, 21 });
+        s.playBlocks (4, 0.0);
+    }));
+}
+
+TEST (SessionAgreement, AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        s.setOutputHung (true);
+        s.hostProgramChange ({ 1, 40 });
+        s.playBlocks (2, 0.0);
+        s.instrumentChooses ({ 0, 12 });
+        s.playBlocks (2, 0.0);
+        s.setOutputHung (false);
+    }));
+}
+
+TEST (SessionAgreement, AValueTheMessageThreadSetsAfterAWaitingProgramChangeHoldsOnIt)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        s.holdLock (300);
+        s.hostProgramChange ({ 1, 40 });
+        s.hostValue (Caller::messageThread, automated (s, 0), 64);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (SessionAgreement, AValueEqualToTheOneInUseSetAfterAWaitingProgramChangeHoldsOnIt)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        const auto parameter = automated (s, 0);
+        const auto to = otherProgram (s, parameter);
+        s.holdLock (300);
+        s.hostProgramChange (to);
+        s.hostValue (Caller::worker, parameter, s.readBack (parameter));
+        s.playBlocks (2, 0.0);
+        s.letGoOfLock();
+    }));
+}
+
+TEST (SessionAgreement, AnEditOfThePanelsDuringABypassHoldsAfterIt)
+{
+    EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
+    {
+        s.holdLock (200);
+        s.hostProgramChange ({ 1, 40 });
+        s.setBypass (true, 1);
+        s.panelEdit (automated (s, 1), 100);
+        s.letGoOfLock();
+        s.playBlocks (3, 0.0);
+        s.setBypass (false, 3);
+    }));
+}
+
+TEST (SessionAgreement, AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOneEditBuffer)
+{
+    EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
+    {
+        s.hostValue (Caller::worker, automated (s, 0), 6);
+        s.panelDump();
+        s.instrumentChooses ({ 6, 60 });
+        s.playBlocks (4, 0.0);
+    }));
+}
+
+TEST (SessionAgreement, AProgramChangeTheHostMadeBeforeItStoppedItsAudioIsMade)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        s.holdLock (200);
+        s.hostProgramChange ({ 1, 40 });
+        s.stopAudio (true);
+        s.letGoOfLock();
+    }));
+}
