@@ -6,7 +6,7 @@
 # order; a name no longer in the suite is passed over. The host's, Ardour's and the benchmarks'
 # tests carry their cost where they are added.
 set(costs
-    115 RandomSession.EveryRuleHoldsWhateverTheHostAndTheUserDo
+    115 RandomSession.EveryRuleHoldsWhateverTheHostTheUserTheInstrumentAndTheMachineDo
     99 LibraryRandomTest.TwoHostsWithDamageFullDisksAndHeldLocksLoseNothing
     77 PanelLayout.EveryCommandAndTabCanBeReachedAndClickedAtEveryWidth
     46 Vst3AutomationTest.StateRestoresEveryValueWhileTheLockIsTakenAndLetGo
