@@ -7,6 +7,7 @@
 #include <array>
 #include "engine/EventCode.h"
 #include "engine/state/EditStateLog.h"
+#include "engine/state/InstrumentSendTimes.h"
 #include "engine/way/WayToTheInstrument.h"
 #include "controls/HlvResor.h"
 #include "engine/BankStore.h"
@@ -172,9 +173,9 @@ public:
     // The panel's choice of a program: made at once, sent to the instrument (toDevice) and told
     // to the host (toHost).
     void selectProgram (int index, bool toDevice, bool toHost);
-    // A choice of the instrument's, arrived at arrivalMs (on the output's clock): bank or program
+    // A choice of the instrument's, sent no later than sinceMs (on the output's clock): bank or program
     // -1 stays as it is; evenIfCurrent reloads the program in use.
-    void selectProgramFromDevice (int bank, int program, double arrivalMs, bool evenIfCurrent = false);
+    void selectProgramFromDevice (int bank, int program, double sinceMs, bool evenIfCurrent = false);
     ProgramLocation getProgramLocation() const;  // as taken so far; any thread, no lock
     // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, with everything
     // taken over it that the plug-in does not hold yet (rule 4c). Any thread, no lock.
@@ -195,6 +196,8 @@ public:
     void endHostWay();
     // The host prepares to play: the next block starts the timeline afresh.
     void startHostTimelineAfresh();
+    // The host renders offline, or plays in real time again.
+    void hostRenders (bool offline);
     // "THRU: Host -> MIDI Out Port": unticked, the host's way to the instrument ends (rule 3).
     void setThruHostToOut (bool on);
     // Notes, controllers and pitch bend of the host's become event codes for the panel.
@@ -332,7 +335,10 @@ private:
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     juce::SpinLock incomingLock;  // incomingNrpnQueue only
     // When the instrument began the NRPN it is sending (the arrival of its first controller).
-    double incomingNrpnSinceMs = 0.0;  // MIDI input thread only
+    // MIDI input thread only: when the message in hand was sent at the latest, and the NRPN
+    // arriving.
+    InstrumentSendTimes sendTimes;
+    double sentSinceMs = 0.0, incomingNrpnSinceMs = 0.0;
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set

@@ -31,6 +31,7 @@ void MidiCntrState::playClock (const Change::Block& block, const juce::MidiBuffe
 
 void MidiCntrState::endHostWay() { way.takeRest(); }
 void MidiCntrState::startHostTimelineAfresh() { way.takeStartAfresh(); }
+void MidiCntrState::hostRenders (bool offline) { way.takeHostRenders (offline); }
 
 void MidiCntrState::setThruHostToOut (bool on)
 {

@@ -88,10 +88,10 @@ void MidiCntrState::handleController (const juce::MidiMessage& message)
             break;
         case 32:
             if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
-                selectProgramFromDevice (value, -1, MIDI_PORTS_Control::arrivalMsOf (message), true);
+                selectProgramFromDevice (value, -1, sentSinceMs, true);
             break;
         case nrpnMsbController:
-            incomingNrpnSinceMs = MIDI_PORTS_Control::arrivalMsOf (message);
+            incomingNrpnSinceMs = sentSinceMs;
             [[fallthrough]];
         case nrpnLsbController:
         case dataMsbController:

@@ -58,11 +58,11 @@ void MidiCntrState::tellHostOfProgram (int bank, int program)
 
 // Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
 // Taken as the instrument took it (rule 4d); with program-change automation the host follows it.
-void MidiCntrState::selectProgramFromDevice (int bank, int program, double arrivalMs, bool evenIfCurrent)
+void MidiCntrState::selectProgramFromDevice (int bank, int program, double sinceMs, bool evenIfCurrent)
 {
     if ((bank >= 0 && ! isBank (bank)) || (program >= 0 && ! isSlot (program)))
         return;
-    const bool taken = way.takeDeviceSelection ({ arrivalMs, bank, program, evenIfCurrent });
+    const bool taken = way.takeDeviceSelection ({ sinceMs, bank, program, evenIfCurrent });
     takeWaitingIfFree();
     if (! taken || ! programChangeAutomation)
         return;
@@ -166,7 +166,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
     else if (m.isProgramChange())
-        selectProgramFromDevice (-1, m.getProgramChangeNumber(), MIDI_PORTS_Control::arrivalMsOf (m));
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sentSinceMs);
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
@@ -184,11 +184,11 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         const int controller = m.getControllerNumber();
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
-        if (controller == 32)
-            selectProgramFromDevice (m.getControllerValue(), -1, MIDI_PORTS_Control::arrivalMsOf (m));
+        if (controller == 32)  // as without the THRU option: the instrument reloaded the program in use too
+            selectProgramFromDevice (m.getControllerValue(), -1, sentSinceMs, true);
     }
     else if (m.isProgramChange())
-        selectProgramFromDevice (-1, m.getProgramChangeNumber(), MIDI_PORTS_Control::arrivalMsOf (m));
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sentSinceMs);
     return true;
 }
 

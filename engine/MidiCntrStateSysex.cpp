@@ -33,6 +33,8 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     const auto* data = message.getRawData();
     const auto size = message.getRawDataSize();
     const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < ProgramFormat::sysexStart;
+    const auto arrivalMs = MIDI_PORTS_Control::arrivalMsOf (message);
+    sentSinceMs = sendTimes.sentSince (arrivalMs, size);
 
     // A controller or program change from the instrument: its values changed there.
     if (isChannelMessage && ((data[0] & 0xf0) == 0xb0 || (data[0] & 0xf0) == 0xc0))
@@ -43,7 +45,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     else if (isChannelMessage)
         handleChannelMessage (message);
     else
-        assembleSysex (data, size, MIDI_PORTS_Control::arrivalMsOf (message));
+        assembleSysex (data, size, arrivalMs);
 }
 
 void MidiCntrState::handlePartialSysexMessage (juce::MidiInput*, const juce::uint8*, int, double)

@@ -61,7 +61,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message, 
     }
 
     dump.arrivalMs = arrivalMs;
-    dump.sinceMs = arrivalMs - 1000.0 * message.size() / MidiBytes::dinBytesPerSecond;
+    dump.sinceMs = sentSinceMs;
     dump.bank = decoded.bank;
     dump.program = decoded.program;
     dump.isProgramDump = isProgramDump;

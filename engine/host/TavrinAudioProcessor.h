@@ -36,6 +36,9 @@ public:
     // The host bypasses the plug-in: audio and host MIDI pass, and nothing reaches the instrument.
     void processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     using juce::AudioProcessor::processBlockBypassed;
+    // The host renders offline, or plays in real time again: told from any thread, before the
+    // blocks it concerns.
+    void setNonRealtime (bool isNonRealtime) noexcept override;
     void updateSampleRate (int rate);
 
     juce::AudioProcessorEditor* createEditor() override;

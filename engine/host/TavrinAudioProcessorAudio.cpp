@@ -39,6 +39,14 @@ void TavrinAudioProcessor::prepareToPlay (double sampleRate, int)
     midiState.getOutput().audioStarting();
 }
 
+// What the host sets from now on follows the render's timing (it takes no time), though the
+// render's first block, which stops the way to the instrument, comes later.
+void TavrinAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
+{
+    juce::AudioProcessor::setNonRealtime (isNonRealtime);
+    midiState.hostRenders (isNonRealtime);
+}
+
 // The host stops its audio (a device switched off, an audio engine restarting): as when it
 // bypasses the plug-in, the instrument is left at rest and a running clock stops.
 void TavrinAudioProcessor::releaseResources()
@@ -87,12 +95,18 @@ void TavrinAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce:
 // Where the host's playing stops reaching the instrument, the instrument is left at rest: the
 // first bypassed block ends the notes, lifts the pedals, centres the wheels, and a running clock
 // stops as when the host stops (rule 3). When the bypass ends the clock starts again as after any
-// stop (Song Position, then Continue).
+// stop (Song Position, then Continue). A bypassed block of an offline render takes no time, as
+// the render's other blocks take none.
 void TavrinAudioProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     AudioThreads::noteHostCall();
-    if (! std::exchange (bypassed, true))
+    const bool offline = isNonRealtime();
+    const bool bypassStarts = ! std::exchange (bypassed, true);
+    if (offline && ! renderingOffline)
+        startRendering (buffer.getNumSamples());
+    else if (bypassStarts && ! offline)
         endPlaying (buffer.getNumSamples(), true);
+    renderingOffline = offline;
     clearOutputOnlyChannels (buffer);
 }
 
@@ -116,7 +130,7 @@ void TavrinAudioProcessor::startRendering (int numSamples)
 {
     clockBuffer.clear();
     clockSender.stopWhereItStands (clockBuffer);
-    if (! midiState.ports->outputOpen || ! midiState.clockEnabled)
+    if (! midiState.ports->outputOpen)
         clockBuffer.clear();
     midiState.playClock (blockOf (numSamples, true, false), clockBuffer);
     clockBuffer.clear();
@@ -144,17 +158,18 @@ void TavrinAudioProcessor::clearOutputOnlyChannels (juce::AudioBuffer<float>& bu
 
 // The block's clock, in clockBuffer for the engine to play among the host's events. While the
 // host renders offline the clock stands still, as while the output is closed; when real-time
-// playing resumes it finds the position moved and tells the instrument where it is.
+// playing resumes it finds the position moved and tells the instrument where it is. With the clock
+// option unticked a running clock stops, and nothing more is sent until it is ticked again.
 void TavrinAudioProcessor::runClock (int numSamples)
 {
     clockBuffer.clear();
     if (! midiState.ports->outputOpen)
         return;
+    if (! midiState.clockEnabled)
+        return clockSender.stopWhereItStands (clockBuffer);
 
     clockSender.ticksEnabled = clockTicksOption.load();
     clockSender.process (playPosition, clockBuffer, numSamples, midiState.sampleRate);
-    if (! midiState.clockEnabled)
-        clockBuffer.clear();
 }
 
 void TavrinAudioProcessor::readPlayPosition()

@@ -174,7 +174,8 @@ bool MidiOutputSender::Delivery::playsTheInstrument (const Waiting& message) noe
 {
     const auto* data = message.bytes.data();
     const auto size = (int) message.bytes.size();
-    return message.header.kind == MidiOutputQueue::Kind::plain && size > 0 && data[0] < 0xf0 && MidiBytes::shapesSound (data, size);
+    constexpr juce::uint8 clockStop = 0xfc;  // leaves the instrument at rest: it still goes
+    return message.header.kind == MidiOutputQueue::Kind::plain && size > 0 && data[0] != clockStop && MidiBytes::shapesSound (data, size);
 }
 
 bool MidiOutputSender::Delivery::isNoteOn (const Waiting& message) noexcept

@@ -72,6 +72,9 @@ public:
     // The next block starts afresh at now plus the lead plus the latency set, as after a pause,
     // yet never before what was handed out already.
     void startAfresh() noexcept { endMs = -1.0e300; }
+    // The host says it renders offline (or no longer): what it sets from now on, before its first
+    // offline block too, is due as it is handed over (1f).
+    void hostRenders (bool offline) noexcept { rendering = offline; }
     // Nothing placed from now on is due before floorMs (rule 2: what another origin placed after
     // the host's messages in flight). Within a block, the rest of the block moves after it as a
     // whole, keeping its spacing, and the timeline runs that much later from then on (1c).
@@ -106,5 +109,5 @@ private:
     double lastDueMs = -1.0e300;      // the latest due time handed out so far
     double blockFloorMs = -1.0e300;   // ... before this block began
     double floorMs_ = -1.0e300;       // the latest floor given to noEarlierThan
-    bool rendering = false;           // the block begun last was rendered offline
+    bool rendering = false;           // the host renders offline: its last block, or its word since
 };

@@ -25,7 +25,8 @@ enum Kind : int
     deviceValue,     // a knob turned on the instrument
     rest,            // the host's way to the instrument ends: the instrument is left at rest
     thruHostToOut,   // "THRU: Host -> MIDI Out Port" ticked or not
-    startAfresh      // the timeline starts afresh (the host prepares to play)
+    startAfresh,     // the timeline starts afresh (the host prepares to play)
+    hostRenders      // the host says it renders offline, or plays in real time again
 };
 
 // The fixed part of a block; its events follow, each a BlockEvent and its bytes, padded to 8.

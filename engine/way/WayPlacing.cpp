@@ -121,6 +121,7 @@ void WayToTheInstrument::place (int kind, const juce::uint8* data, Ticket ticket
         case Change::rest:            output.handRest(); break;
         case Change::thruHostToOut:   placeThru (recordAt<Change::Switch> (data).on); break;
         case Change::startAfresh:     timeline.startAfresh(); break;
+        case Change::hostRenders:     timeline.hostRenders (recordAt<Change::Switch> (data).on); break;
         default:                      jassertfalse; break;
     }
 }

@@ -152,6 +152,12 @@ void WayToTheInstrument::takeStartAfresh()
     placeWaiting (add (Change::startAfresh, 0, [] (juce::uint8*) {}));
 }
 
+void WayToTheInstrument::takeHostRenders (bool offline)
+{
+    placeWaiting (add (Change::hostRenders, (int) sizeof (Change::Switch),
+                       [offline] (juce::uint8* destination) { const Change::Switch change { offline }; std::memcpy (destination, &change, sizeof (change)); }));
+}
+
 void WayToTheInstrument::placeEverythingTaken()
 {
     const auto end = inbox.addedUpTo();

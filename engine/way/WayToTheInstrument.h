@@ -80,6 +80,7 @@ public:
     void takeRest();
     void takeThruHostToOut (bool on);
     void takeStartAfresh();
+    void takeHostRenders (bool offline);
 
     // Places every record added so far: an audio thread as far as the turn is free, any other
     // thread waiting for the turn's holder where it must.

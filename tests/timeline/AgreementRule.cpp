@@ -7,10 +7,30 @@ JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdeprecated-declarations")
 
 namespace randomSession
 {
-void AgreementRule::selectionSent (int port, bool reached)
+void AgreementRule::selectionSent (int port, bool reached, double atMs)
 {
+    if (port != noPort)
+    {
+        sentAt (port, atMs);
+        unreachedSelectionSinceCheck[port] = ! reached;
+    }
     for (int i = 0; i < 2; ++i)
         programInStep[i] = editsInStep[i] = i == port && reached;
+    if (port != noPort && reached)
+        inStepFromThePlugIn (port);
+}
+
+void AgreementRule::sentAt (int i, double atMs)
+{
+    lastSelectionMs[i] = atMs;
+    sentSinceCheck[i] = true;
+    replacedBehindWhatWasSent[i] = false;
+}
+
+void AgreementRule::inStepFromThePlugIn (int i)
+{
+    unreachedEdits[i].clear();
+    excused[i].clear();
 }
 
 void AgreementRule::editSent (int port, bool reached)
@@ -20,26 +40,37 @@ void AgreementRule::editSent (int port, bool reached)
             editsInStep[i] = false;
 }
 
-void AgreementRule::dumpSent (int port)
+void AgreementRule::dumpSent (int port, double atMs)
 {
     if (port != noPort)
+    {
+        sentAt (port, atMs);
         editsInStep[port] = true;
+        inStepFromThePlugIn (port);
+    }
 }
 
 void AgreementRule::instrumentChose (int i)
 {
     instrumentsMessageInFlight = true;
-    programInStep[i] = editsInStep[i] = true;
+    programInStep[i] = ! unreachedSelectionSinceCheck[i];
+    editsInStep[i] = programInStep[i] && ! replacedBehindWhatWasSent[i];
     programInStep[1 - i] = editsInStep[1 - i] = false;
+    unreachedEdits[i].clear();
+    excused[i].clear();
 }
 
 void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
 
 // The values A does not have no longer hold.
-void AgreementRule::instrumentTold (int i)
+void AgreementRule::instrumentTold (int i, double sinceMs, bool unprompted)
 {
     instrumentsMessageInFlight = true;
-    editsInStep[i] = true;
+    editsInStep[i] = (! unprompted || lastSelectionMs[i] + longestLandingMs < sinceMs) && ! replacedBehindWhatWasSent[i];
+    excused[i].clear();
+    for (const auto& [parameter, takenMs] : unreachedEdits[i])
+        if (takenMs + longestLandingMs >= sinceMs)
+            excused[i].insert (parameter);
     editsInStep[1 - i] = false;
     for (auto e = expected.begin(); e != expected.end();)
         e = e->second.onInstrumentA ? std::next (e) : expected.erase (e);
@@ -62,7 +93,14 @@ void AgreementRule::openedInStep (int i, bool program, bool edits)
     editsInStep[i] = edits;
 }
 
-void AgreementRule::editBufferReplacedByHost() { editsInStep[0] = editsInStep[1] = false; }
+void AgreementRule::editBufferReplacedByHost()
+{
+    for (int i = 0; i < 2; ++i)
+    {
+        editsInStep[i] = false;
+        replacedBehindWhatWasSent[i] = replacedBehindWhatWasSent[i] || sentSinceCheck[i];
+    }
+}
 
 void AgreementRule::allOutOfStep()
 {
@@ -70,8 +108,18 @@ void AgreementRule::allOutOfStep()
         programInStep[i] = editsInStep[i] = false;
 }
 
-void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached)
+void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs)
 {
+    if (sent && port != noPort)
+    {
+        if (reached)
+        {
+            unreachedEdits[port].erase (parameter);
+            excused[port].erase (parameter);
+        }
+        else
+            unreachedEdits[port][parameter] = atMs;
+    }
     const bool onA = sent ? port == instrumentA && reached : editsInStep[instrumentA];
     if (instrumentsMessageInFlight && ! onA)
         expected.erase (parameter);
@@ -88,6 +136,8 @@ void AgreementRule::check (int port, const SimulatedInstrument* instrument)
         checkInstrument (port, *instrument, plugIn, location);
     checkValuesHold (plugIn);
     instrumentsMessageInFlight = false;
+    for (int i = 0; i < 2; ++i)
+        sentSinceCheck[i] = replacedBehindWhatWasSent[i] = unreachedSelectionSinceCheck[i] = false;
 }
 
 int AgreementRule::readBack (int parameter)
@@ -122,7 +172,9 @@ void AgreementRule::checkInstrument (int port, const SimulatedInstrument& instru
                                                       + onInstrument.text() + ", the plug-in on " + location.text());
     if (editsInStep[port])
     {
-        const auto edits = instrument.getEditBuffer();
+        auto edits = instrument.getEditBuffer();
+        for (const auto parameter : excused[port])
+            edits.set (parameter, plugIn[parameter]);
         verdict.expect (edits == plugIn, "rule 4 (agreement): the instrument's edit buffer differs from the plug-in's: " + portName (port) + ": "
                                              + differingBytes (edits, plugIn).toStdString());
     }

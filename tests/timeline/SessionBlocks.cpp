@@ -246,18 +246,19 @@ std::string Session::nameOf (Caller caller)
 }
 
 // A value the host set, read back right after its call: in the plug-in's state when the call
-// returns, and holding on the program chosen before it.
+// returns, and holding on the program chosen before it. A choice or dump of the instrument's still
+// on its way may be taken between the call's return and the reading.
 void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place, int readValue, int valueBefore)
 {
     const auto [parameter, value] = v;
     if (parameter == PARAM_PROGRAM_NUMBER)
     {
-        verdict.expect (readValue == value, "rule 4 (agreement): a program the host chose is not read back when its call returns: on the " + nameOf (caller) + " "
+        verdict.expect (readValue == value || agreement->instrumentsMessageMayBeTaken(), "rule 4 (agreement): a program the host chose is not read back when its call returns: on the " + nameOf (caller) + " "
                                                 + Location::ofIndex (value).text() + ", read back " + Location::ofIndex (readValue).text());
         return tookHostSelection (caller, Location::ofIndex (value), place);
     }
     note (nameOf (caller) + " parameter " + std::to_string (parameter) + " = " + std::to_string (value) + (value == valueBefore ? " (the value in use)" : ""));
-    verdict.expect (readValue == value, "rule 4 (agreement): a value the host set is not read back when its call returns: on the " + nameOf (caller)
+    verdict.expect (readValue == value || agreement->instrumentsMessageMayBeTaken(), "rule 4 (agreement): a value the host set is not read back when its call returns: on the " + nameOf (caller)
                                             + ", parameter " + std::to_string (parameter) + " set to " + std::to_string (value) + ", read back " + std::to_string (readValue));
     const auto name = nrpnId (parameter, value);
     valuesUsed[parameter].insert (value);
@@ -265,7 +266,7 @@ void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place
     if (caller != Caller::messageThread)
         hostOrder.placed (name, place, false);
     const bool sent = value != valueBefore;
-    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches());
+    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs());
     if (sent)
         agreement->editSent (outputPort, channelReaches());
 }
@@ -282,7 +283,7 @@ void Session::tookHostSelection (Caller caller, Location to, const HostPlace& pl
         hostOrder.placed (name, place, false);
         timing.hostSelection (nowMs());
     }
-    agreement->selectionSent (outputPort, channelReaches());
+    agreement->selectionSent (outputPort, channelReaches(), nowMs());
     agreement->editBufferReplaced();
 }
 

@@ -13,7 +13,7 @@ void Session::panelEdit (int parameter, int value)
     access->panelEdit (parameter, value);
     took (nrpnId (parameter, value), OrderRule::Kind::value, parameter, at, at, false, true, handOversBefore);
     const bool sent = value != before;
-    agreement->valueSet (parameter, value, "the panel", sent, outputPort, channelReaches());
+    agreement->valueSet (parameter, value, "the panel", sent, outputPort, channelReaches(), nowMs());
     if (sent)
         agreement->editSent (outputPort, channelReaches());
 }
@@ -25,7 +25,7 @@ void Session::panelProgramChoice (Location to)
     const auto at = nextSeq();
     access->panelProgramChoice (to);
     took (programId (to.program), OrderRule::Kind::selection, 0, at, at, false);
-    agreement->selectionSent (outputPort, channelReaches());
+    agreement->selectionSent (outputPort, channelReaches(), nowMs());
     agreement->editBufferReplaced();
 }
 
@@ -37,7 +37,7 @@ void Session::panelDump()
     access->panelDump();
     if (outputPort != noPort && sysexNamed)
         took (dumpId (dumpsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
-    agreement->dumpSent (outputPort);
+    agreement->dumpSent (outputPort, nowMs());
 }
 
 // Receive: the instrument of the output answers with its edit buffer, which the plug-in takes
@@ -50,7 +50,7 @@ void Session::panelReceiveEditBuffer()
     if (outputPort != noPort && sysexNamed)
         took (requestId (requestsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
     if (outputPort == instrumentA)
-        agreement->instrumentTold (instrumentA);
+        agreement->instrumentTold (instrumentA, nowMs(), false);
 }
 
 void Session::panelReceiveBank (int bank)
@@ -125,6 +125,7 @@ void Session::instrumentDumpsItsEditBuffer()
     note ("instrument A sends its edit buffer");
     const auto dump = SimulatedInstrument::makeEditBufferDump (instruments.a.getEditBuffer());
     instruments.a.sendToHost (juce::MidiMessage (dump.getRawDataPointer(), dump.size()));
-    agreement->instrumentTold (instrumentA);
+    // The dump began leaving the instrument its wire time (a DIN link's 3125 bytes a second) ago.
+    agreement->instrumentTold (instrumentA, nowMs() - 1000.0 * dump.size() / 3125.0, true);
 }
 }

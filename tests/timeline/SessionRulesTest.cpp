@@ -64,6 +64,55 @@ TEST (SessionTiming, AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanT
     }));
 }
 
+TEST (SessionTiming, AValueSetOnceTheHostSaysItRendersIsDueAsHandedOverBeforeTheRendersFirstBlock)
+{
+    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        s.render (0, false);
+        s.hostValue (Caller::worker, automated (s, 0), s.unusedValue (automated (s, 0), false));
+        s.render (1, true);
+        s.playBlocks (2, 0.0);
+    }));
+}
+
+TEST (SessionTiming, ABypassedBlockOfAnOfflineRenderTakesNoTime)
+{
+    EXPECT_EQ ("", playScript ({ 500, false, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        s.render (0, false);
+        s.setBypass (true, 1);
+        s.hostValue (Caller::worker, automated (s, 1), s.unusedValue (automated (s, 1), false));
+        s.playBlocks (1, 0.0);
+        s.setBypass (false, 0);
+        s.render (1, true);
+    }));
+}
+
+TEST (SessionAtRest, ARenderThatStartsBypassedStopsTheClockWithoutASongPosition)
+{
+    EXPECT_EQ ("", playScript ({ 20, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.render (0, false);
+        s.setBypass (true, 2);
+        s.setBypass (false, 0);
+        s.render (1, true);
+    }));
+}
+
+TEST (SessionAtRest, UntickingTheClockOptionWhileTheClockRunsStopsIt)
+{
+    EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
+    {
+        s.playBlocks (16, 0.0);
+        s.setClock (false);
+        s.playBlocks (2, 0.0);
+        s.stopAudio (true);
+    }));
+}
+
 TEST (SessionAtRest, UntickingThruHostToOutLeavesTheInstrumentAtRest)
 {
     EXPECT_EQ ("", playScript ({ 0, true, false }, [] (Session& s)
@@ -129,6 +178,33 @@ TEST (SessionAgreement, ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnO
         s.playBlocks (2, 0.0);
         s.instrumentChooses ({ 0, 21 });
         s.playBlocks (4, 0.0);
+    }));
+}
+
+TEST (SessionAgreement, TheInstrumentReloadingTheProgramInUseIsFollowedWhateverTheThruOption)
+{
+    for (const bool thruInToHost : { false, true })
+    {
+        SCOPED_TRACE (thruInToHost ? "THRU: MIDI In Port -> Host ticked" : "unticked");
+        EXPECT_EQ ("", playScript ({}, [&] (Session& s)
+        {
+            s.setThruInToHost (thruInToHost);
+            s.instrumentChooses ({ 0, 17 });
+            s.settleAndCheck();
+            const auto parameter = automated (s, 2);
+            s.instrumentTurnsKnob (parameter, s.unusedValue (parameter, false));
+            s.instrumentChooses ({ 0, 17 });
+        }));
+    }
+}
+
+TEST (SessionAgreement, AnInstrumentsDumpThatWaitedBehindItsOwnRepliesTellsOfTheInstrumentBeforeThePanelsChoiceLanded)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, true }, [] (Session& s)
+    {
+        s.instrumentDumpsItsEditBuffer();
+        s.instrumentDumpsItsEditBuffer();
+        s.panelProgramChoice ({ 3, 30 });
     }));
 }
 
