@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds the test command's build folders, one after another: tools/test.sh runs it
 # in the background, ahead of the tests. NAME's output goes to LOG_DIR/NAME.log; when it ends, the
-# line "NAME STATUS START END" (its exit status; start and end in seconds since the epoch) is added
-# to LOG_DIR/builds.
+# line "NAME STATUS START END CPU" (its exit status; start and end in seconds since the epoch; the
+# processor seconds it took) is added to LOG_DIR/builds.
 #   usage: tools/test-builds.sh LOG_DIR NAME...   (NAME: release, asan, tsan, fuzz or windows)
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -11,9 +11,14 @@ build_release() {
     configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
 }
 
+# UndefinedBehaviorSanitizer checks the system's own code, its tests, the test host's own code and
+# JUCE's plug-in clients, through which hosts call the system; the system's calls into JUCE are
+# checked where it makes them. JUCE's library modules keep AddressSanitizer alone, which halves
+# their compile time.
 build_asan() {
     local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
     configure_and_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
+        -DTAVRIN_JUCE_MODULE_OPTIONS=-fno-sanitize=undefined \
         -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
         -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
@@ -48,6 +53,8 @@ build_windows() {
 logs=$1; shift
 for name in "$@"; do
     start=$(date +%s) status=0
+    processor_seconds before
     "build_$name" > "$logs/$name.log" 2>&1 || status=$?
-    echo "$name $status $start $(date +%s)" >> "$logs/builds"
+    processor_seconds after
+    echo "$name $status $start $(date +%s) $((after - before))" >> "$logs/builds"
 done

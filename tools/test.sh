@@ -4,13 +4,14 @@
 # step on a home inside the build tree, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine's, processor's, widgets', editor's,
 # plug-in wrappers' and host's tests under ThreadSanitizer,
-# a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
+# the Windows modules under Wine, and a bounded libFuzzer run of every fuzz target.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
 #
 # The builds (tools/test-builds.sh) run one after another in the background, ahead of the tests:
 # while a stage's tests run, the next stage's build takes the processor time they leave idle. Each
-# stage waits for its own build. The fuzzers run with every build finished, so that each has its
-# whole time on a processor of its own.
+# stage waits for its own build. The fuzz build is the last and the smallest: it takes the time
+# the Windows checks leave idle, and the fuzzers run with every build finished, so that each has
+# its whole time on a processor of its own.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -40,14 +41,17 @@ minutes() {
     awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'
 }
 
+# A stage's time, and the processor time its tests took (its build's is counted with the builds).
 run_step() {
-    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed; shift
+    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed before after; shift
     echo "=== $name"
     export TAVRIN_STAGE=$mark
+    processor_seconds before
     "$@" || status=FAILED
+    processor_seconds after
     export -n TAVRIN_STAGE
     no_leftovers "$mark" || status=FAILED
-    results+=("$status: $name ($(minutes $((SECONDS - start))) min)")
+    results+=("$status: $name ($(minutes $((SECONDS - start))) min; tests $(minutes $((after - before))) processor-min)")
 }
 
 logs="$ROOT/build/logs"
@@ -140,19 +144,19 @@ run_step "Release build and tests" release_suite
 run_step "Set-up: modules installed and seen by a host" installed_modules
 run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
 run_step "ThreadSanitizer build and threaded tests" thread_sanitizer_suite
-run_step "fuzz targets" fuzz_run
 if [ -x "$ROOT/tools/windows/build.sh" ]; then
     run_step "Windows modules under Wine" windows_suite
 fi
+run_step "fuzz targets" fuzz_run
 
 wait $builds_session || true
 trap - EXIT
 status=passed
 no_leftovers "$$-builds" || status=FAILED
 results+=("$status: builds, one after another beside the tests:")
-while read -r name code start end; do
+while read -r name code start end processor; do
     [ "$code" -eq 0 ] && status=passed || status=FAILED
-    results+=("  $status: $name, minute $(minutes $((start - began))) to $(minutes $((end - began))) ($(minutes $((end - start))) min)")
+    results+=("  $status: $name, minute $(minutes $((start - began))) to $(minutes $((end - began))) ($(minutes $((end - start))) min; $(minutes "$processor") processor-min)")
 done < "$logs/builds"
 
 echo "=== summary ($(minutes $SECONDS) min in all)"
