@@ -7,36 +7,44 @@
 # tests carry their cost where they are added.
 set(costs
     115 RandomSession.EveryRuleHoldsWhateverTheHostTheUserTheInstrumentAndTheMachineDo
-    99 LibraryRandomTest.TwoHostsWithDamageFullDisksAndHeldLocksLoseNothing
-    77 PanelLayout.EveryCommandAndTabCanBeReachedAndClickedAtEveryWidth
-    46 Vst3AutomationTest.StateRestoresEveryValueWhileTheLockIsTakenAndLetGo
-    41 PanelLayout.TheStatusLineIsReadableAtEveryWidth
-    38 PanelInEditor.TheFirstFrameIsTheSettledFrame
-    29 Vst2AutomationTest.StateRestoresEveryValueWhileTheLockIsTakenAndLetGo
-    26 PanelLayout.LogoSitsInFreeSpaceAtEveryScale
-    23 PanelPictures.EveryPageAtTwoScales
-    17 EverySender.AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn
-    17 PanelLayout.TheProgramNameIsShownInBothLayouts
-    16 PanelPages.PanelScaleSurvivesAnyNumberOfOpenings
+    100 LibraryRandomTest.TwoHostsWithDamageFullDisksAndHeldLocksLoseNothing
+    95 Vst3AutomationTest.StateRestoresEveryValueWhileTheLockIsTakenAndLetGo
+    57 PanelLayout.EveryCommandAndTabCanBeReachedAndClickedAtEveryWidth
+    50 Vst2AutomationTest.StateRestoresEveryValueWhileTheLockIsTakenAndLetGo
+    38 SessionTiming.WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls
+    34 PanelLayout.TheStatusLineIsReadableAtEveryWidth
+    30 PanelInEditor.TheFirstFrameIsTheSettledFrame
+    30 OutputBackPressure.CallersKeepReturningWhileTheDeviceHangsAndNoNoteIsLeftSounding
+    25 PanelPictures.EveryPageAtTwoScales
+    23 PanelLayout.LogoSitsInFreeSpaceAtEveryScale
+    22 EverySender.AllAtOnceLeaveTheInstrumentWhereTheyLeftThePlugIn
+    21 SessionAgreement.AValueTheMessageThreadSetsAfterAWaitingProgramChangeHoldsOnIt
+    21 SessionAgreement.AValueEqualToTheOneInUseSetAfterAWaitingProgramChangeHoldsOnIt
+    17 Timing.RealTimePlayingAfterAWaitAndABypassOrARenderIsDueAtItsLatencyUnsqueezed
+    16 SessionAgreement.AValueThatLandsAfterTheInstrumentsChoiceHoldsInThePlugIn
     16 PanelWithUnreadableStore.TheStatusLineTellsOfTheStoreUntilItCanBeRead
+    15 SessionAgreement.AHostChoiceHeldUpInTheOutputsDriverAndTheInstrumentsChoiceEndOnOneProgram
     15 BankStoreTest.AWriteNeverGoesAheadWhileAnotherModuleHoldsTheStore
+    14 SessionAgreement.ThePanelsAndTheInstrumentsChoicesCrossingOnTheWireEndOnOneProgram
+    14 PanelPages.PanelScaleSurvivesAnyNumberOfOpenings
     14 ConnectionCheck.FirstPanelOfAResetEngineOpensTheCheckAndTheTimedAboutBox
-    14 EditOrder.ABurstOfBlocksWhileTheLockIsTakenHoldsNothingAfterItBack
-    14 EditOrder.AValueStillOnItsWayHoldsOnAProgramTheInstrumentChooses
-    14 Routing.SizeHandleDragResizesThePanelAndScalesOnRelease
+    13 PanelLayout.TheProgramNameIsShownInBothLayouts
     13 LibraryPageTest.AFailedWriteOfTheDefaultFileIsToldUntilOneSucceeds
-    13 WidgetGallery.WritesEveryWidgetInItsStatesAtThreeScales
-    12 ShellSize.PanelKeepsItsHeightOverManyOpenings
-    11 LibraryPageTest.OpenDialogsKeepTheirProgramThroughAMerge
-    10 BankStoreTest.AClosingEngineWaitsForHeldLocksOnceAndOnlyForUnsavedWork
-    10 EditOrder.APanelEditWaitsOnlyForItsOwnParameterAndAProgramSelection
+    13 EditOrder.ABurstOfBlocksWhileTheLockIsTakenHoldsNothingAfterItBack
+    12 SessionTiming.AfterARateChangeToALowerLatencyIntervalsShrinkByNoMoreThanTheGlideAllows
+    12 LibraryPageTest.OpenDialogsKeepTheirProgramThroughAMerge
+    10 WidgetGallery.WritesEveryWidgetInItsStatesAtThreeScales
+    10 SharedFiles.TwoProcessesWritingAtOnceLoseNothing
+    10 SessionAgreement.AnEditOfThePanelsDuringABypassHoldsAfterIt
+    10 SessionAgreement.AnEditBufferDumpAndTheInstrumentsChoiceCrossingOnTheWireEndOnOneEditBuffer
+    10 Routing.SizeHandleDragResizesThePanelAndScalesOnRelease
     10 LibraryPageTest.ALockHeldByAnotherInstanceIsToldUntilTheEditIsWritten
-    10 PanelPages.SectionsAndControlsFollowScaleAndLayout
+    10 EditOrder.APanelEditWaitsOnlyForItsOwnParameterAndAProgramSelection
+    10 BankStoreTest.AClosingEngineWaitsForHeldLocksOnceAndOnlyForUnsavedWork
+    9 ShellSize.PanelKeepsItsHeightOverManyOpenings
+    9 SessionTiming.ALongOfflineRenderWithAutomationAndControllersLeavesNoDelay
+    9 PanelPages.SectionsAndControlsFollowScaleAndLayout
     9 BankStoreTest.ChangedBanksReachTheStoreAMomentLaterWithoutAShutDown
-    9 HostTimeline.AFullBacklogNeverPlaysOutOfTurn
-    9 PanelInEditor.ASectionZoomsAlikeAfterAPageRoundTrip
-    9 PictureDecoding.LaterEditorsAndProcessorsDecodeNothing
-    8 EndingNotes.ANoteOnThatHasNotLeftReachesTheNewPortWithItsNoteOffOrNotAtAll
     )
 while(costs)
     list(POP_FRONT costs cost name)
