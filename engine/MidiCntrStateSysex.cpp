@@ -34,7 +34,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     const auto size = message.getRawDataSize();
     const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < ProgramFormat::sysexStart;
     const auto arrivalMs = MIDI_PORTS_Control::arrivalMsOf (message);
-    sentSinceMs = sendTimes.sentSince (arrivalMs, size);
+    sentSinceMs = sendTimes.sentSince (data, size, arrivalMs);
 
     // A controller or program change from the instrument: its values changed there.
     if (isChannelMessage && ((data[0] & 0xf0) == 0xb0 || (data[0] & 0xf0) == 0xc0))

@@ -438,19 +438,21 @@ void Session::restoreState()
 }
 
 // The host chooses one of the plug-in's programs from its list: the edit buffer becomes that
-// program, which the host reads back at once, and nothing is sent.
+// program, which the host reads back at once (unless a choice of the instrument's on its way is
+// taken meanwhile), and nothing is sent.
 void Session::chooseHostProgram (int index)
 {
     note ("host program list: program " + std::to_string (index));
     const auto program = access->hostListProgram (index);
     processor->setCurrentProgram (index);
-    verdict.expect (processor->getCurrentProgram() == index, "rule 4 (agreement): the host reads back another program of its list than it chose: "
+    const bool mayBeReplaced = agreement->instrumentsMessageMayBeTaken();
+    verdict.expect (processor->getCurrentProgram() == index || mayBeReplaced, "rule 4 (agreement): the host reads back another program of its list than it chose: "
                                                                  + std::to_string (index) + ", read back " + std::to_string (processor->getCurrentProgram()));
     for (auto nrpn : automatedNrpns)
     {
         const auto parameter = parameterOfNrpn (nrpn);
         const auto expected = std::min ((int) program[parameter], access->maximumOf (parameter));
-        verdict.expect (readBack (parameter) == expected, "rule 4 (agreement): the host reads back another value than the program it chose holds: parameter "
+        verdict.expect (readBack (parameter) == expected || mayBeReplaced, "rule 4 (agreement): the host reads back another value than the program it chose holds: parameter "
                                                                + std::to_string (parameter) + " holds " + std::to_string (expected) + ", read back " + std::to_string (readBack (parameter)));
     }
     agreement->editBufferReplacedByHost();
