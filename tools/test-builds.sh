@@ -28,7 +28,8 @@ build_asan() {
 
 # Only the programs whose tests tools/test.sh runs under ThreadSanitizer. ThreadSanitizer checks
 # every memory access the compiled code makes; with -O1 (as its makers advise) that code makes
-# fewer, so the tests take about 40% less processor time, and it compiles no slower than -O0.
+# fewer, so the tests take about 40% less processor time, more than the build adds (JUCE's
+# largest sources compile in about half again the time they take at -O0).
 build_tsan() {
     local flags="-fsanitize=thread"
     BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_timeline_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST tavrin_hung_output_VST" \

@@ -41,14 +41,19 @@ minutes() {
     awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'
 }
 
-# A stage's time, and the processor time its tests took (its build's is counted with the builds).
+# A stage's time, and the processor time its tests took. The builds' is counted with the builds:
+# the shell adds it to its children's when the builds' session ends, which may be during a stage.
 run_step() {
-    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed before after; shift
+    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed before after building=0; shift
     echo "=== $name"
     export TAVRIN_STAGE=$mark
+    kill -0 $builds_session 2>/dev/null && building=1
     processor_seconds before
     "$@" || status=FAILED
     processor_seconds after
+    if [ $building -eq 1 ] && ! kill -0 $builds_session 2>/dev/null; then
+        after=$((after - $(awk '{ sum += $5 } END { print sum + 0 }' "$logs/builds")))
+    fi
     export -n TAVRIN_STAGE
     no_leftovers "$mark" || status=FAILED
     results+=("$status: $name ($(minutes $((SECONDS - start))) min; tests $(minutes $((after - before))) processor-min)")
