@@ -38,6 +38,7 @@
 #include "bench/ThreadTime.h"
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -47,8 +48,10 @@
 namespace
 {
 constexpr double rate = 48000.0;
-// Blocks counted in the runs whose p99.9 is compared with its floors': ten above it.
-constexpr int countedBlocks = 10000;
+// Blocks counted in the runs whose p99.9 is compared with its floors': ten above it. The test
+// suite's smoke run (TAVRIN_BENCH_SMOKE set) counts a hundred, which runs every step of the count
+// and its report in a fraction of the time but makes no p99.9 worth reading.
+const int countedBlocks = std::getenv ("TAVRIN_BENCH_SMOKE") != nullptr ? 100 : 10000;
 
 void reportAgainstCopy (benchmark::State& state, double fastestSeconds, int bytes)
 {
@@ -350,7 +353,8 @@ private:
 
 void AutomationBesideTheEditor (benchmark::State& state, Editor editorState, Load load, int numWorkers = 1)
 {
-    constexpr int blockSize = 64, blocks = (int) BlockTimes::warmUpBlocks + countedBlocks;
+    constexpr int blockSize = 64;
+    const int blocks = (int) BlockTimes::warmUpBlocks + countedBlocks;
     SinkMidiSetting setting;
     TavrinAudioProcessor processor;
     EmptyInstrument floorInstrument;

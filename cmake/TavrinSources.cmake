@@ -30,8 +30,11 @@ set(TAVRIN_COMMON_DEFINITIONS
 # JUCE's recommended optimisation flags without its own -g in Debug builds, so that the level of
 # debug information is the build's choice (CMAKE_CXX_FLAGS_DEBUG): the sanitizer builds keep line
 # tables only, which their reports need, at a fraction of the compile and link time.
+# A Debug build compiles with -O0 unless TAVRIN_DEBUG_OPTIMISATION says otherwise.
+set(TAVRIN_DEBUG_OPTIMISATION -O0 CACHE STRING "Optimisation flag of a Debug build")
 add_library(tavrin_config_flags INTERFACE)
-target_compile_options(tavrin_config_flags INTERFACE $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O3>)
+target_compile_options(tavrin_config_flags INTERFACE
+    $<$<CONFIG:Debug>:${TAVRIN_DEBUG_OPTIMISATION}> $<$<CONFIG:Release>:-O3>)
 
 # Compiler warnings for the system's own code (JUCE's sources are left as they are).
 set(TAVRIN_WARNINGS -Wall -Wextra -Wno-unused-parameter)
@@ -52,6 +55,11 @@ function(tavrin_compile_in_batches target)
     endif()
 endfunction()
 
+# Compile options for JUCE's library modules alone: not the system's code, not the plug-in clients
+# through which a host calls it. The AddressSanitizer build checks JUCE's memory accesses but
+# leaves UndefinedBehaviorSanitizer to the code that is the system's own (tools/test-builds.sh).
+set(TAVRIN_JUCE_MODULE_OPTIONS "" CACHE STRING "Compile options of JUCE's modules, the plug-in clients excepted")
+
 # JUCE's module sources define their configuration before they include their own headers, which a
 # precompiled header or a batch holding other sources ahead of them would defeat. Source properties
 # hold per folder: call this in each folder whose targets compile JUCE's modules.
@@ -59,4 +67,8 @@ function(tavrin_compile_juce_sources_alone)
     file(GLOB juce_module_sources ${JUCE_MODULES_DIR}/juce_*/juce_*.cpp ${JUCE_MODULES_DIR}/juce_*/juce_*.mm)
     set_source_files_properties(${juce_module_sources} PROPERTIES
         SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    list(FILTER juce_module_sources EXCLUDE REGEX "/juce_audio_plugin_client/")
+    if(TAVRIN_JUCE_MODULE_OPTIONS)
+        set_property(SOURCE ${juce_module_sources} APPEND PROPERTY COMPILE_OPTIONS ${TAVRIN_JUCE_MODULE_OPTIONS})
+    endif()
 endfunction()

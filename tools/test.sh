@@ -4,8 +4,14 @@
 # step on a home inside the build tree, the same suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the engine's, processor's, widgets', editor's,
 # plug-in wrappers' and host's tests under ThreadSanitizer,
-# a bounded libFuzzer run of every fuzz target, and the Windows modules under Wine.
+# the Windows modules under Wine, and a bounded libFuzzer run of every fuzz target.
 # FUZZ_SECONDS sets each fuzz target's run time (default 20).
+#
+# The builds (tools/test-builds.sh) run one after another in the background, ahead of the tests:
+# while a stage's tests run, the next stage's build takes the processor time they leave idle. Each
+# stage waits for its own build. The fuzz build is the last and the smallest: it takes the time
+# the Windows checks leave idle, and the fuzzers run with every build finished, so that each has
+# its whole time on a processor of its own.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
@@ -31,15 +37,58 @@ no_leftovers() {
     return 1
 }
 
+minutes() {
+    awk -v s="$1" 'BEGIN { printf "%.1f", s / 60 }'
+}
+
+# A stage's time, and the processor time its tests took. The builds' is counted with the builds:
+# the shell adds it to its children's when the builds' session ends, which may be during a stage.
 run_step() {
-    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed minutes; shift
+    local name=$1 start=$SECONDS mark="$$-${#results[@]}" status=passed before after building=0; shift
     echo "=== $name"
     export TAVRIN_STAGE=$mark
+    kill -0 $builds_session 2>/dev/null && building=1
+    processor_seconds before
     "$@" || status=FAILED
+    processor_seconds after
+    if [ $building -eq 1 ] && ! kill -0 $builds_session 2>/dev/null; then
+        after=$((after - $(awk '{ sum += $5 } END { print sum + 0 }' "$logs/builds")))
+    fi
     export -n TAVRIN_STAGE
     no_leftovers "$mark" || status=FAILED
-    minutes=$(awk -v s=$((SECONDS - start)) 'BEGIN { printf "%.1f", s / 60 }')
-    results+=("$status: $name ($minutes min)")
+    results+=("$status: $name ($(minutes $((SECONDS - start))) min; tests $(minutes $((after - before))) processor-min)")
+}
+
+logs="$ROOT/build/logs"
+rm -rf "$logs" && mkdir -p "$logs"
+builds=(release asan tsan)
+if [ -x "$ROOT/tools/windows/build.sh" ]; then
+    builds+=(windows)
+fi
+builds+=(fuzz)
+began=$(date +%s)
+# The builds run in a session of their own, which the kernel schedules as one group (autogroup)
+# whose weight follows the group's nice value: at nice 19 they take almost nothing from running
+# tests, at 0 they have the processors while a stage waits for them. Any user may set either value
+# on their own processes' group. Without autogroups they keep the tests' priority throughout.
+TAVRIN_STAGE="$$-builds" setsid "$ROOT/tools/test-builds.sh" "$logs" "${builds[@]}" &
+builds_session=$!
+trap 'kill -TERM -- -$builds_session 2>/dev/null || true' EXIT
+builds_nice() {
+    echo "$1" 2>/dev/null > "/proc/$builds_session/autogroup" || true
+}
+
+# take_build NAME: waits for the build NAME with the builds at full priority, shows its output and
+# fails when it failed; the builds behind it go on at the lowest priority.
+take_build() {
+    local name=$1
+    builds_nice 0
+    while ! grep -q "^$name " "$logs/builds" 2>/dev/null && kill -0 $builds_session 2>/dev/null; do
+        sleep 1
+    done
+    builds_nice 19
+    cat "$logs/$name.log" 2>/dev/null || true
+    grep -q "^$name 0 " "$logs/builds" 2>/dev/null
 }
 
 # Tests run on a virtual screen, with the user's folders pointed into the build tree so that
@@ -51,7 +100,7 @@ headless() {
 }
 
 release_suite() {
-    configure_and_build "$ROOT/build/release" -DCMAKE_BUILD_TYPE=Release
+    take_build release || return 1
     headless ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
 }
 
@@ -67,13 +116,7 @@ installed_modules() {
 }
 
 sanitizer_suite() {
-    local flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-    configure_and_build "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
-        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
-        -DCMAKE_MODULE_LINKER_FLAGS="-fsanitize=address,undefined"
+    take_build asan || return 1
     # Ardour's scanners are not built with the sanitizers and cannot load sanitized modules.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
         headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
@@ -84,42 +127,45 @@ sanitizer_suite() {
 # modules meet the MIDI input, output, audio and message threads. The pictures, the zoom
 # animations, the host's editor photographs and its editor stress run are left to the other builds:
 # they add run time and no threads that the tests here do not already meet. So are the latency
-# block's tests, which time the pointer's auto-repeat and the output against the clock.
+# block's tests, which time the pointer's auto-repeat and the output against the clock. The build
+# (tools/test-builds.sh) has only these tests' programs.
 thread_sanitizer_suite() {
-    local flags="-fsanitize=thread"
-    BUILD_TARGETS="tavrin_engine_tests tavrin_plugin_tests tavrin_timeline_tests tavrin_controls_tests tavrin_editor_tests tavrin_wrappers_tests tavrin_test_host tavrin_VST3 tavrin_VST tavrin_hung_output_VST" \
-        configure_and_build "$ROOT/build/tsan" -DCMAKE_BUILD_TYPE=Debug -DTAVRIN_BENCH=OFF \
-        -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
-        -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" \
-        -DCMAKE_MODULE_LINKER_FLAGS="$flags"
+    take_build tsan || return 1
     TSAN_OPTIONS=halt_on_error=1 \
         headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|timeline|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
 }
 
+# The fuzz build is the last: once it is taken, nothing else runs beside the fuzzers.
 fuzz_run() {
-    local flags="-fsanitize=address,undefined -fno-omit-frame-pointer"
-    configure_and_build "$ROOT/build/fuzz" -DTAVRIN_BUILD=fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
-        -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags"
+    take_build fuzz || return 1
     "$ROOT/tools/run-fuzzers.sh" "$ROOT/build/fuzz" "${FUZZ_SECONDS:-20}"
 }
 
 windows_suite() {
-    "$ROOT/tools/windows/build.sh" && "$ROOT/tools/windows/test.sh"
+    take_build windows && "$ROOT/tools/windows/test.sh"
 }
 
 run_step "Release build and tests" release_suite
 run_step "Set-up: modules installed and seen by a host" installed_modules
 run_step "AddressSanitizer and UndefinedBehaviorSanitizer build and tests" sanitizer_suite
 run_step "ThreadSanitizer build and threaded tests" thread_sanitizer_suite
-run_step "fuzz targets" fuzz_run
 if [ -x "$ROOT/tools/windows/build.sh" ]; then
     run_step "Windows modules under Wine" windows_suite
 fi
+run_step "fuzz targets" fuzz_run
 
-echo "=== summary ($(awk -v s=$SECONDS 'BEGIN { printf "%.1f", s / 60 }') min in all)"
+wait $builds_session || true
+trap - EXIT
+status=passed
+no_leftovers "$$-builds" || status=FAILED
+results+=("$status: builds, one after another beside the tests:")
+while read -r name code start end processor; do
+    [ "$code" -eq 0 ] && status=passed || status=FAILED
+    results+=("  $status: $name, minute $(minutes $((start - began))) to $(minutes $((end - began))) ($(minutes $((end - start))) min; $(minutes "$processor") processor-min)")
+done < "$logs/builds"
+
+echo "=== summary ($(minutes $SECONDS) min in all)"
 printf '%s\n' "${results[@]}"
 failed=$(printf '%s\n' "${results[@]}" | grep -c '^FAILED' || true)
-echo "steps: $(( ${#results[@]} - failed )) passed, $failed failed"
+echo "steps: $(printf '%s\n' "${results[@]}" | grep -c '^passed'|| true) passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -39,7 +39,9 @@ bool MidiOutputQueue::pop (Header& header, std::vector<juce::uint8>& bytes)
     copyOut (start1, &header, (int) sizeof (Header));
 
     bytes.resize ((size_t) header.size);
-    copyOut (start1 + (int) sizeof (Header), bytes.data(), header.size);
+    // An empty record's vector may hold no storage: memcpy is not given its null pointer.
+    if (header.size > 0)
+        copyOut (start1 + (int) sizeof (Header), bytes.data(), header.size);
     fifo.finishedRead (recordBytes (header.size));
     return true;
 }
