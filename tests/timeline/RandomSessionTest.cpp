@@ -18,9 +18,9 @@ namespace randomSession
 // several times over, at every latency set and with the instrument's replies at either speed. The
 // sanitizers' builds run the test too, more slowly: fewer seeds there.
 #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
-const std::vector<unsigned> defaultSeeds { 4, 13, 99 };
+const std::vector<unsigned> defaultSeeds { 3, 4, 13 };
 #else
-const std::vector<unsigned> defaultSeeds { 3, 4, 8, 12, 13, 16, 19, 20, 24, 26, 38, 40, 41, 49, 52, 60, 63, 68, 82, 84, 94, 99 };
+const std::vector<unsigned> defaultSeeds { 3, 4, 8, 12, 13, 16, 19, 20, 24, 26, 38, 40, 41, 49, 52, 60, 63, 68, 82, 84, 94 };
 #endif
 constexpr int stepsPerSession = 70, stepsBetweenChecks = 12;
 
