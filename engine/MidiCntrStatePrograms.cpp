@@ -42,10 +42,15 @@ void MidiCntrState::setProgramLocation (int index, int bank, int slot)
         takeWaitingNow();
 }
 
+// A state restore or a choice from the host's program list, on whichever thread the host calls:
+// in the state when the call returns, as a restore waits for the engine's lock anyway.
 void MidiCntrState::replaceEditBuffer (const juce::uint8* record)
 {
     way.takeEditBuffer (record);
-    takeWaitingNow();
+    way.placeEverythingTakenWaiting();
+    if (lock.isHeldByCurrentThread())
+        return takeWaitingChanges (this);
+    const EngineLock::ScopedLockType sl (lock);
 }
 
 void MidiCntrState::tellHostOfProgram (int bank, int program)

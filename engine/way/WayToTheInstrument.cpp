@@ -215,6 +215,13 @@ void WayToTheInstrument::placeWaiting (std::optional<Ticket> ticket)
         placeWhileFree();
         return;
     }
+    placeUntilTaken (ticket);
+    if (const auto dueMs = unwokenDueMs.exchange (noDue); dueMs < noDue)
+        output.wakeFor (dueMs);
+}
+
+void WayToTheInstrument::placeUntilTaken (std::optional<Ticket> ticket)
+{
     for (int attempt = 0; ; ++attempt)
     {
         placeWhileFree();
@@ -222,7 +229,14 @@ void WayToTheInstrument::placeWaiting (std::optional<Ticket> ticket)
             break;
         EngineLock::pause (attempt);
     }
-    if (const auto dueMs = unwokenDueMs.exchange (noDue); dueMs < noDue)
-        output.wakeFor (dueMs);
+}
+
+// Audio threads never wake the output: it finds what they handed over at its next poll.
+void WayToTheInstrument::placeEverythingTakenWaiting()
+{
+    const auto end = inbox.addedUpTo();
+    if (AudioThreads::isAudioThread())
+        return placeUntilTaken (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
+    placeWaiting (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
 }
 

@@ -85,6 +85,9 @@ public:
     // Places every record added so far: an audio thread as far as the turn is free, any other
     // thread waiting for the turn's holder where it must.
     void placeEverythingTaken();
+    // The same, waiting for the turn on any thread: for a host call that may block (it takes the
+    // engine's lock anyway) and must leave its change placed when it returns.
+    void placeEverythingTakenWaiting();
 
     // The device the output sends to (nullptr: none), in the order of the records placed so far.
     // Not from an audio thread.
@@ -121,6 +124,7 @@ private:
     template <typename Record>
     std::optional<Ticket> addRecord (Change::Kind kind, const Record& record);
     void placeWaiting (std::optional<Ticket> ticket);
+    void placeUntilTaken (std::optional<Ticket> ticket);
     bool placeWhileFree();
     bool reportTaken (std::optional<Ticket> ticket);
 
