@@ -57,6 +57,19 @@ run_step() {
     export -n TAVRIN_STAGE
     no_leftovers "$mark" || status=FAILED
     results+=("$status: $name ($(minutes $((SECONDS - start))) min; tests $(minutes $((after - before))) processor-min)")
+    if [ -s "$logs/failed-tests" ]; then
+        results+=("$(sed 's/^/    failed: /' "$logs/failed-tests")")
+        rm -f "$logs/failed-tests"
+    fi
+}
+
+# suite_tests DIR [ctest options]: the build DIR's tests on the virtual screen. The names of those
+# that failed go to the summary, whose tail is all that a CI log may keep.
+suite_tests() {
+    local dir=$1; shift
+    headless ctest --test-dir "$dir" --output-on-failure -j "$JOBS" "$@" && return 0
+    cat "$dir/Testing/Temporary/LastTestsFailed.log" >> "$logs/failed-tests" 2>/dev/null || true
+    return 1
 }
 
 logs="$ROOT/build/logs"
@@ -101,7 +114,7 @@ headless() {
 
 release_suite() {
     take_build release || return 1
-    headless ctest --test-dir "$ROOT/build/release" --output-on-failure -j "$JOBS"
+    suite_tests "$ROOT/build/release"
 }
 
 # The set-up's own last step, on a home inside the build tree: both modules installed and loaded
@@ -119,7 +132,7 @@ sanitizer_suite() {
     take_build asan || return 1
     # Ardour's scanners are not built with the sanitizers and cannot load sanitized modules.
     ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-        headless ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" -LE ardour
+        suite_tests "$ROOT/build/asan" -LE ardour
 }
 
 # The engine's, the processor's, the widgets', the editor's and the plug-in wrappers' tests, the
@@ -132,7 +145,7 @@ sanitizer_suite() {
 thread_sanitizer_suite() {
     take_build tsan || return 1
     TSAN_OPTIONS=halt_on_error=1 \
-        headless ctest --test-dir "$ROOT/build/tsan" --output-on-failure -j "$JOBS" -L 'engine|plugin|timeline|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
+        suite_tests "$ROOT/build/tsan" -L 'engine|plugin|timeline|controls|editor|wrappers|host' -E '\.editor(-stress)?$|Pictures|PanelZoom|LatencyBlock'
 }
 
 # The fuzz build is the last: once it is taken, nothing else runs beside the fuzzers.
