@@ -35,6 +35,15 @@ public:
     template <typename Write>
     std::optional<Ticket> add (int kind, int size, Write&& write, bool vital = false) noexcept
     {
+        return add (kind, size, write, [] (Ticket) {}, vital);
+    }
+
+    // As add, with beforePublishing (ticket) called once the ticket is known and before any
+    // placer can take the record: what the adder notes there is never noted after the record
+    // was placed.
+    template <typename Write, typename BeforePublishing>
+    std::optional<Ticket> add (int kind, int size, Write&& write, BeforePublishing&& beforePublishing, bool vital = false) noexcept
+    {
         const auto ticket = reserve (recordBytes (size), vital ? capacityBytes : capacityBytes - vitalRoomBytes);
         if (! ticket.has_value())
             return std::nullopt;
@@ -42,6 +51,7 @@ public:
         header->size = (juce::uint32) recordBytes (size);
         header->kind = (juce::uint32) kind;
         write (payloadOf (header));
+        beforePublishing (*ticket);
         header->publishedAt.store (*ticket, std::memory_order_seq_cst);
         return ticket;
     }

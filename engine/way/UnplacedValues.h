@@ -21,13 +21,15 @@ public:
             value.store (0, std::memory_order_relaxed);
     }
 
+    // Before the record is published (see ChangeInbox::add). Adders on two threads may note out
+    // of their tickets' order: the newer ticket stays.
     void noteValue (int id, int value, Ticket ticket) noexcept
     {
         if (juce::isPositiveAndBelow (id, ProgramFormat::recordSize))
-            values[(size_t) id].store (pack (ticket, value & 0xff), std::memory_order_seq_cst);
+            raise (values[(size_t) id], pack (ticket, value & 0xff));
     }
 
-    void noteLocation (int location, Ticket ticket) noexcept { locationEntry.store (pack (ticket, location), std::memory_order_seq_cst); }
+    void noteLocation (int location, Ticket ticket) noexcept { raise (locationEntry, pack (ticket, location)); }
 
     void placedValue (int id, Ticket ticket) noexcept
     {
@@ -61,6 +63,14 @@ private:
     // The ticket above 16 bits of payload, counted from 1 so that 0 is nothing.
     static juce::uint64 pack (Ticket ticket, int payload) noexcept { return ((ticket + 1) << 16) | (juce::uint64) (payload & 0xffff); }
     static int payloadOf (juce::uint64 entry) noexcept { return (int) (entry & 0xffff); }
+
+    static void raise (std::atomic<juce::uint64>& entry, juce::uint64 packed) noexcept
+    {
+        auto current = entry.load();
+        while (current < packed && ! entry.compare_exchange_weak (current, packed))
+        {
+        }
+    }
 
     static void clear (std::atomic<juce::uint64>& entry, Ticket ticket) noexcept
     {

@@ -34,10 +34,20 @@ std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind 
     return ticket;
 }
 
+template <typename Record, typename BeforePublishing>
+std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::addRecord (Change::Kind kind, const Record& record, BeforePublishing&& beforePublishing)
+{
+    auto ticket = inbox.add ((int) kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); },
+                             beforePublishing);
+    if (! ticket.has_value())
+        ++givenUp;
+    return ticket;
+}
+
 template <typename Record>
 std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::addRecord (Change::Kind kind, const Record& record)
 {
-    return add (kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); });
+    return addRecord (kind, record, [] (Ticket) {});
 }
 
 // A block that ends a note is vital: the inbox keeps room for it. An event longer than a block's
@@ -83,20 +93,25 @@ void WayToTheInstrument::takeBlock (const Change::Block& block, const juce::Midi
     }, endsNotes, numEvents));
 }
 
+// The host's value and program choice read back as set from the moment they are in the inbox:
+// noted before the record is published, as whichever thread finds the turn free may place it,
+// and clear the note, before this call goes on.
 void WayToTheInstrument::takeValue (Change::Kind kind, const Change::Value& value)
 {
-    const auto ticket = addRecord (kind, value);
-    if (ticket.has_value() && kind == Change::hostValue)
-        unplaced.noteValue (value.id, value.value, *ticket);
-    placeWaiting (ticket);
+    placeWaiting (addRecord (kind, value, [&] (Ticket ticket)
+    {
+        if (kind == Change::hostValue)
+            unplaced.noteValue (value.id, value.value, ticket);
+    }));
 }
 
 void WayToTheInstrument::takeSelection (Change::Kind kind, const Change::Selection& selection)
 {
-    const auto ticket = addRecord (kind, selection);
-    if (ticket.has_value() && kind == Change::hostProgram)
-        unplaced.noteLocation (selection.bank * ProgramFormat::programsPerBank + selection.program, *ticket);
-    placeWaiting (ticket);
+    placeWaiting (addRecord (kind, selection, [&] (Ticket ticket)
+    {
+        if (kind == Change::hostProgram)
+            unplaced.noteLocation (selection.bank * ProgramFormat::programsPerBank + selection.program, ticket);
+    }));
 }
 
 void WayToTheInstrument::takeEditBuffer (const juce::uint8* record)

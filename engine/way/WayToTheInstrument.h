@@ -123,6 +123,8 @@ private:
     std::optional<Ticket> add (Change::Kind kind, int size, Write&& write, bool vital = false, int messages = 1);
     template <typename Record>
     std::optional<Ticket> addRecord (Change::Kind kind, const Record& record);
+    template <typename Record, typename BeforePublishing>
+    std::optional<Ticket> addRecord (Change::Kind kind, const Record& record, BeforePublishing&& beforePublishing);
     void placeWaiting (std::optional<Ticket> ticket);
     void placeUntilTaken (std::optional<Ticket> ticket);
     bool placeWhileFree();

@@ -304,4 +304,41 @@ TEST_F (ProcessorParametersTest, HostReadsAndWritesNeverWaitForTheEngineLock)
     EXPECT_EQ (engine().getProgramLocation().index(), (int) std::nearbyint (791.0f * 0.25f));
 }
 
+// A value the host sets on its audio thread is placed by whichever thread finds the placer's turn
+// free; here a thread that takes and lets go of the engine's lock as fast as it can, so that it
+// often places the value before the setting call has returned. The state restored next replaces
+// it, whoever placed it: a read after the restore never gives the value set before it.
+TEST_F (ProcessorParametersTest, AValueSetBeforeARestoreNeverReadsBackAfterIt)
+{
+    auto& p = start();
+    const int h = engine().hostParameterMap.hostIndexOfRow (bpmId);
+    juce::MemoryBlock saved;
+    p.getStateInformation (saved);
+    const auto savedValue = p.getParameter (h);
+    std::atomic<bool> stop { false };
+    std::thread placer ([&]
+    {
+        while (! stop)
+        {
+            { const EngineLock::ScopedLockType sl (engine().lock); }
+            std::this_thread::yield();
+        }
+    });
+    int outlived = 0;
+    std::thread audioThread ([&]
+    {
+        juce::Random random (3);
+        for (int i = 0; i < 30000; ++i)
+        {
+            p.setParameter (h, random.nextFloat());
+            p.setStateInformation (saved.getData(), (int) saved.getSize());
+            outlived += p.getParameter (h) != savedValue ? 1 : 0;
+        }
+    });
+    audioThread.join();
+    stop = true;
+    placer.join();
+    EXPECT_EQ (outlived, 0) << "of 30000 values set before a restore";
+}
+
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE
