@@ -14,6 +14,7 @@ set(costs
     38 SessionTiming.WhatWaitedForTheEnginesLockIsNeverDueMoreThanASecondAheadOfTheHostsCalls
     34 PanelLayout.TheStatusLineIsReadableAtEveryWidth
     30 PanelInEditor.TheFirstFrameIsTheSettledFrame
+    30 ProcessorParametersTest.AValueSetBeforeARestoreNeverReadsBackAfterIt
     30 OutputBackPressure.CallersKeepReturningWhileTheDeviceHangsAndNoNoteIsLeftSounding
     25 PanelPictures.EveryPageAtTwoScales
     23 PanelLayout.LogoSitsInFreeSpaceAtEveryScale

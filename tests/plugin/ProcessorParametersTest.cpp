@@ -304,23 +304,24 @@ TEST_F (ProcessorParametersTest, HostReadsAndWritesNeverWaitForTheEngineLock)
     EXPECT_EQ (engine().getProgramLocation().index(), (int) std::nearbyint (791.0f * 0.25f));
 }
 
-// A value the host sets on its audio thread is placed by whichever thread finds the placer's turn
-// free; here a thread that takes and lets go of the engine's lock as fast as it can, so that it
-// often places the value before the setting call has returned. The state restored next replaces
-// it, whoever placed it: a read after the restore never gives the value set before it.
+// A value the host sets on one of its audio threads is placed by whichever thread finds the
+// placer's turn free: here a second audio thread that automates another parameter as fast as it
+// can, and so often places the value before the setting call has returned. The program restored
+// next replaces it, whoever placed it: a read after the restore never gives the value set before.
 TEST_F (ProcessorParametersTest, AValueSetBeforeARestoreNeverReadsBackAfterIt)
 {
+    constexpr int restores = 30000;
     auto& p = start();
-    const int h = engine().hostParameterMap.hostIndexOfRow (bpmId);
+    const int h = engine().hostParameterMap.hostIndexOfRow (bpmId), other = h + 1;
     juce::MemoryBlock saved;
-    p.getStateInformation (saved);
+    p.getCurrentProgramStateInformation (saved);
     const auto savedValue = p.getParameter (h);
     std::atomic<bool> stop { false };
-    std::thread placer ([&]
+    std::thread otherAudioThread ([&]
     {
-        while (! stop)
+        for (int i = 0; ! stop; ++i)
         {
-            { const EngineLock::ScopedLockType sl (engine().lock); }
+            p.setParameter (other, (float) (i % 2));
             std::this_thread::yield();
         }
     });
@@ -328,17 +329,17 @@ TEST_F (ProcessorParametersTest, AValueSetBeforeARestoreNeverReadsBackAfterIt)
     std::thread audioThread ([&]
     {
         juce::Random random (3);
-        for (int i = 0; i < 30000; ++i)
+        for (int i = 0; i < restores; ++i)
         {
             p.setParameter (h, random.nextFloat());
-            p.setStateInformation (saved.getData(), (int) saved.getSize());
+            p.setCurrentProgramStateInformation (saved.getData(), (int) saved.getSize());
             outlived += p.getParameter (h) != savedValue ? 1 : 0;
         }
     });
     audioThread.join();
     stop = true;
-    placer.join();
-    EXPECT_EQ (outlived, 0) << "of 30000 values set before a restore";
+    otherAudioThread.join();
+    EXPECT_EQ (outlived, 0) << "of " << restores << " values set before a restore";
 }
 
 JUCE_END_IGNORE_WARNINGS_GCC_LIKE

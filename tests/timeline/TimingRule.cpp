@@ -225,7 +225,17 @@ std::string TimingRule::checkPair (const Note& a, const Note& b) const
     const auto& earlier = blocks[a.block];
     return std::to_string (distanceMs) + " ms apart in the host's playing are due " + std::to_string (dueDistanceMs) + " ms apart (at least "
            + std::to_string (floor) + " of it less " + std::to_string (jitterMs) + " ms the host's calls drew back); played in blocks called "
-           + std::to_string (later.calledMs - earlier.calledMs) + " ms apart, " + std::to_string (later.streamMs - earlier.streamMs) + " ms apart in the host's playing";
+           + std::to_string (later.calledMs - earlier.calledMs) + " ms apart, " + std::to_string (later.streamMs - earlier.streamMs)
+           + " ms apart in the host's playing; " + describe (a) + ", " + describe (b);
+}
+
+std::string TimingRule::describe (const Note& n) const
+{
+    const auto& block = blocks[n.block];
+    return "message " + juce::String::toHexString (n.name).toStdString() + " of block " + std::to_string (n.block) + " (of "
+           + std::to_string (blocks.size()) + ", called at " + ms (block.calledMs) + ", returned " + ms (block.returnedMs - block.calledMs)
+           + " later), " + std::to_string (n.streamMs - block.streamMs) + " ms into it, due " + std::to_string (*n.dueMs - block.calledMs)
+           + " ms after its call";
 }
 
 std::string TimingRule::ms (double value) { return std::to_string ((int) std::lround (value)) + " ms"; }

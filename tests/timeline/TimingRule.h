@@ -117,6 +117,7 @@ private:
     void noteStart (const Call& call, const std::vector<Played>& played, const std::vector<HandOverLog::HandedOver>& handed, juce::int64 seq);
     std::string checkPair (const Note& a, const Note& b) const;
     static std::string describe (const std::vector<HandOverLog::HandedOver>& handed, double fromMs);
+    std::string describe (const Note& note) const;
     static std::string ms (double value);
 
     Verdict& verdict;
