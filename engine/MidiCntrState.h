@@ -328,6 +328,9 @@ private:
     // thread, only when `lock` is free (else its holder takes it as it lets go).
     void takeWaitingNow();
     void takeWaitingIfFree();
+    // Any thread, an audio thread too where the host's call must find its change in the state
+    // (a restore): waits for `lock`.
+    void takeWaitingWithTheLock();
 
     void hostMessagePlayed (const juce::uint8* data, int size) override { handleHostMessage (data, size); }
 

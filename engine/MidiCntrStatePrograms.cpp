@@ -48,9 +48,7 @@ void MidiCntrState::replaceEditBuffer (const juce::uint8* record)
 {
     way.takeEditBuffer (record);
     way.placeEverythingTakenWaiting();
-    if (lock.isHeldByCurrentThread())
-        return takeWaitingChanges (this);
-    const EngineLock::ScopedLockType sl (lock);
+    takeWaitingWithTheLock();
 }
 
 void MidiCntrState::tellHostOfProgram (int bank, int program)
@@ -145,6 +143,11 @@ void MidiCntrState::applyValue (int id, juce::uint8 value)
 void MidiCntrState::takeWaitingNow()
 {
     jassert (! AudioThreads::isAudioThread());
+    takeWaitingWithTheLock();
+}
+
+void MidiCntrState::takeWaitingWithTheLock()
+{
     if (lock.isHeldByCurrentThread())
         return takeWaitingChanges (this);
     const EngineLock::ScopedLockType sl (lock);
