@@ -45,7 +45,7 @@ private:
     static bool resendsTheCurrentProgram (const std::vector<SimulatedInstrument::Received>& received, size_t r);
 
     const NrpnMap nrpnMap;
-    ArrivalReader readers[2];
+    ArrivalReader readers[2] { ArrivalReader (0), ArrivalReader (1) };
     size_t readUpTo[2] {};
     std::map<ArrivalId, Seen> seen[2];
     std::vector<std::pair<size_t, double>> sysexStarts[2];  // where and when each began to arrive

@@ -24,8 +24,9 @@ inline ArrivalId controllerId (int channel, int controller, int value) { return 
 inline ArrivalId bendId (int channel, int value) { return (6LL << 40) | (channel << 16) | value; }
 inline ArrivalId pressureId (int channel, int value) { return (7LL << 40) | (channel << 16) | value; }
 inline ArrivalId keyPressureId (int channel, int key, int value) { return (8LL << 40) | (channel << 16) | (key << 8) | value; }
-inline ArrivalId dumpId (int count) { return (9LL << 40) | count; }
-inline ArrivalId requestId (int count) { return (10LL << 40) | count; }
+// The count-th edit-buffer dump or request at an instrument (dumps are counted at each instrument).
+inline ArrivalId dumpId (int instrument, int count) { return (9LL << 40) | (instrument << 16) | count; }
+inline ArrivalId requestId (int instrument, int count) { return (10LL << 40) | (instrument << 16) | count; }
 inline bool isNrpnId (ArrivalId id) { return (id >> 40) == 4; }
 inline bool isProgramId (ArrivalId id) { return (id >> 40) == 3; }
 
@@ -72,6 +73,8 @@ inline ArrivalId timedId (const juce::MidiMessage& m)
 class ArrivalReader
 {
 public:
+    explicit ArrivalReader (int instrumentIndex) : instrument (instrumentIndex) {}
+
     // The name of the message, or 0.
     ArrivalId read (const juce::MidiMessage& m, const NrpnMap& nrpnMap)
     {
@@ -111,13 +114,14 @@ private:
     ArrivalId readSysex (juce::uint8 type)
     {
         if (type == editBufferDumpType)
-            return dumpId (dumps++);
+            return dumpId (instrument, dumps++);
         if (type == editBufferRequestType)
-            return requestId (requests++);
+            return requestId (instrument, requests++);
         return 0;
     }
 
     static constexpr juce::uint8 editBufferDumpType = 0x03, editBufferRequestType = 0x06;
+    const int instrument;
     int nrpnMsb = 0x7f, nrpnLsb = 0x7f, dataMsb = 0;
     int dumps = 0, requests = 0;
 };

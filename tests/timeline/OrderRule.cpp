@@ -13,7 +13,7 @@ void OrderRule::arrived (const Arrival& a)
         return;
     const auto& t = found->second;
     const auto i = a.instrument;
-    const auto text = describe (t);
+    const auto text = describePlace (t);
     if (t.kind == Kind::selection)
         verdict.expect (anyArrived[i].seq <= t.last, "rule 2 (order): something taken after a program selection was due before it: on " + portName (i) + ", "
                                                          + anyArrived[i].text + " arrived before " + text);
@@ -115,10 +115,11 @@ std::string OrderRule::describe (const Taken& t)
         return std::string (t.panelEdit ? "the panel's " : "the host's ") + "parameter " + std::to_string (t.parameter) + " = " + std::to_string (t.name & 0xffff);
     if (isProgramId (t.name))
         return "program change " + std::to_string (t.name & 0xffff);
-    if ((t.name >> 40) == (dumpId (0) >> 40))
+    if ((t.name >> 40) == (dumpId (0, 0) >> 40))
         return "edit-buffer dump " + std::to_string (t.name & 0xffff);
-    if ((t.name >> 40) == (requestId (0) >> 40))
+    if ((t.name >> 40) == (requestId (0, 0) >> 40))
         return "edit-buffer request " + std::to_string (t.name & 0xffff);
     return "the host's message " + std::to_string (t.name);
 }
+std::string OrderRule::describePlace (const Taken& t) { return describe (t) + " [taken " + std::to_string (t.first) + "-" + std::to_string (t.last) + " at " + std::to_string ((int) t.calledMs) + " ms]"; }
 }

@@ -60,6 +60,7 @@ private:
     double dueOf (const Taken& earlier, int port, const ArrivalLog& arrivals) const;
     ArrivalId nameOfHandOver (size_t h) const;
     static std::string describe (const Taken& t);
+    static std::string describePlace (const Taken& t);
 
     Verdict& verdict;
     const HandOverLog& probe;

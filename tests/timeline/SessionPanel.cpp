@@ -36,7 +36,7 @@ void Session::panelDump()
     const auto at = nextSeq();
     access->panelDump();
     if (outputPort != noPort && sysexNamed)
-        took (dumpId (dumpsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
+        took (dumpId (outputPort, dumpsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
     agreement->dumpSent (outputPort, nowMs());
 }
 
@@ -48,7 +48,7 @@ void Session::panelReceiveEditBuffer()
     const auto at = nextSeq();
     access->panelReceiveEditBuffer();
     if (outputPort != noPort && sysexNamed)
-        took (requestId (requestsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
+        took (requestId (outputPort, requestsSent[outputPort]++), OrderRule::Kind::selection, 0, at, at, false);
     if (outputPort == instrumentA)
         agreement->instrumentTold (instrumentA, nowMs(), false);
 }

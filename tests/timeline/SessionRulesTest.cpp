@@ -281,3 +281,19 @@ TEST (SessionAgreement, AProgramChangeTheHostMadeBeforeItStoppedItsAudioIsMade)
         s.letGoOfLock();
     }));
 }
+
+// The panel's dumps are counted at each instrument: the first one the second instrument gets is
+// judged by its own place, not by that of the first instrument's first dump.
+TEST (SessionOrder, ADumpToTheSecondInstrumentComesAfterTheValuesSetBeforeIt)
+{
+    EXPECT_EQ ("", playScript ({ 20, false, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        s.panelDump();
+        s.choosePort (instrumentB);
+        s.playBlocks (2, 0.0);
+        s.hostValue (Caller::worker, automated (s, 1), s.unusedValue (automated (s, 1), false));
+        s.panelDump();
+        s.playBlocks (8, 0.0);
+    }));
+}
