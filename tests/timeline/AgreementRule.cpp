@@ -50,14 +50,23 @@ void AgreementRule::dumpSent (int port, double atMs)
     }
 }
 
-void AgreementRule::instrumentChose (int i)
+void AgreementRule::instrumentChose (int i, double sinceMs)
 {
     instrumentsMessageInFlight = true;
     programInStep[i] = ! unreachedSelectionSinceCheck[i];
     editsInStep[i] = programInStep[i] && ! replacedBehindWhatWasSent[i];
     programInStep[1 - i] = editsInStep[1 - i] = false;
-    unreachedEdits[i].clear();
+    excuseUnreachedEdits (i, sinceMs);
+}
+
+// The plug-in keeps its edits that may land after the instrument's message over what it told,
+// those it could not take too.
+void AgreementRule::excuseUnreachedEdits (int i, double sinceMs)
+{
     excused[i].clear();
+    for (const auto& [parameter, takenMs] : unreachedEdits[i])
+        if (takenMs + longestLandingMs >= sinceMs)
+            excused[i].insert (parameter);
 }
 
 void AgreementRule::instrumentEdited (int i) { editsInStep[1 - i] = false; }
@@ -67,10 +76,7 @@ void AgreementRule::instrumentTold (int i, double sinceMs, bool unprompted)
 {
     instrumentsMessageInFlight = true;
     editsInStep[i] = (! unprompted || lastSelectionMs[i] + longestLandingMs < sinceMs) && ! replacedBehindWhatWasSent[i];
-    excused[i].clear();
-    for (const auto& [parameter, takenMs] : unreachedEdits[i])
-        if (takenMs + longestLandingMs >= sinceMs)
-            excused[i].insert (parameter);
+    excuseUnreachedEdits (i, sinceMs);
     editsInStep[1 - i] = false;
     for (auto e = expected.begin(); e != expected.end();)
         e = e->second.onInstrumentA ? std::next (e) : expected.erase (e);

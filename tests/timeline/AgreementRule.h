@@ -31,8 +31,8 @@ public:
     void selectionSent (int port, bool reached, double atMs);
     void editSent (int port, bool reached);
     void dumpSent (int port, double atMs);
-    // What the plug-in took from instrument i.
-    void instrumentChose (int i);
+    // What the plug-in took from instrument i: its choice arrived at sinceMs.
+    void instrumentChose (int i, double sinceMs);
     void instrumentEdited (int i);
     // The plug-in takes instrument i's edit buffer (its dump, or its answer to a request), in which
     // every edit that landed before sinceMs (on the instrument's clock) is. An unprompted dump is
@@ -77,6 +77,7 @@ private:
     static constexpr double longestLandingMs = 1000.0 + 2000.0;
 
     void inStepFromThePlugIn (int i);
+    void excuseUnreachedEdits (int i, double sinceMs);
     void sentAt (int i, double atMs);
 
     Verdict& verdict;

@@ -116,7 +116,7 @@ void Session::instrumentChooses (Location to)
     note ("instrument A chooses program " + to.text() + (to == instrumentLocation() ? " (the one in use)" : ""));
     programsUsed[(size_t) to.program] = true;
     instruments.a.chooseProgram (to.bank, to.program);
-    agreement->instrumentChose (instrumentA);
+    agreement->instrumentChose (instrumentA, nowMs());
     agreement->editBufferReplaced();
 }
 

@@ -297,3 +297,22 @@ TEST (SessionOrder, ADumpToTheSecondInstrumentComesAfterTheValuesSetBeforeIt)
         s.playBlocks (8, 0.0);
     }));
 }
+
+// An edit sent on a channel the instrument does not listen to, still in a slow driver when the
+// instrument chooses a program: the plug-in, which cannot know, counts it as landing after the
+// choice and keeps it; the instrument has the program it chose.
+TEST (SessionAgreement, AnEditOnAnotherChannelThatLandsAfterTheInstrumentsChoiceIsThePlugInsAlone)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        s.stopAudio (true);
+        s.setChannel (2);
+        s.setOutputSlow (2);
+        s.hostValue (Caller::messageThread, automated (s, 0), s.unusedValue (automated (s, 0), false));
+        s.setOutputHung (true);
+        s.instrumentChooses (otherProgram (s, automated (s, 0)));
+        s.setChannel (1);
+        s.setOutputHung (false);
+    }));
+}
