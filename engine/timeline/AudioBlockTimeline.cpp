@@ -13,12 +13,17 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     const auto afresh = startsAfresh (nowMs);
     const auto continuationMs = continuationFor (nowMs, lengthMs);
     zeroMs = zeroFor (nowMs, lengthMs, latencyMs);
-    // Where it had to start later than the latency set (afresh), or later than its own latency
-    // (to come after what was handed out), it runs at that latency and comes back to the one set.
+    // Where it had to start later than the latency set (afresh), or later than the continuation
+    // (to come after what was handed out), it runs that much later and comes back to the latency
+    // set. Only what it starts later than the continuation is made up quickly: the distance the
+    // continuation keeps from the calls (their jitter) is drawn in by catchUpPerBlock alone.
     if (afresh)
+    {
         timelineLatencyMs = juce::jmax (0, latencyMs);
-    if (afresh || zeroMs > continuationMs)
         runLaterBy (zeroMs - (nowMs + lead + timelineLatencyMs));
+    }
+    else
+        runLaterBy (zeroMs - continuationMs);
     const auto stepMs = latencyStepMs (latencyMs, lengthMs);
     timelineLatencyMs += stepMs;
     blockMs = lengthMs + stepMs;

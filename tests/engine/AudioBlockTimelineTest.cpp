@@ -309,3 +309,27 @@ TEST (AudioBlockTimeline, AnOfflineBlockTakesNoTime)
     begin (timeline, nowMs, block, 250);
     EXPECT_DOUBLE_EQ (dueAt (timeline, 0), std::max (nowMs + 1.0 + 250, lastDue)) << "the render pushed real-time playing later";
 }
+
+// The first block read the clock 4 ms late: the timeline keeps that distance from the calls and
+// draws it in slowly. A floor that makes a later block start a hair later than it would runs the
+// timeline that hair later, and only that is made up quickly: no block shrinks by the 4 ms.
+TEST (AudioBlockTimeline, AFloorMakesUpOnlyWhatItAddsNotTheCallsJitter)
+{
+    constexpr int latencyMs = 20;
+    constexpr double sampleMs = 1000.0 / rate;
+    AudioBlockTimeline timeline (1.0);
+    for (const double callMs : { 1004.0, 1010.0, 1020.0, 1030.0 })
+    {
+        begin (timeline, callMs, block, latencyMs);
+        dueAt (timeline, block - 1);
+    }
+    const auto continuationMs = timeline.getEndMs() - stepMs;
+    timeline.noEarlierThan (timeline.getEndMs() + 0.01);
+    for (double nowMs = 1040.0; nowMs < 1080.0; nowMs += blockMs)
+    {
+        begin (timeline, nowMs, block, latencyMs);
+        const auto start = dueAt (timeline, 0), end = dueAt (timeline, block - 1);
+        const auto addedMs = nowMs == 1040.0 ? start - continuationMs : 0.0;
+        EXPECT_GE (end - start, (block - 1) * sampleMs - addedMs - 1.0e-9) << "the block called at " << nowMs << " ms";
+    }
+}
