@@ -18,13 +18,20 @@ bool ChangeInbox::hasPublished() const noexcept
 // reserved with it as padding, published at once, and the record starts the next lap.
 std::optional<ChangeInbox::Ticket> ChangeInbox::reserve (int bytes, int limitBytes) noexcept
 {
-    auto start = reserved.load (std::memory_order_relaxed);
+    auto start = reserved.load (std::memory_order_acquire);
     for (;;)
     {
         const auto offset = (int) (start % capacityBytes);
         const auto padding = offset + bytes > capacityBytes ? capacityBytes - offset : 0;
         const auto end = start + (Ticket) (padding + bytes);
-        if (end - taken.load (std::memory_order_acquire) > (Ticket) limitBytes)
+        // Others may have added and had taken more than this adder's look at `reserved` saw: the
+        // room is then counted from a fresh look, not from a start already taken past.
+        if (const auto takenNow = taken.load (std::memory_order_acquire); takenNow > start)
+        {
+            start = reserved.load (std::memory_order_acquire);
+            continue;
+        }
+        else if (end - takenNow > (Ticket) limitBytes)
             return std::nullopt;
         if (reserved.compare_exchange_weak (start, end, std::memory_order_acq_rel, std::memory_order_relaxed))
         {
