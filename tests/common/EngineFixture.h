@@ -18,11 +18,15 @@ bool eventually (Condition&& condition, int timeoutMs = 5000)
     return condition();
 }
 
-/** Once the output has delivered everything handed to it so far, a marker sent at once arrives after
-    all of it (SimulatedInstrument::receivedBeforeMarker); false when the output did not deliver
-    everything in time. */
+/** Once the output has delivered everything the engine was given so far, a marker sent at once
+    arrives after all of it (SimulatedInstrument::receivedBeforeMarker); false when the output did
+    not deliver everything in time. What another thread added while a third held the placer's turn
+    may not be handed to the output yet: whoever takes the engine's lock places it first. */
 inline bool sendMarkerAfterEverything (MidiCntrState& engine, int timeoutMs = 5000)
 {
+    {
+        const EngineLock::ScopedLockType placesWhatWaits (engine.lock);
+    }
     const bool delivered = engine.getOutput().waitUntilDelivered (timeoutMs);
     engine.sendNoteOffToDevice (16, 127);  // SimulatedInstrument::marker()
     return delivered;
