@@ -26,12 +26,13 @@ std::optional<ChangeInbox::Ticket> ChangeInbox::reserve (int bytes, int limitByt
         const auto end = start + (Ticket) (padding + bytes);
         // Others may have added and had taken more than this adder's look at `reserved` saw: the
         // room is then counted from a fresh look, not from a start already taken past.
-        if (const auto takenNow = taken.load (std::memory_order_acquire); takenNow > start)
+        const auto takenNow = taken.load (std::memory_order_acquire);
+        if (takenNow > start)
         {
             start = reserved.load (std::memory_order_acquire);
             continue;
         }
-        else if (end - takenNow > (Ticket) limitBytes)
+        if (end - takenNow > (Ticket) limitBytes)
             return std::nullopt;
         if (reserved.compare_exchange_weak (start, end, std::memory_order_acq_rel, std::memory_order_relaxed))
         {

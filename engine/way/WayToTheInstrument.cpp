@@ -25,23 +25,25 @@ double WayToTheInstrument::nowMs() const noexcept
 //==============================================================================
 // Adding records.
 
-template <typename Write>
-std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind kind, int size, Write&& write, bool vital, int messages)
+template <typename Write, typename BeforePublishing>
+std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind kind, int size, Write&& write, BeforePublishing&& beforePublishing, bool vital, int messages)
 {
-    auto ticket = inbox.add ((int) kind, size, write, vital);
+    auto ticket = inbox.add ((int) kind, size, write, beforePublishing, vital);
     if (! ticket.has_value())
         givenUp += (juce::uint64) messages;
     return ticket;
 }
 
+template <typename Write>
+std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::add (Change::Kind kind, int size, Write&& write, bool vital, int messages)
+{
+    return add (kind, size, write, [] (Ticket) {}, vital, messages);
+}
+
 template <typename Record, typename BeforePublishing>
 std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::addRecord (Change::Kind kind, const Record& record, BeforePublishing&& beforePublishing)
 {
-    auto ticket = inbox.add ((int) kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); },
-                             beforePublishing);
-    if (! ticket.has_value())
-        ++givenUp;
-    return ticket;
+    return add (kind, (int) sizeof (Record), [&record] (juce::uint8* destination) { std::memcpy (destination, &record, sizeof (Record)); }, beforePublishing);
 }
 
 template <typename Record>
@@ -175,8 +177,13 @@ void WayToTheInstrument::takeHostRenders (bool offline)
 
 void WayToTheInstrument::placeEverythingTaken()
 {
+    placeWaiting (lastTicketAdded());
+}
+
+std::optional<WayToTheInstrument::Ticket> WayToTheInstrument::lastTicketAdded() const noexcept
+{
     const auto end = inbox.addedUpTo();
-    placeWaiting (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
+    return end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt;
 }
 
 bool WayToTheInstrument::reportTaken (std::optional<Ticket> ticket)
@@ -249,9 +256,8 @@ void WayToTheInstrument::placeUntilTaken (std::optional<Ticket> ticket)
 // Audio threads never wake the output: it finds what they handed over at its next poll.
 void WayToTheInstrument::placeEverythingTakenWaiting()
 {
-    const auto end = inbox.addedUpTo();
     if (AudioThreads::isAudioThread())
-        return placeUntilTaken (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
-    placeWaiting (end > 0 ? std::optional<Ticket> (end - 1) : std::nullopt);
+        return placeUntilTaken (lastTicketAdded());
+    placeWaiting (lastTicketAdded());
 }
 

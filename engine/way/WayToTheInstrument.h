@@ -119,12 +119,15 @@ private:
     };
 
     // Counts `messages` given up when the inbox has no room for the record.
+    template <typename Write, typename BeforePublishing>
+    std::optional<Ticket> add (Change::Kind kind, int size, Write&& write, BeforePublishing&& beforePublishing, bool vital = false, int messages = 1);
     template <typename Write>
     std::optional<Ticket> add (Change::Kind kind, int size, Write&& write, bool vital = false, int messages = 1);
     template <typename Record>
     std::optional<Ticket> addRecord (Change::Kind kind, const Record& record);
     template <typename Record, typename BeforePublishing>
     std::optional<Ticket> addRecord (Change::Kind kind, const Record& record, BeforePublishing&& beforePublishing);
+    std::optional<Ticket> lastTicketAdded() const noexcept;
     void placeWaiting (std::optional<Ticket> ticket);
     void placeUntilTaken (std::optional<Ticket> ticket);
     bool placeWhileFree();
