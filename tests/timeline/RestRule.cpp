@@ -2,13 +2,16 @@
 
 namespace randomSession
 {
-void RestRule::expectAtRest (const SimulatedInstrument& instrument, int i, bool clockToo, const std::string& why, int waitMs)
+void RestRule::expectAtRest (const SimulatedInstrument& instrument, int i, bool clockToo, const std::string& why, int waitMs, int msPerMessage)
 {
     static const std::string check = "rule 3 (at rest): the instrument is not at rest where the way to it ended";
     if (verdict.failedBefore (check))
         waitMs = 0;
+    const auto startMs = nowMs();
+    const auto arrivedBefore = instrument.getReceived().size();
+    const auto endMs = [&] { return startMs + waitMs + msPerMessage * (double) (instrument.getReceived().size() - arrivedBefore); };
     auto trouble = restTrouble (instrument, clockToo);
-    for (const auto endMs = nowMs() + waitMs; ! trouble.empty() && nowMs() < endMs; trouble = restTrouble (instrument, clockToo))
+    for (; ! trouble.empty() && nowMs() < endMs(); trouble = restTrouble (instrument, clockToo))
         juce::Thread::sleep (2);
     verdict.expect (trouble.empty(), check + ": " + portName (i) + " (" + why + "):" + trouble);
 }

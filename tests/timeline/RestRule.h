@@ -21,7 +21,9 @@ public:
 
     // clockToo: the clock's way ended too (every way end but the THRU switch, which is the host's
     // MIDI's alone). waitMs: how long the condition may take to hold (nothing to wait behind).
-    void expectAtRest (const SimulatedInstrument& instrument, int i, bool clockToo, const std::string& why, int waitMs = 0);
+    // msPerMessage: what each write of a slow output's driver takes; every message that arrives
+    // meanwhile was in flight before the rest, which comes after it, and adds that much.
+    void expectAtRest (const SimulatedInstrument& instrument, int i, bool clockToo, const std::string& why, int waitMs = 0, int msPerMessage = 0);
     // A note the instrument holds under a pedal may also be one the host released while its own
     // pedal is down: the host may have put that pedal down while the way was closed, so that the
     // instrument, at rest, takes the next pedal-down as the first.

@@ -316,3 +316,22 @@ TEST (SessionAgreement, AnEditOnAnotherChannelThatLandsAfterTheInstrumentsChoice
         s.setOutputHung (false);
     }));
 }
+
+// A slow output's driver still writes the host's values when the host bypasses: the clock's Stop
+// follows them, as late as their writes take, and the instrument is at rest once it has arrived.
+TEST (SessionAtRest, ABypassBehindASlowOutputsBacklogStopsTheClockOnceTheBacklogHasLeft)
+{
+    EXPECT_EQ ("", playScript ({ 150, true, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        s.changeBlockSize (64);
+        s.setOutputSlow (6);
+        for (int i = 0; i < 120; ++i)
+        {
+            const auto parameter = automated (s, i % 3);
+            s.hostValue (Caller::worker, parameter, s.unusedValue (parameter, false));
+        }
+        s.setBypass (true, 2);
+        s.afterStep();
+    }));
+}

@@ -82,7 +82,7 @@ void Session::afterStep()
         return;
     for (int i = 0; i < 2; ++i)
         if (! wayOpenTo (i))
-            rest.expectAtRest (instrument (i), i, clockWayEndedTo (i), whyClosedTo (i), latencyMs() + restWithinMs);
+            rest.expectAtRest (instrument (i), i, clockWayEndedTo (i), whyClosedTo (i), latencyMs() + restWithinMs, slowMs);
 }
 
 //==============================================================================
