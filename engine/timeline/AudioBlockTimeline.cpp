@@ -10,7 +10,7 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     const auto samples = juce::jmax (0, numSamples);
     const auto realMsPerSample = 1000.0 / (sampleRate > 0.0 ? sampleRate : 44100.0);
     const auto lengthMs = samples * realMsPerSample;
-    const auto afresh = startsAfresh (nowMs);
+    const auto afresh = startsAfresh (nowMs, latencyMs);
     const auto continuationMs = continuationFor (nowMs, lengthMs);
     zeroMs = zeroFor (nowMs, lengthMs, latencyMs);
     // Where it had to start later than the latency set (afresh), or later than the continuation
@@ -56,9 +56,9 @@ double AudioBlockTimeline::latencyStepMs (int latencyMs, double lengthMs) const 
     return juce::jlimit (-mostMs, mostMs, towardsMs);
 }
 
-bool AudioBlockTimeline::startsAfresh (double nowMs) const noexcept
+bool AudioBlockTimeline::startsAfresh (double nowMs, int latencyMs) const noexcept
 {
-    return endMs < nowMs + lead || runsFarAhead (nowMs) || pausedFarBehind (nowMs);
+    return endMs < nowMs + lead || runsFarAhead (nowMs) || pausedFarBehind (nowMs, latencyMs);
 }
 
 // 1e
@@ -85,7 +85,7 @@ double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs
     const auto freshMs = earliestMs + juce::jmax (0, latencyMs);
     if (runsFarAhead (nowMs))
         return juce::jmax (freshMs, floorMs_);
-    const auto zero = startsAfresh (nowMs) ? freshMs : continuationFor (nowMs, lengthMs);
+    const auto zero = startsAfresh (nowMs, latencyMs) ? freshMs : continuationFor (nowMs, lengthMs);
     return juce::jmax (zero, earliestMs, afterLastDueMs(), floorMs_);
 }
 
@@ -114,11 +114,14 @@ double AudioBlockTimeline::hostMsSinceLastDue() const noexcept
 // 1a: the host stopped calling for more than half the latency, and continuing would leave less
 // than half of it ahead of the calls: the next late call would then find the timeline behind and
 // start it afresh, moving everything after it by the latency. Starting afresh now, while the
-// calls pause, moves nothing that plays.
-bool AudioBlockTimeline::pausedFarBehind (double nowMs) const noexcept
+// calls pause, moves nothing that plays. Only later: where the latency set is far below the one
+// the timeline still glides from, a fresh start would come before where the block before ended,
+// drawing its first message nearer the last one than the glide may.
+bool AudioBlockTimeline::pausedFarBehind (double nowMs, int latencyMs) const noexcept
 {
     const auto halfLatencyMs = 0.5 * timelineLatencyMs;
-    return nowMs - nextCallMs > halfLatencyMs && nowMs + lead + timelineLatencyMs - endMs > halfLatencyMs;
+    return nowMs - nextCallMs > halfLatencyMs && nowMs + lead + timelineLatencyMs - endMs > halfLatencyMs
+           && nowMs + lead + juce::jmax (0, latencyMs) >= endMs;
 }
 
 // A block's messages are handed over in any order of their positions; only what came before the

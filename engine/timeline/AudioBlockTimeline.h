@@ -13,7 +13,8 @@
 //     fallen behind what can still be handed over in time (the host paused, or was late by more
 //     than the latency) does a block start afresh at now plus the lead plus the latency; so does
 //     the first block after a pause of more than half the latency that would otherwise leave less
-//     than half of the latency ahead of the calls. "The lead" is the time the output may take to
+//     than half of the latency ahead of the calls, where that start is no earlier than the
+//     continuation. "The lead" is the time the output may take to
 //     find what was handed over, so that even a block's first message is handed over before it is
 //     due.
 // 1b. A change of the latency setting (or a new sample rate's latency) is made at once where the
@@ -85,9 +86,9 @@ public:
     double getEndMs() const noexcept { return endMs; }
 
 private:
-    bool startsAfresh (double nowMs) const noexcept;
+    bool startsAfresh (double nowMs, int latencyMs) const noexcept;
     bool runsFarAhead (double nowMs) const noexcept;
-    bool pausedFarBehind (double nowMs) const noexcept;
+    bool pausedFarBehind (double nowMs, int latencyMs) const noexcept;
     double continuationFor (double nowMs, double lengthMs) const noexcept;
     double zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept;
     double latencyStepMs (int latencyMs, double lengthMs) const noexcept;

@@ -135,6 +135,27 @@ TEST (AudioBlockTimeline, ALatencyChangeArrivesWithinTwoSecondsOfPlayingInOrder)
     }
 }
 
+// While the latency glides down, a host call late by more than half the timeline's latency is not
+// a pause that lets the next block start afresh before where the block before ended: a message at
+// one block's end and one at the next block's start come no closer than the glide allows, less
+// what the catch-up draws in after the late call.
+TEST (AudioBlockTimeline, ALateCallWhileTheLatencyGlidesDownShrinksNoIntervalBeyondTheGlide)
+{
+    constexpr int lastPosition = block - 48;  // 1 ms before the block's end
+    constexpr double acrossMs = (block - lastPosition) * 1000.0 / rate, most = AudioBlockTimeline::latencyChangeRate;
+    AudioBlockTimeline timeline (1.0);
+    begin (timeline, 1000.0, block, 250);
+    auto lastDue = dueAt (timeline, lastPosition);
+    for (int k = 1; k < 250; ++k)
+    {
+        const auto nowMs = 1000.0 + k * blockMs + (k % 7 == 3 ? 9.5 : 0.0);
+        begin (timeline, nowMs, block, 0);
+        const auto first = dueAt (timeline, 0);
+        ASSERT_GE (first - lastDue, acrossMs * (1.0 - most) - stepMs - 1.0e-9) << "the block called at " << nowMs << " ms";
+        lastDue = dueAt (timeline, lastPosition);
+    }
+}
+
 // Started afresh (the host's transport starts, or it prepares to play), a block lies at the
 // latency set at once, however far a change of it had come. Where that would put it before what
 // was handed out already, it starts after that instead and moves to the latency set as a change
