@@ -53,6 +53,7 @@ public:
     // The host's calls.
     void playBlocks (int count, double automationChance);
     void hostProgramChange (Location to);
+    void hostProgramChangeAfterValue (int parameter, int value, Location to);
     void hostValue (Caller caller, int parameter, int value);
     void hostProgram (Caller caller, Location to);
     void setBypass (bool on, int blocks);

@@ -11,6 +11,7 @@ struct Session::BlockRun
     BlockPlan plan;
     bool offlineBlock = false, bypassedBlock = false;
     int latencyMs = 0, bankSelected = -1;
+    bool selects = false;  // a program change among its events, which comes after the value set before it
     juce::MidiBuffer midi;
     std::vector<TimingRule::Played> played;
     HostPlace beforePlace {}, alongsidePlace {};
@@ -98,7 +99,10 @@ void Session::takeHostEvent (BlockRun& run, const juce::MidiMessage& m, int posi
     if (m.isControllerOfType (32))
         run.bankSelected = m.getControllerValue();
     if (m.isProgramChange())
+    {
+        run.selects = true;
         return tookHostSelection (Caller::worker, { run.bankSelected, m.getProgramChangeNumber() }, place);
+    }
     const auto name = timedId (m);
     if (name == 0)
         return;
@@ -145,7 +149,11 @@ void Session::setWhileTheBlockPlays (int worker, BlockRun& run)
 void Session::judgeBlock (BlockRun& run)
 {
     if (run.plan.before.has_value())
+    {
         tookHostSet (Caller::worker, *run.plan.before, run.beforePlace, run.beforeRead, run.beforeValueBefore);
+        if (run.selects)
+            agreement->editBufferReplaced();
+    }
     if (run.plan.alongside.has_value())
         tookHostSet (Caller::otherWorkerDuringABlock, *run.plan.alongside, run.alongsidePlace, run.alongsideRead, run.alongsideValueBefore);
     if (head->playing)
@@ -296,6 +304,13 @@ void Session::hostProgramChange (Location to)
 {
     note ("host program change to " + to.text());
     playBlock ({ std::nullopt, std::nullopt, true, selectionEvents (to, pick (blockSize)) });
+}
+
+// A value set before a block whose events choose a program: the program comes after it.
+void Session::hostProgramChangeAfterValue (int parameter, int value, Location to)
+{
+    note ("host program change to " + to.text() + " after a value");
+    playBlock ({ Value { parameter, value }, std::nullopt, true, selectionEvents (to, pick (blockSize)) });
 }
 
 //==============================================================================

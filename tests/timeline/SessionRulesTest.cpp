@@ -335,3 +335,17 @@ TEST (SessionAtRest, ABypassBehindASlowOutputsBacklogStopsTheClockOnceTheBacklog
         s.afterStep();
     }));
 }
+
+// A value the host sets before a block whose Program Change chooses another program is loaded
+// over by it, in the plug-in as on the instrument: the program was chosen after the value.
+TEST (SessionAgreement, AValueSetBeforeABlockThatChoosesAProgramGivesWayToTheProgram)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, false }, [] (Session& s)
+    {
+        s.playBlocks (4, 0.0);
+        const auto parameter = automated (s, 0);
+        const auto to = otherProgram (s, parameter);
+        s.hostProgramChangeAfterValue (parameter, s.unusedValue (parameter, false), to);
+        s.playBlocks (4, 0.0);
+    }));
+}
