@@ -72,6 +72,7 @@ constexpr SeedThatFoundAFault seedsThatFoundFaults[] = {
     { 1022, "a zero-filled tail after the end marker adds no program" },
     { 1001, "an image appended to the file is read from its own start marker" },
     { 1000, "a file of zeros adds no record" },
+    { 1574890514, "a program a page renamed back and then cleared stays deleted when nobody changed it elsewhere" },
 };
 constexpr int stepsPerSeed = 70;
 constexpr int toldWithinMs = 15000;     // a lock held elsewhere is told "after a few seconds", a retry delay later at most
@@ -526,7 +527,7 @@ private:
                     noteMadeAgain (version);
                     if (version != bytesText (in.asked))   // a new category may be the one it had
                     {
-                        madeFrom.emplace (version, bytesText (in.asked));
+                        madeFrom[version].insert (bytesText (in.asked));
                         changed = true;
                     }
                 }
@@ -1161,12 +1162,20 @@ private:
             in.sawDeleted.erase (version);
     }
 
-    // A version deleted, and those it was made from: a page that deleted a change deleted what it
-    // changed.
+    // A version deleted, and every one it was made from: a page that deleted a change deleted what
+    // it changed, and a version made again (renamed back) was changed from what it was renamed from
+    // as well as from what it was first made from.
     void noteVersionDeleted (const std::string& version)
     {
-        for (auto v = version; deletedVersions.insert (v).second && madeFrom.count (v) > 0;)
-            v = madeFrom.at (v);
+        std::vector<std::string> toDelete { version };
+        while (! toDelete.empty())
+        {
+            const auto v = toDelete.back();
+            toDelete.pop_back();
+            if (deletedVersions.insert (v).second)
+                if (const auto at = madeFrom.find (v); at != madeFrom.end())
+                    toDelete.insert (toDelete.end(), at->second.begin(), at->second.end());
+        }
     }
 
     // A version held somewhere that was made from one the page removed, and that the page never
@@ -1186,14 +1195,25 @@ private:
         return false;
     }
 
-    // The version was made from the other by renames or new categories; a version made again
-    // (renamed back) is no change of itself.
+    // The version was made from the other by renames or new categories, each time it was made; a
+    // version made again (renamed back) is no change of itself.
     bool isChangeOf (const std::string& version, const std::string& earlier) const
     {
         std::set<std::string> seen { version };
-        for (auto at = madeFrom.find (version); at != madeFrom.end() && seen.insert (at->second).second; at = madeFrom.find (at->second))
-            if (at->second == earlier)
-                return true;
+        std::vector<std::string> toVisit { version };
+        while (! toVisit.empty())
+        {
+            const auto at = madeFrom.find (toVisit.back());
+            toVisit.pop_back();
+            if (at != madeFrom.end())
+                for (const auto& from : at->second)
+                    if (seen.insert (from).second)
+                    {
+                        if (from == earlier)
+                            return true;
+                        toVisit.push_back (from);
+                    }
+        }
         return false;
     }
 
@@ -1407,7 +1427,7 @@ private:
     std::set<int> made, deleted;            // every program's tag; those a user deleted (or damage or a full disk took alone)
     std::set<std::string> deletedVersions;  // records users deleted, until a rename or import makes one again
     std::map<int, int> versions;            // per tag: how many versions of it were made
-    std::map<std::string, std::string> madeFrom;   // per version a rename made: the version renamed (the first time it was made)
+    std::map<std::string, std::set<std::string>> madeFrom;   // per version a rename made: every version renamed to it
     std::map<int, std::multiset<std::string>> deletedUnlessChanged;   // programs deleted while a change of them lived: the versions deleted
     std::set<std::string> settledDeletions; // versions users deleted that no page showed and the file lacked since
     std::set<juce::String> toldCopies;      // kept-aside copies a page named
