@@ -173,13 +173,17 @@ public:
     // The panel's choice of a program: made at once, sent to the instrument (toDevice) and told
     // to the host (toHost).
     void selectProgram (int index, bool toDevice, bool toHost);
-    // A choice of the instrument's, sent no later than sinceMs (on the output's clock): bank or program
+    // A choice of the instrument's, sent when `sent` says (on the output's clock): bank or program
     // -1 stays as it is; evenIfCurrent reloads the program in use.
-    void selectProgramFromDevice (int bank, int program, double sinceMs, bool evenIfCurrent = false);
+    void selectProgramFromDevice (int bank, int program, InstrumentSendTimes::Dating sent, bool evenIfCurrent = false);
+    // How the way sends the plug-in's own again where a report of the instrument's crossed it.
+    Change::Resending resending() const;
     ProgramLocation getProgramLocation() const;  // as taken so far; any thread, no lock
     // An edit-buffer byte or, for PARAM_PROGRAM_NUMBER, the location's index, with everything
     // taken over it that the plug-in does not hold yet (rule 4c). Any thread, no lock.
     int readBack (int id) const;
+    // The same without what the host set and the way has not placed yet.
+    int readBackPlaced (int id) const;
     // The processor's drain of the instrument's knobs taken (entries as IncomingNrpn packs them),
     // to tell the host.
     juce::Array<int> takeIncomingNrpns();
@@ -333,15 +337,15 @@ private:
     void takeWaitingWithTheLock();
 
     void hostMessagePlayed (const juce::uint8* data, int size) override { handleHostMessage (data, size); }
+    juce::uint8 editByteHeld (int id) const override { return (juce::uint8) readBackPlaced (id); }
 
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had
     juce::SpinLock incomingLock;  // incomingNrpnQueue only
-    // When the instrument began the NRPN it is sending (the arrival of its first controller).
-    // MIDI input thread only: when the message in hand was sent at the latest, and the NRPN
-    // arriving.
+    // MIDI input thread only: when the message in hand was sent, and the NRPN arriving (dated by
+    // its first controller).
     InstrumentSendTimes sendTimes;
-    double sentSinceMs = 0.0, incomingNrpnSinceMs = 0.0;
+    InstrumentSendTimes::Dating sent, incomingNrpnSent;
     void countPanels();
     std::atomic<int> numPanels { 0 };  // registered panel listeners, read by every poster
     std::atomic<int> locationIndex { 0 };  // currentBank * 99 + currentProgram, as last set

@@ -88,10 +88,10 @@ void MidiCntrState::handleController (const juce::MidiMessage& message)
             break;
         case 32:
             if (juce::isPositiveAndBelow (value, SynthBankSet::numBanks))
-                selectProgramFromDevice (value, -1, sentSinceMs, true);
+                selectProgramFromDevice (value, -1, sent, true);
             break;
         case nrpnMsbController:
-            incomingNrpnSinceMs = sentSinceMs;
+            incomingNrpnSent = sent;
             [[fallthrough]];
         case nrpnLsbController:
         case dataMsbController:
@@ -112,7 +112,7 @@ void MidiCntrState::queueIncomingNrpn (int parameter, int value)
 {
     if (parameter == PARAM_NONE || ! IncomingNrpn::canPack (parameter, value))
         return;
-    const bool taken = way.takeDeviceValue ({ incomingNrpnSinceMs, parameter, value });
+    const bool taken = way.takeDeviceValue ({ incomingNrpnSent, resending(), parameter, value });
     takeWaitingIfFree();
     if (! taken)
         return;

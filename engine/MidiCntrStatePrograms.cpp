@@ -61,11 +61,11 @@ void MidiCntrState::tellHostOfProgram (int bank, int program)
 
 // Bank or program numbers beyond the bank set (from the instrument or a host) select nothing.
 // Taken as the instrument took it (rule 4d); with program-change automation the host follows it.
-void MidiCntrState::selectProgramFromDevice (int bank, int program, double sinceMs, bool evenIfCurrent)
+void MidiCntrState::selectProgramFromDevice (int bank, int program, InstrumentSendTimes::Dating sent, bool evenIfCurrent)
 {
     if ((bank >= 0 && ! isBank (bank)) || (program >= 0 && ! isSlot (program)))
         return;
-    const bool taken = way.takeDeviceSelection ({ sinceMs, bank, program, evenIfCurrent });
+    const bool taken = way.takeDeviceSelection ({ sent, resending(), bank, program, evenIfCurrent });
     takeWaitingIfFree();
     if (! taken || ! programChangeAutomation)
         return;
@@ -96,6 +96,12 @@ int MidiCntrState::readBack (int id) const
     const auto slotByte = [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
     if (const auto unplaced = way.readUnplaced (id, slotByte))
         return *unplaced;
+    return readBackPlaced (id);
+}
+
+int MidiCntrState::readBackPlaced (int id) const
+{
+    const auto slotByte = [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
     if (const auto waiting = stateLog.readBack (id, slotByte))
         return *waiting;
     return programBank.readPublishedEditByte (id);
@@ -174,7 +180,7 @@ void MidiCntrState::handleChannelMessage (const juce::MidiMessage& m)
     else if (m.isPitchWheel())
         postPitchBendEvent (channel, m.getPitchWheelValue());
     else if (m.isProgramChange())
-        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sentSinceMs);
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sent);
 }
 
 // The instrument-to-host filter: NRPN controllers and system-exclusive messages stay with the
@@ -193,10 +199,10 @@ bool MidiCntrState::isDeviceMessageForwardable (const juce::MidiMessage& m)
         if (controller == 6 || controller == 38 || controller == 98 || controller == 99)
             return false;
         if (controller == 32)  // as without the THRU option: the instrument reloaded the program in use too
-            selectProgramFromDevice (m.getControllerValue(), -1, sentSinceMs, true);
+            selectProgramFromDevice (m.getControllerValue(), -1, sent, true);
     }
     else if (m.isProgramChange())
-        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sentSinceMs);
+        selectProgramFromDevice (-1, m.getProgramChangeNumber(), sent);
     return true;
 }
 

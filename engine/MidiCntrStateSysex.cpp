@@ -22,6 +22,11 @@ void MidiCntrState::sendDumpRequest (int type, int bank, int program)
     }
 }
 
+Change::Resending MidiCntrState::resending() const
+{
+    return { channel(), ports->getSysexChunkSize() };
+}
+
 // A message longer than the chunk size leaves in plain slices, in its turn among the others.
 MidiOutputSender::Ticket MidiCntrState::sendSysex (const juce::MemoryBlock& message, bool tracked)
 {
@@ -34,7 +39,7 @@ void MidiCntrState::handleIncomingMidiMessage (juce::MidiInput*, const juce::Mid
     const auto size = message.getRawDataSize();
     const bool isChannelMessage = size > 0 && data[0] >= 0x80 && data[0] < ProgramFormat::sysexStart;
     const auto arrivalMs = MIDI_PORTS_Control::arrivalMsOf (message);
-    sentSinceMs = sendTimes.sentSince (data, size, arrivalMs);
+    sent = sendTimes.sentSince (data, size, arrivalMs);
 
     // A controller or program change from the instrument: its values changed there.
     if (isChannelMessage && ((data[0] & 0xf0) == 0xb0 || (data[0] & 0xf0) == 0xc0))

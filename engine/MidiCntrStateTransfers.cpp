@@ -61,7 +61,7 @@ void MidiCntrState::handleProgramDump (const juce::Array<juce::uint8>& message, 
     }
 
     dump.arrivalMs = arrivalMs;
-    dump.sinceMs = sentSinceMs;
+    dump.sent = sent;
     dump.bank = decoded.bank;
     dump.program = decoded.program;
     dump.isProgramDump = isProgramDump;

@@ -2,9 +2,10 @@
 
 #include "engine/output/WireReport.h"
 #include "engine/state/EditStateLog.h"
+#include "engine/state/InstrumentSendTimes.h"
 
 // Rule 4d (agreement where the plug-in's and the instrument's changes cross): a report of the
-// instrument's own tells of the instrument as it was when it sent it (sinceMs, on the output's
+// instrument's own tells of the instrument as it was when it sent it (dated on the output's
 // clock). What of the plug-in's lands on the instrument after that (or has not landed yet) holds
 // on top of it there, and so it does in the plug-in:
 // - a location the plug-in selects that lands after it leaves the instrument on the plug-in's
@@ -17,52 +18,80 @@
 // - a knob turned there is not taken where a value of the plug-in's for that byte, or a selection,
 //   lands after it.
 // A program dumped from the instrument's memory is stored in its bank slot either way.
-// A message of the plug-in's and one of the instrument's that cross within the wire time of the
-// instrument's own cannot be told apart; the instrument's is taken to have left as it arrived.
+// A report that waited in the instrument's output behind others was made at some moment between
+// its two datings. Where something of the plug-in's landed in between, the plug-in keeps its own,
+// and where the report changed the instrument (a choice, a knob) the way sends the plug-in's own
+// again (Outcome), so that the instrument ends on it whichever it took last. A message of the
+// plug-in's and one of the instrument's that cross within the wire time of the instrument's own
+// alone cannot be told apart; the instrument's is taken to have left as it arrived.
 //
 // Placer only (its turn keeps the wire report and the log in step: everything the plug-in handed
 // over before the report was placed, nothing after).
 class InstrumentReports
 {
 public:
+    using Dating = InstrumentSendTimes::Dating;
+
+    struct Outcome
+    {
+        bool taken = false;
+        // What of the plug-in's the instrument may have lost to the report: to be sent again.
+        bool sendLocation = false, sendEditBuffer = false, sendValue = false;
+    };
+
     InstrumentReports (const WireReport& w, EditStateLog& l) noexcept : wire (w), log (l) {}
 
-    // False when the report was not taken.
-    bool takeSelection (const EditStateLog::Barrier& barrier, double sinceMs) noexcept
+    Outcome takeSelection (const EditStateLog::Barrier& barrier, Dating sent) noexcept
     {
-        return takeBarrier (barrier, nullptr, sinceMs);
+        return takeBarrier (barrier, nullptr, sent, true);
     }
 
-    bool takeRecord (const EditStateLog::Barrier& barrier, const juce::uint8* record, double sinceMs) noexcept
+    // A dump tells of the instrument and changes nothing there: nothing is sent again for it.
+    bool takeRecord (const EditStateLog::Barrier& barrier, const juce::uint8* record, Dating sent) noexcept
     {
-        return takeBarrier (barrier, record, sinceMs);
+        return takeBarrier (barrier, record, sent, false).taken;
     }
 
-    bool takeValue (int id, int value, double sinceMs) noexcept
+    Outcome takeValue (int id, int value, Dating sent) noexcept
     {
-        if (wire.selectionLandsAfter (sinceMs) || wire.editLandsAfter (id, sinceMs))
-            return false;
+        Outcome outcome;
+        if (wire.selectionLandsAfter (sent.earliestMs) || wire.editLandsAfter (id, sent.earliestMs))
+        {
+            outcome.sendValue = ! (wire.selectionLandsAfter (sent.sinceMs) || wire.editLandsAfter (id, sent.sinceMs));
+            return outcome;
+        }
         log.addValue (id, (juce::uint8) value);
-        return true;
+        outcome.taken = true;
+        return outcome;
     }
 
 private:
-    bool takeBarrier (const EditStateLog::Barrier& barrier, const juce::uint8* record, double sinceMs) noexcept
+    Outcome takeBarrier (const EditStateLog::Barrier& barrier, const juce::uint8* record, Dating sent, bool changesInstrument) noexcept
     {
-        if (wire.locationLandsAfter (sinceMs))
+        Outcome outcome;
+        if (wire.locationLandsAfter (sent.earliestMs))
         {
             if (barrier.recordToSlot)
                 log.addBarrier (storeOnly (barrier), record);
-            return false;
+            outcome.sendLocation = outcome.sendEditBuffer = changesInstrument && ! wire.locationLandsAfter (sent.sinceMs);
+            return outcome;
         }
-        if (wire.selectionLandsAfter (sinceMs))
-            return takeBeneathADump (barrier, record);
+        if (wire.selectionLandsAfter (sent.earliestMs))
+        {
+            outcome.taken = takeBeneathADump (barrier, record);
+            outcome.sendEditBuffer = changesInstrument && ! wire.selectionLandsAfter (sent.sinceMs);
+            return outcome;
+        }
         if (! log.addBarrier (barrier, record))
-            return false;
+            return outcome;
+        outcome.taken = true;
         for (int id = 0; id < EditStateLog::recordSize; ++id)
-            if (wire.editLandsAfter (id, sinceMs))
+            if (wire.editLandsAfter (id, sent.earliestMs))
+            {
                 log.addValue (id, (juce::uint8) wire.lastEditValue (id));
-        return true;
+                outcome.sendEditBuffer = outcome.sendEditBuffer || (changesInstrument && ! wire.editLandsAfter (id, sent.sinceMs));
+            }
+        return outcome;
     }
 
     // The edit buffer the plug-in dumped (and its edits after) stays; the move and the store hold.

@@ -10,6 +10,13 @@
 // Program Change after its Bank Select (one choice, which the plug-in takes or leaves whole), a
 // dump queued behind another dump, the pieces of one dump.
 //
+// A message that arrives back to back behind a system-exclusive message (and what followed that
+// back to back) may have waited in the instrument's output behind them: it was made no sooner
+// than the first of that run was dated (earliestMs). Where something of the plug-in's landed
+// between the two datings, the plug-in cannot tell which the instrument took last (see
+// InstrumentReports). Behind short messages alone the wait is within the wire time of a message,
+// which no dating tells apart.
+//
 // The MIDI input thread's only.
 class InstrumentSendTimes
 {
@@ -17,19 +24,29 @@ public:
     // Arrivals this close to back to back on the wire are taken as one after the other.
     static constexpr double backToBackMs = 1.0;
 
-    // The message whose last byte arrived at arrivalMs: made no later than this.
-    double sentSince (const juce::uint8* data, int size, double arrivalMs) noexcept
+    struct Dating
+    {
+        double sinceMs = 0.0;     // made no later than this
+        double earliestMs = 0.0;  // made no sooner than this
+    };
+
+    // The message whose last byte arrived at arrivalMs.
+    Dating sentSince (const juce::uint8* data, int size, double arrivalMs) noexcept
     {
         const auto kind = kindOf (data, size);
         const auto startMs = arrivalMs - 1000.0 * size / MidiBytes::dinBytesPerSecond;
+        const bool backToBack = startMs <= lastArrivalMs + backToBackMs;
         const bool goesWithTheOneBefore = (kind == Kind::programChange && lastKind == Kind::bankSelect)
                                           || (kind == Kind::systemExclusive && lastKind == Kind::systemExclusive);
         const auto ownMs = kind == Kind::systemExclusive ? startMs : arrivalMs;
-        const auto sinceMs = goesWithTheOneBefore && startMs <= lastArrivalMs + backToBackMs ? juce::jmin (ownMs, lastSinceMs) : ownMs;
+        Dating dating;
+        dating.sinceMs = goesWithTheOneBefore && backToBack ? juce::jmin (ownMs, last.sinceMs) : ownMs;
+        const bool behindALongRun = backToBack && (lastKind == Kind::systemExclusive || last.earliestMs < last.sinceMs);
+        dating.earliestMs = behindALongRun ? juce::jmin (dating.sinceMs, last.earliestMs) : dating.sinceMs;
         lastKind = kind;
         lastArrivalMs = arrivalMs;
-        lastSinceMs = sinceMs;
-        return sinceMs;
+        last = dating;
+        return dating;
     }
 
 private:
@@ -49,5 +66,6 @@ private:
     }
 
     Kind lastKind = Kind::other;
-    double lastArrivalMs = -1.0e300, lastSinceMs = -1.0e300;
+    double lastArrivalMs = -1.0e300;
+    Dating last { -1.0e300, -1.0e300 };
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/output/MidiOutputSender.h"
+#include "engine/state/InstrumentSendTimes.h"
 #include "model/ProgramFormat.h"
 #include <juce_core/juce_core.h>
 
@@ -75,16 +76,23 @@ struct Message
     int size, chunkSize;
 };
 
+// How the plug-in sends its own again where a report of the instrument's may have crossed it.
+struct Resending
+{
+    int channel, chunkSize;
+};
+
 struct DeviceSelection
 {
-    double sinceMs;
+    InstrumentSendTimes::Dating sent;
+    Resending resending;
     int bank, program;       // -1: that part stays as it is
     bool evenIfCurrent;      // a Bank Select reloads the program in use too
 };
 
 struct DeviceRecord
 {
-    double sinceMs;          // when the instrument began to send it, at the earliest
+    InstrumentSendTimes::Dating sent;  // sinceMs: when the instrument began to send it, at the earliest
     double arrivalMs;
     int bank, program;
     bool isProgramDump;
@@ -93,7 +101,8 @@ struct DeviceRecord
 
 struct DeviceValue
 {
-    double sinceMs;
+    InstrumentSendTimes::Dating sent;
+    Resending resending;
     int id, value;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/way/WayToTheInstrument.h"
 #include "engine/MidiBytes.h"
 #include "model/InstrumentSysex.h"
+#include "model/ProgramCodec.h"
 #include "model/ParameterTable.h"
 #include "model/SynthBankSet.h"
 
@@ -270,10 +271,11 @@ void WayToTheInstrument::placeDeviceSelection (const Change::DeviceSelection& se
     barrier.bank = to.bank;
     barrier.program = to.program;
     barrier.movesLocation = barrier.loadsSlot = true;
-    const bool taken = reports.takeSelection (barrier, selection.sinceMs);
-    if (taken)
+    const auto outcome = reports.takeSelection (barrier, selection.sent);
+    if (outcome.taken)
         projected = to;
-    noteOutcome (ticket, taken);
+    sendOwnAgain (outcome, selection.resending, -1);
+    noteOutcome (ticket, outcome.taken);
 }
 
 // A dump answers the request that landed last before it arrived, if any: the instrument took its
@@ -281,13 +283,15 @@ void WayToTheInstrument::placeDeviceSelection (const Change::DeviceSelection& se
 void WayToTheInstrument::placeDeviceRecord (const Change::DeviceRecord& record, Ticket ticket)
 {
     const auto requestMs = output.getWireReport().lastRequestLandedMs();
-    const auto sinceMs = requestMs <= record.arrivalMs ? juce::jmax (record.sinceMs, requestMs) : record.sinceMs;
+    auto sent = record.sent;
+    if (requestMs <= record.arrivalMs)
+        sent = { juce::jmax (sent.sinceMs, requestMs), juce::jmax (sent.earliestMs, requestMs) };
     EditStateLog::Barrier barrier;
     barrier.bank = record.bank;
     barrier.program = record.program;
     barrier.recordToEditBuffer = true;
     barrier.movesLocation = barrier.recordToSlot = record.isProgramDump;
-    const bool taken = reports.takeRecord (barrier, record.record, sinceMs);
+    const bool taken = reports.takeRecord (barrier, record.record, sent);
     if (taken && record.isProgramDump)
         projected = { record.bank, record.program };
     noteOutcome (ticket, taken);
@@ -295,7 +299,48 @@ void WayToTheInstrument::placeDeviceRecord (const Change::DeviceRecord& record, 
 
 void WayToTheInstrument::placeDeviceValue (const Change::DeviceValue& value, Ticket ticket)
 {
-    noteOutcome (ticket, reports.takeValue (value.id, value.value, value.sinceMs));
+    const auto outcome = reports.takeValue (value.id, value.value, value.sent);
+    sendOwnAgain (outcome, value.resending, value.id);
+    noteOutcome (ticket, outcome.taken);
+}
+
+// Rule 4d: where the instrument may have taken its report after what of the plug-in's the plug-in
+// kept, the plug-in's own goes to the instrument again, after the report: its location, its edit
+// buffer as the log leaves it, or the value of the knob's byte.
+void WayToTheInstrument::sendOwnAgain (const InstrumentReports::Outcome& outcome, const Change::Resending& resending, int id)
+{
+    const auto takenMs = nowMs();
+    if (outcome.sendLocation)
+        handSelection (projected, resending.channel, [&] (const juce::uint8* bytes, int size, Handing handing)
+                       { handAtOnce (bytes, size, takenMs, Class::selection, -1, handing); });
+    if (outcome.sendEditBuffer)
+        sendEditBufferAgain (takenMs, resending.chunkSize);
+    const auto nrpn = nrpnMap.nrpnOfParameter (id);
+    if (outcome.sendValue && nrpn != PARAM_NONE)
+    {
+        const int value = listener.editByteHeld (id);
+        const auto bytes = nrpnOf (resending.channel, nrpn, value);
+        Handing handing;
+        handing.kind = MidiOutputQueue::Kind::nrpn;
+        handing.editByte = id;
+        handing.value = value;
+        handAtOnce (bytes.data(), (int) bytes.size(), takenMs, Class::edit, nrpn, handing);
+    }
+}
+
+void WayToTheInstrument::sendEditBufferAgain (double takenMs, int chunkSize)
+{
+    using namespace ProgramFormat;
+    std::array<juce::uint8, recordSize> record;
+    for (int id = 0; id < recordSize; ++id)
+        record[(size_t) id] = listener.editByteHeld (id);
+    const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, editBufferDumpType };
+    std::array<juce::uint8, editBufferDumpSize> dump;
+    ProgramCodec::writeDump (header, editBufferDataOffset, record.data(), dump.data());
+    Handing handing;
+    handing.chunkSize = chunkSize;
+    handing.selects = WireReport::Selection::editBufferDump;
+    handAtOnce (dump.data(), (int) dump.size(), takenMs, Class::selection, -1, handing);
 }
 
 // Rule 3: unticking the option ends the host's way to the instrument.

@@ -39,6 +39,9 @@ public:
         virtual ~Listener() = default;
         // A message of the host's playing that the panel shows (notes, controllers, bend).
         virtual void hostMessagePlayed (const juce::uint8* data, int size) = 0;
+        // The plug-in's edit-buffer byte as it is once what waits in the edit state log is taken.
+        // From the placer, on any thread: no lock.
+        virtual juce::uint8 editByteHeld (int id) const = 0;
     };
 
     using Ticket = ChangeInbox::Ticket;
@@ -147,6 +150,8 @@ private:
     void placeDeviceRecord (const Change::DeviceRecord& record, Ticket ticket);
     void placeDeviceValue (const Change::DeviceValue& value, Ticket ticket);
     void placeThru (bool on);
+    void sendOwnAgain (const InstrumentReports::Outcome& outcome, const Change::Resending& resending, int id);
+    void sendEditBufferAgain (double takenMs, int chunkSize);
     Location resolve (int bank, int program) const noexcept;
     void noteOutcome (Ticket ticket, bool taken) noexcept;
 

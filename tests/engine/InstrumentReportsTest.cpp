@@ -1,11 +1,15 @@
 #include "engine/state/InstrumentReports.h"
 #include <gtest/gtest.h>
 #include <map>
+#include <vector>
 
 // Rule 4d: a report of the instrument's folds in as the instrument took it, judged by what of the
 // plug-in's landed on the instrument after the report left it (or has not landed yet).
 namespace
 {
+// A report that came alone: made as it left, at 100 ms.
+constexpr InstrumentReports::Dating at100 { 100.0, 100.0 };
+
 struct Folding
 {
     // What the taker of the log ends with.
@@ -63,7 +67,7 @@ TEST (InstrumentReports, TheInstrumentsChoiceIsTakenWithWhatLandedAfterItOnTop)
             f.wire.landedEdit (7, true, c.editLandsMs);
         f.wire.handedSelection (c.selectionAfter);
         f.wire.landedSelection (c.selectionAfter, true, 120.0);
-        EXPECT_EQ (f.reports.takeSelection (Folding::choice (3, 9), 100.0), c.moves) << c.what;
+        EXPECT_EQ (f.reports.takeSelection (Folding::choice (3, 9), at100).taken, c.moves) << c.what;
         const auto result = f.take();
         EXPECT_EQ (result.location, c.moves ? 3 * 99 + 9 : -1) << c.what;
         EXPECT_EQ (result.edited, c.loads) << c.what;
@@ -78,12 +82,12 @@ TEST (InstrumentReports, ASelectionInFlightOutweighsTheInstrumentsReports)
 {
     Folding f;
     f.wire.handedSelection (WireReport::Selection::location);
-    EXPECT_FALSE (f.reports.takeSelection (Folding::choice (1, 2), 100.0));
+    EXPECT_FALSE (f.reports.takeSelection (Folding::choice (1, 2), at100).taken);
     EditStateLog::Barrier dump = Folding::choice (2, 5);
     dump.loadsSlot = false;
     dump.recordToSlot = dump.recordToEditBuffer = true;
     std::array<juce::uint8, EditStateLog::recordSize> record {};
-    EXPECT_FALSE (f.reports.takeRecord (dump, record.data(), 100.0));
+    EXPECT_FALSE (f.reports.takeRecord (dump, record.data(), at100));
     bool stored = false, edited = false;
     f.log.takeWaiting ([&] (const EditStateLog::Barrier& b, const juce::uint8*) { stored = b.recordToSlot; edited = b.changesEditBuffer() || b.movesLocation; },
                        [] (int, juce::uint8) {});
@@ -100,9 +104,9 @@ TEST (InstrumentReports, AKnobGivesWayToWhatLandedOnItsByteAfterIt)
     f.wire.landedEdit (4, true, 150.0);
     f.wire.handedEdit (5, 1);
     f.wire.landedEdit (5, true, 50.0);
-    EXPECT_FALSE (f.reports.takeValue (4, 60, 100.0));
-    EXPECT_TRUE (f.reports.takeValue (5, 70, 100.0));
-    EXPECT_TRUE (f.reports.takeValue (6, 80, 100.0));
+    EXPECT_FALSE (f.reports.takeValue (4, 60, at100).taken);
+    EXPECT_TRUE (f.reports.takeValue (5, 70, at100).taken);
+    EXPECT_TRUE (f.reports.takeValue (6, 80, at100).taken);
     const auto result = f.take();
     EXPECT_EQ (result.values.count (4), 0u);
     EXPECT_EQ (result.values.at (5), 70);
@@ -118,6 +122,88 @@ TEST (InstrumentReports, AValueLeftOutOnTheWireDidNotLand)
     f.wire.landedEdit (7, true, 50.0);
     f.wire.handedEdit (7, 42);
     f.wire.landedEdit (7, false, 0.0);  // left out: the instrument held 42 from 50 ms on
-    EXPECT_TRUE (f.reports.takeSelection (Folding::choice (0, 1), 100.0));
+    EXPECT_TRUE (f.reports.takeSelection (Folding::choice (0, 1), at100).taken);
     EXPECT_EQ (f.take().values.count (7), 0u);
+}
+
+// A choice that waited in the instrument's output was made between 50 and 100 ms. The plug-in's
+// location (or edit-buffer dump, or edit) landing in between leaves the plug-in's own in the
+// plug-in, sent again so that the instrument ends on it too; landing before, the choice is taken;
+// after (or not yet), the plug-in's holds on the instrument as it is.
+TEST (InstrumentReports, ThePlugInsOwnThatLandedWhileTheReportWaitedIsKeptAndSentAgain)
+{
+    using Selection = WireReport::Selection;
+    constexpr InstrumentReports::Dating waited { 100.0, 50.0 };
+    struct Case { const char* what; Selection selection; int byte; double landsMs; bool lands; bool taken, sendsLocation, sendsEditBuffer; };
+    const Case cases[] {
+        { "location before", Selection::location, -1, 40.0, true, true, false, false },
+        { "location while it waited", Selection::location, -1, 70.0, true, false, true, true },
+        { "location after", Selection::location, -1, 120.0, true, false, false, false },
+        { "location not yet", Selection::location, -1, 0.0, false, false, false, false },
+        { "edit-buffer dump while it waited", Selection::editBufferDump, -1, 70.0, true, true, false, true },
+        { "edit while it waited", Selection::none, 7, 70.0, true, true, false, true },
+        { "edit after", Selection::none, 7, 120.0, true, true, false, false },
+    };
+    for (const auto& c : cases)
+    {
+        Folding f;
+        f.wire.handedSelection (c.selection);
+        f.wire.handedEdit (c.byte, 42);
+        if (c.lands)
+        {
+            f.wire.landedSelection (c.selection, true, c.landsMs);
+            f.wire.landedEdit (c.byte, true, c.landsMs);
+        }
+        const auto outcome = f.reports.takeSelection (Folding::choice (3, 9), waited);
+        EXPECT_EQ (outcome.taken, c.taken) << c.what;
+        EXPECT_EQ (outcome.sendLocation, c.sendsLocation) << c.what;
+        EXPECT_EQ (outcome.sendEditBuffer, c.sendsEditBuffer) << c.what;
+    }
+}
+
+// A knob turned while the plug-in's value of its byte landed: the value is kept and sent again.
+// A dump of the instrument's tells and changes nothing there: nothing is sent again for it.
+TEST (InstrumentReports, AKnobThatWaitedIsAnsweredWithThePlugInsValueAndADumpWithNothing)
+{
+    constexpr InstrumentReports::Dating waited { 100.0, 50.0 };
+    Folding f;
+    f.wire.handedEdit (4, 1);
+    f.wire.landedEdit (4, true, 70.0);
+    const auto knob = f.reports.takeValue (4, 60, waited);
+    EXPECT_FALSE (knob.taken);
+    EXPECT_TRUE (knob.sendValue);
+    f.wire.handedSelection (WireReport::Selection::location);
+    f.wire.landedSelection (WireReport::Selection::location, true, 70.0);
+    EditStateLog::Barrier dump;
+    dump.recordToEditBuffer = true;
+    std::array<juce::uint8, EditStateLog::recordSize> record {};
+    EXPECT_FALSE (f.reports.takeRecord (dump, record.data(), waited));
+}
+
+// When the instrument made what arrives: alone or behind short messages, as it arrived; back to
+// back behind its dump, no sooner than the dump began to leave.
+TEST (InstrumentSendTimes, AMessageBackToBackBehindOthersWasMadeNoSoonerThanTheFirstBegan)
+{
+    const juce::uint8 programChange[] { 0xc0, 5 }, knob[] { 0xb0, 99, 1 };
+    std::vector<juce::uint8> dump (1180, 0x10);
+    dump.front() = 0xf0;
+    dump.back() = 0xf7;
+    const auto dumpMs = 1000.0 * 1180 / MidiBytes::dinBytesPerSecond;
+
+    InstrumentSendTimes times;
+    const auto alone = times.sentSince (knob, 3, 1000.0);
+    EXPECT_DOUBLE_EQ (alone.sinceMs, 1000.0);
+    EXPECT_DOUBLE_EQ (alone.earliestMs, 1000.0);
+    const auto behindAShortOne = times.sentSince (programChange, 2, 1000.0 + 1000.0 * 2 / MidiBytes::dinBytesPerSecond);
+    EXPECT_DOUBLE_EQ (behindAShortOne.earliestMs, behindAShortOne.sinceMs);
+
+    const auto dumped = times.sentSince (dump.data(), (int) dump.size(), 5000.0);
+    EXPECT_DOUBLE_EQ (dumped.sinceMs, 5000.0 - dumpMs);
+    const auto behind = times.sentSince (programChange, 2, 5000.0 + 1000.0 * 2 / MidiBytes::dinBytesPerSecond);
+    EXPECT_GT (behind.sinceMs, 5000.0);
+    EXPECT_DOUBLE_EQ (behind.earliestMs, 5000.0 - dumpMs);
+
+    const auto later = times.sentSince (programChange, 2, 9000.0);
+    EXPECT_DOUBLE_EQ (later.sinceMs, 9000.0);
+    EXPECT_DOUBLE_EQ (later.earliestMs, 9000.0);
 }

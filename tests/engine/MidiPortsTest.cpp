@@ -43,6 +43,7 @@ private:
 struct IgnoredEvents : WayToTheInstrument::Listener
 {
     void hostMessagePlayed (const juce::uint8*, int) override {}
+    juce::uint8 editByteHeld (int) const override { return 0; }
 };
 
 juce::MemoryBlock sysexOfSize (int size)

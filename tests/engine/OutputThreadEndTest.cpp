@@ -70,6 +70,7 @@ class IgnoredInput : public juce::MidiInputCallback
 struct NoPanelEvents : WayToTheInstrument::Listener
 {
     void hostMessagePlayed (const juce::uint8*, int) override {}
+    juce::uint8 editByteHeld (int) const override { return 0; }
 };
 }
 

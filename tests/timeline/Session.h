@@ -186,6 +186,8 @@ private:
     void endTransfer();
     bool deliverEverything();
     void readArrivals();
+    void deliverWhatWasHanded();
+    void mayBeAnsweredWithThePlugInsOwn (bool selection);
     void checkWays();
     void checkNoNoteLost();
     void startNewPeriod();
@@ -247,7 +249,9 @@ private:
     bool wayJustClosed = false;
     bool repliesPaced = false;
     bool receiveCancelled = false;
-    bool sysexNamed = true;  // no port change in this check's time: dumps and requests arrive where they were counted
+    // No port change, and no change of the instrument's, in this check's time: dumps and requests
+    // arrive where they were counted.
+    bool sysexNamed = true;
 
     // What names what arrives, in this check's time.
     juce::int64 seq = 0;

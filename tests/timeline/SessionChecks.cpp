@@ -78,15 +78,23 @@ bool Session::deliverEverything()
         lastDueMs = std::max (lastDueMs, h.dueMs);
     while (nowMs() < lastDueMs)
         juce::Thread::sleep (juce::jmax (1, (int) (lastDueMs - nowMs())));
+    deliverWhatWasHanded();
+    verdict.expect (instruments.a.waitUntilRepliesTaken (10000), "the session (no rule): the plug-in did not take what the instrument sent within 10 s");
+    // Where a change of the instrument's crossed something of the plug-in's, the plug-in sent
+    // its own again as it took it.
+    deliverWhatWasHanded();
+    drainMessages();
+    return ! stops();
+}
+
+void Session::deliverWhatWasHanded()
+{
     verdict.expect (access->waitUntilDelivered (20000), "the session (no rule): the output did not deliver everything within 20 s");
     if (outputPort != noPort)
     {
         access->sendNow (SimulatedInstrument::marker());
         verdict.expect (instrument (outputPort).receivedBeforeMarker (10000).has_value(), "the session (no rule): the marker never arrived");
     }
-    verdict.expect (instruments.a.waitUntilRepliesTaken (10000), "the session (no rule): the plug-in did not take what the instrument sent within 10 s");
-    drainMessages();
-    return ! stops();
 }
 
 void Session::readArrivals()

@@ -105,6 +105,7 @@ void Session::instrumentTurnsKnob (int parameter, int value)
 {
     note ("instrument A's knob: parameter " + std::to_string (parameter) + " = " + std::to_string (value));
     instruments.a.turnKnob (parameter, value);
+    mayBeAnsweredWithThePlugInsOwn (false);
     agreement->parameterChangedElsewhere (parameter);
     agreement->instrumentEdited (instrumentA);
 }
@@ -116,8 +117,25 @@ void Session::instrumentChooses (Location to)
     note ("instrument A chooses program " + to.text() + (to == instrumentLocation() ? " (the one in use)" : ""));
     programsUsed[(size_t) to.program] = true;
     instruments.a.chooseProgram (to.bank, to.program);
+    mayBeAnsweredWithThePlugInsOwn (true);
     agreement->instrumentChose (instrumentA, nowMs());
     agreement->editBufferReplaced();
+}
+
+// Where the instrument's change (a choice, or a knob) crossed something of the plug-in's, the
+// plug-in sends its own again: its location and edit buffer, or the knob's value. Its edit buffer
+// is a dump the session did not count, so the dumps that arrive on the output's port from now
+// until the next check go unnamed; and on a channel the instrument does not listen to, what is
+// sent again does not reach it.
+void Session::mayBeAnsweredWithThePlugInsOwn (bool selection)
+{
+    sysexNamed = false;
+    if (channelReaches())
+        return;
+    if (selection)
+        agreement->selectionSent (outputPort, false, nowMs());
+    else
+        agreement->editSent (outputPort, false);
 }
 
 void Session::instrumentDumpsItsEditBuffer()

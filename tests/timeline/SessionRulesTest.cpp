@@ -349,3 +349,26 @@ TEST (SessionAgreement, AValueSetBeforeABlockThatChoosesAProgramGivesWayToThePro
         s.playBlocks (4, 0.0);
     }));
 }
+
+// The instrument's change waits in its output behind its own dump (0.4 s at wire speed), while
+// the panel's change lands on it: made before the panel's landed or after, the plug-in cannot
+// tell, and either way both end on one program and one edit buffer.
+TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsDumpAndThePanelsChangeEndAsOne)
+{
+    struct Case { const char* what; std::function<void (Session&)> instrumentsChange, panelsChange; };
+    const Case cases[] {
+        { "a choice", [] (Session& s) { s.instrumentChooses ({ 0, 5 }); }, [] (Session& s) { s.panelProgramChoice ({ 3, 51 }); } },
+        { "a knob", [] (Session& s) { s.instrumentTurnsKnob (automated (s, 1), 9); }, [] (Session& s) { s.panelEdit (automated (s, 1), 99); } },
+    };
+    for (const auto& c : cases)
+        for (const bool instrumentsFirst : { true, false })
+        {
+            SCOPED_TRACE (std::string (c.what) + (instrumentsFirst ? ", made before the panel's" : ", made after the panel's"));
+            EXPECT_EQ ("", playScript ({ 0, false, true }, [&] (Session& s)
+            {
+                s.instrumentDumpsItsEditBuffer();
+                (instrumentsFirst ? c.instrumentsChange : c.panelsChange) (s);
+                (instrumentsFirst ? c.panelsChange : c.instrumentsChange) (s);
+            }));
+        }
+}
