@@ -82,10 +82,13 @@ void AgreementRule::instrumentTold (int i, double sinceMs, bool unprompted)
         e = e->second.onInstrumentA ? std::next (e) : expected.erase (e);
 }
 
-void AgreementRule::portLeft (int i)
+void AgreementRule::portLeft (int i, int next)
 {
     if (i != noPort)
         programInStep[i] = editsInStep[i] = false;
+    if (i != noPort && next != noPort && next != i)
+        for (const auto& [parameter, takenMs] : unreachedEdits[i])
+            unreachedEdits[next][parameter] = std::max (unreachedEdits[next][parameter], takenMs);
     for (auto e = expected.begin(); e != expected.end();)
     {
         e->second.onInstrumentA = false;

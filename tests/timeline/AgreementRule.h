@@ -39,8 +39,9 @@ public:
     // dated by its time on a DIN wire, however fast the link: where a selection or dump of the
     // plug-in's may have landed after that, the plug-in keeps its own edit buffer over it.
     void instrumentTold (int i, double sinceMs, bool unprompted);
-    // The output left port i: what was in flight went to the next one, and A may not have it.
-    void portLeft (int i);
+    // The output left port i for next: what was in flight went to the next one, and A may not have
+    // it; an edit the instrument left could not take (another channel), the next cannot either.
+    void portLeft (int i, int next);
     void openedInStep (int i, bool program, bool edits);
     // The host replaced the edit buffer without sending it; or the session lost track. A selection
     // or dump of the plug-in's sent before and still on its way carries the edit buffer replaced:

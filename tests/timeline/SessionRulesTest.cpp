@@ -372,3 +372,20 @@ TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsDumpAndThePanelsCh
             }));
         }
 }
+
+// Edits sent to the second instrument on a channel no instrument listens to, still on their way
+// when the output moves to the first: they go there, which cannot take them either, and the
+// plug-in holds them over a choice of the first instrument's they land after.
+TEST (SessionAgreement, AnEditOnAnotherChannelInFlightWhenTheOutputMovesIsThePlugInsAloneThere)
+{
+    EXPECT_EQ ("", playScript ({ 250, false, false }, [] (Session& s)
+    {
+        s.choosePort (instrumentB);
+        s.setChannel (2);
+        s.hostValue (Caller::worker, automated (s, 0), 50);
+        s.setChannel (1);
+        s.choosePort (instrumentA);
+        s.instrumentChooses (s.instrumentLocation());
+        s.playBlocks (4, 0.0);
+    }));
+}

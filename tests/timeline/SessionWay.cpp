@@ -136,7 +136,7 @@ void Session::setProgramChangeAutomation (bool on)
 void Session::choosePort (int next)
 {
     note ("output " + portName (next));
-    agreement->portLeft (outputPort);
+    agreement->portLeft (outputPort, next);
     ++portEpoch;
     sysexNamed = false;
     outputPort = next;
