@@ -12,13 +12,13 @@
 // it there, and so must in the plug-in (rule 4, see InstrumentReports).
 //
 // An edit is an NRPN of an edit-buffer byte; a selection is what makes the instrument take another
-// edit buffer: a location's (Bank Select or Program Change: the program there) or an edit-buffer
-// dump; a request asks for a dump. Every member is one atomic word written by one thread: the
+// edit buffer: a location's (a Bank Select, or a Program Change: the program there) or an
+// edit-buffer dump; a request asks for a dump. Every member is one atomic word written by one thread: the
 // placer's counts, the delivering thread's landings.
 class WireReport
 {
 public:
-    enum class Selection : juce::uint8 { none, location, editBufferDump };
+    enum class Selection : juce::uint8 { none, bankSelect, location, editBufferDump };
 
     // The placer's, as it hands an edit of `byte` with `value`, or a selection, to the output.
     void handedEdit (int byte, int value) noexcept;
@@ -37,7 +37,10 @@ public:
     // edit set.
     bool editLandsAfter (int byte, double sinceMs) const noexcept;
     int lastEditValue (int byte) const noexcept;
-    bool locationLandsAfter (double sinceMs) const noexcept { return landsAfter (locations, sinceMs); }
+    bool locationLandsAfter (double sinceMs) const noexcept { return landsAfter (locations, sinceMs) || landsAfter (banks, sinceMs); }
+    // A Program Change of the plug-in's lands after sinceMs, but the Bank Select before it landed
+    // by then: a Bank Select the instrument sent may have come between.
+    bool locationSplitAround (double sinceMs) const noexcept { return landsAfter (locations, sinceMs) && ! landsAfter (banks, sinceMs); }
     bool selectionLandsAfter (double sinceMs) const noexcept { return locationLandsAfter (sinceMs) || landsAfter (dumps, sinceMs); }
     // When the last request that landed did.
     double lastRequestLandedMs() const noexcept { return requests.lastLandedMs.load (std::memory_order_acquire); }
@@ -54,10 +57,13 @@ private:
     static void land (Track& track, bool landed, double atMs) noexcept;
     static bool isByte (int byte) noexcept { return byte >= 0 && byte < ProgramFormat::recordSize; }
 
-    Track& trackOf (Selection selection) noexcept { return selection == Selection::location ? locations : dumps; }
+    Track& trackOf (Selection selection) noexcept
+    {
+        return selection == Selection::bankSelect ? banks : selection == Selection::location ? locations : dumps;
+    }
 
     std::array<Track, ProgramFormat::recordSize> edits;
-    Track locations, dumps, requests;
+    Track banks, locations, dumps, requests;
 };
 
 inline void WireReport::handedSelection (Selection selection) noexcept

@@ -21,7 +21,8 @@
 // A report that waited in the instrument's output behind others was made at some moment between
 // its two datings. Where something of the plug-in's landed in between, the plug-in keeps its own,
 // and where the report changed the instrument (a choice, a knob) the way sends the plug-in's own
-// again (Outcome), so that the instrument ends on it whichever it took last. A message of the
+// again (Outcome), so that the instrument ends on it whichever it took last. So it does where the
+// instrument's choice came between the Bank Select and the Program Change of the plug-in's. A message of the
 // plug-in's and one of the instrument's that cross within the wire time of the instrument's own
 // alone cannot be told apart; the instrument's is taken to have left as it arrived.
 //
@@ -73,7 +74,8 @@ private:
         {
             if (barrier.recordToSlot)
                 log.addBarrier (storeOnly (barrier), record);
-            outcome.sendLocation = outcome.sendEditBuffer = changesInstrument && ! wire.locationLandsAfter (sent.sinceMs);
+            const bool mayHoldTheReport = ! wire.locationLandsAfter (sent.sinceMs) || wire.locationSplitAround (sent.sinceMs);
+            outcome.sendLocation = outcome.sendEditBuffer = changesInstrument && mayHoldTheReport;
             return outcome;
         }
         if (wire.selectionLandsAfter (sent.earliestMs))

@@ -30,7 +30,9 @@ bool isInstrumentSysex (const juce::uint8* data, int size, juce::uint8 type) noe
 // What makes the instrument take another edit buffer, and how.
 WireReport::Selection selectionOf (const juce::uint8* data, int size) noexcept
 {
-    if (MidiBytes::isProgramChange (data, size) || MidiBytes::isController (data, size, 32))
+    if (MidiBytes::isController (data, size, 32))
+        return WireReport::Selection::bankSelect;
+    if (MidiBytes::isProgramChange (data, size))
         return WireReport::Selection::location;
     return isInstrumentSysex (data, size, ProgramFormat::editBufferDumpType) ? WireReport::Selection::editBufferDump : WireReport::Selection::none;
 }

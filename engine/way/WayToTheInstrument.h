@@ -167,8 +167,9 @@ private:
         const juce::uint8 bankSelect[] = { (juce::uint8) (0xb0 | status), 32, (juce::uint8) (location.bank & 0x7f) };
         const juce::uint8 programChange[] = { (juce::uint8) (0xc0 | status), (juce::uint8) (location.program & 0x7f) };
         MidiOutputSender::Handing handing;
-        handing.selects = WireReport::Selection::location;
+        handing.selects = WireReport::Selection::bankSelect;
         hand (bankSelect, 3, handing);
+        handing.selects = WireReport::Selection::location;
         hand (programChange, 2, handing);
     }
     std::array<juce::uint8, MidiOutputSender::nrpnBytes> nrpnOf (int channel, int nrpn, int value) const noexcept;

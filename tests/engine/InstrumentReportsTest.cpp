@@ -129,7 +129,8 @@ TEST (InstrumentReports, AValueLeftOutOnTheWireDidNotLand)
 // A choice that waited in the instrument's output was made between 50 and 100 ms. The plug-in's
 // location (or edit-buffer dump, or edit) landing in between leaves the plug-in's own in the
 // plug-in, sent again so that the instrument ends on it too; landing before, the choice is taken;
-// after (or not yet), the plug-in's holds on the instrument as it is.
+// after (or not yet), the plug-in's holds on the instrument as it is, unless its Bank Select
+// landed before the choice and only its Program Change after.
 TEST (InstrumentReports, ThePlugInsOwnThatLandedWhileTheReportWaitedIsKeptAndSentAgain)
 {
     using Selection = WireReport::Selection;
@@ -143,16 +144,28 @@ TEST (InstrumentReports, ThePlugInsOwnThatLandedWhileTheReportWaitedIsKeptAndSen
         { "edit-buffer dump while it waited", Selection::editBufferDump, -1, 70.0, true, true, false, true },
         { "edit while it waited", Selection::none, 7, 70.0, true, true, false, true },
         { "edit after", Selection::none, 7, 120.0, true, true, false, false },
+        { "bank select while it waited, its program change after", Selection::bankSelect, -1, 70.0, true, false, true, true },
     };
     for (const auto& c : cases)
     {
         Folding f;
+        // A location leaves as its Bank Select, then its Program Change.
+        const bool location = c.selection == Selection::location;
+        if (location)
+            f.wire.handedSelection (Selection::bankSelect);
         f.wire.handedSelection (c.selection);
         f.wire.handedEdit (c.byte, 42);
         if (c.lands)
         {
+            if (location)
+                f.wire.landedSelection (Selection::bankSelect, true, c.landsMs);
             f.wire.landedSelection (c.selection, true, c.landsMs);
             f.wire.landedEdit (c.byte, true, c.landsMs);
+        }
+        if (c.selection == Selection::bankSelect)
+        {
+            f.wire.handedSelection (Selection::location);
+            f.wire.landedSelection (Selection::location, true, 120.0);
         }
         const auto outcome = f.reports.takeSelection (Folding::choice (3, 9), waited);
         EXPECT_EQ (outcome.taken, c.taken) << c.what;

@@ -389,3 +389,21 @@ TEST (SessionAgreement, AnEditOnAnotherChannelInFlightWhenTheOutputMovesIsThePlu
         s.playBlocks (4, 0.0);
     }));
 }
+
+// The plug-in's Bank Select and Program Change leave one after the other through a slow driver,
+// and the instrument chooses a program of another bank once the Bank Select has landed: its own
+// Bank Select comes between them.
+TEST (SessionAgreement, TheInstrumentsChoiceBetweenThePlugInsBankSelectAndProgramChangeEndsOnOneProgram)
+{
+    EXPECT_EQ ("", playScript ({}, [] (Session& s)
+    {
+        s.setOutputSlow (50);
+        s.panelProgramChoice ({ 3, 48 });
+        const auto until = juce::Time::getMillisecondCounterHiRes() + 5000.0;
+        while (s.instrumentLocation().bank != 3 && juce::Time::getMillisecondCounterHiRes() < until)
+            juce::Thread::sleep (1);
+        ASSERT_EQ (s.instrumentLocation().bank, 3) << "the plug-in's Bank Select never landed";
+        s.instrumentChooses ({ 2, 0 });
+        s.setOutputSlow (0);
+    }));
+}
