@@ -10,12 +10,12 @@
 // Program Change after its Bank Select (one choice, which the plug-in takes or leaves whole), a
 // dump queued behind another dump, the pieces of one dump.
 //
-// A message that arrives back to back behind a system-exclusive message (and what followed that
-// back to back) may have waited in the instrument's output behind them: it was made no sooner
-// than the first of that run was dated (earliestMs). Where something of the plug-in's landed
-// between the two datings, the plug-in cannot tell which the instrument took last (see
-// InstrumentReports). Behind short messages alone the wait is within the wire time of a message,
-// which no dating tells apart.
+// A message that arrives in a run of back-to-back arrivals with a system-exclusive message in it
+// (a dump behind notes, a choice behind a dump) may have waited in the instrument's output behind
+// the ones before it: it was made no sooner than the first of the run began to leave
+// (earliestMs). Where something of the plug-in's landed between the two datings, the plug-in
+// cannot tell which the instrument took last (see InstrumentReports). In a run of short messages
+// alone the wait is within the wire time of a message, which no dating tells apart.
 //
 // The MIDI input thread's only.
 class InstrumentSendTimes
@@ -40,12 +40,13 @@ public:
                                           || (kind == Kind::systemExclusive && lastKind == Kind::systemExclusive);
         const auto ownMs = kind == Kind::systemExclusive ? startMs : arrivalMs;
         Dating dating;
-        dating.sinceMs = goesWithTheOneBefore && backToBack ? juce::jmin (ownMs, last.sinceMs) : ownMs;
-        const bool behindALongRun = backToBack && (lastKind == Kind::systemExclusive || last.earliestMs < last.sinceMs);
-        dating.earliestMs = behindALongRun ? juce::jmin (dating.sinceMs, last.earliestMs) : dating.sinceMs;
+        dating.sinceMs = goesWithTheOneBefore && backToBack ? juce::jmin (ownMs, lastSinceMs) : ownMs;
+        runStartMs = backToBack ? runStartMs : startMs;
+        runHasALongMessage = (backToBack && runHasALongMessage) || kind == Kind::systemExclusive;
+        dating.earliestMs = runHasALongMessage ? juce::jmin (dating.sinceMs, runStartMs) : dating.sinceMs;
         lastKind = kind;
         lastArrivalMs = arrivalMs;
-        last = dating;
+        lastSinceMs = dating.sinceMs;
         return dating;
     }
 
@@ -66,6 +67,8 @@ private:
     }
 
     Kind lastKind = Kind::other;
-    double lastArrivalMs = -1.0e300;
-    Dating last { -1.0e300, -1.0e300 };
+    double lastArrivalMs = -1.0e300, lastSinceMs = -1.0e300;
+    // The run of back-to-back arrivals the last message ended: when its first began to leave.
+    double runStartMs = -1.0e300;
+    bool runHasALongMessage = false;
 };

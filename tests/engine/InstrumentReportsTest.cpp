@@ -193,8 +193,8 @@ TEST (InstrumentReports, AKnobThatWaitedIsAnsweredWithThePlugInsValueAndADumpWit
     EXPECT_FALSE (f.reports.takeRecord (dump, record.data(), waited));
 }
 
-// When the instrument made what arrives: alone or behind short messages, as it arrived; back to
-// back behind its dump, no sooner than the dump began to leave.
+// When the instrument made what arrives: alone or behind short messages, as it arrived; in a run
+// of back-to-back arrivals with a dump in it, no sooner than the first of the run began to leave.
 TEST (InstrumentSendTimes, AMessageBackToBackBehindOthersWasMadeNoSoonerThanTheFirstBegan)
 {
     const juce::uint8 programChange[] { 0xc0, 5 }, knob[] { 0xb0, 99, 1 };
@@ -219,4 +219,11 @@ TEST (InstrumentSendTimes, AMessageBackToBackBehindOthersWasMadeNoSoonerThanTheF
     const auto later = times.sentSince (programChange, 2, 9000.0);
     EXPECT_DOUBLE_EQ (later.sinceMs, 9000.0);
     EXPECT_DOUBLE_EQ (later.earliestMs, 9000.0);
+
+    const auto noteMs = 1000.0 * 3 / MidiBytes::dinBytesPerSecond;
+    const juce::uint8 noteOn[] { 0x90, 60, 100 };
+    times.sentSince (noteOn, 3, 12000.0);
+    const auto dumpBehindANote = times.sentSince (dump.data(), (int) dump.size(), 12000.0 + dumpMs);
+    EXPECT_DOUBLE_EQ (dumpBehindANote.sinceMs, 12000.0);
+    EXPECT_DOUBLE_EQ (dumpBehindANote.earliestMs, 12000.0 - noteMs);
 }
