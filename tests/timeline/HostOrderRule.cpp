@@ -3,9 +3,11 @@
 
 namespace randomSession
 {
-void HostOrderRule::placed (ArrivalId name, const HostPlace& place, bool isNote)
+void HostOrderRule::placed (ArrivalId name, const HostPlace& place, bool isNote, int port)
 {
     (isNote ? noteOrder : periodOrder)[name] = place;
+    if (! isNote)
+        periodPorts[name] = port;
 }
 
 // Each name at its first arrival: the engine may rightly send a value again.
@@ -18,6 +20,8 @@ void HostOrderRule::arrived (const Arrival& a)
         return;
     auto place = noteOrder.find (a.name);
     if (place == noteOrder.end() && (place = periodOrder.find (a.name)) == periodOrder.end())
+        return;
+    if (copies && periodPorts.count (a.name) != 0 && periodPorts.at (a.name) != i)
         return;
     const auto text = a.message.getDescription().toStdString() + (place->second.first != place->second.last ? " (set while another worker played a block)" : "");
     verdict.expect (place->second.last > lastArrived[i], "rule 1 (timing): the host's messages arrive out of the host's order: on " + portName (i) + ", " + text

@@ -36,12 +36,21 @@ class HostOrderRule
 public:
     explicit HostOrderRule (Verdict& v) : verdict (v) {}
 
-    // A message of the host's at its place: a note's for the session, another's for this check's time.
-    void placed (ArrivalId name, const HostPlace& place, bool isNote);
+    // A message of the host's at its place, sent to port: a note's for the session, another's for
+    // this check's time.
+    void placed (ArrivalId name, const HostPlace& place, bool isNote, int port);
     // The way changed (port, bypass, render, audio, THRU): epoch ended at atMs.
     void wayChanged (int epoch, double atMs) { epochEndsMs[epoch] = atMs; }
     void arrived (const Arrival& arrival);
-    void newPeriod() { periodOrder.clear(); }
+    void newPeriod()
+    {
+        periodOrder.clear();
+        periodPorts.clear();
+        copies = false;
+    }
+    // From now until the next check, the plug-in may send a choice or value again (see OrderRule):
+    // one that arrives at another port than the one it was sent to has no place in the host's order.
+    void copiesMayArrive() { copies = true; }
 
 private:
     void checkTicksBefore (int i, const ClockPlace& place, double arrivedMs, const std::string& text);
@@ -49,6 +58,8 @@ private:
 
     Verdict& verdict;
     std::map<ArrivalId, HostPlace> noteOrder, periodOrder;
+    std::map<ArrivalId, int> periodPorts;  // where each of periodOrder was sent
+    bool copies = false;
     std::map<int, double> epochEndsMs;
     juce::int64 lastArrived[2] {};
     std::string lastArrivedText[2] { "nothing", "nothing" };

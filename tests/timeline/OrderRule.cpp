@@ -13,6 +13,8 @@ void OrderRule::arrived (const Arrival& a)
         return;
     const auto& t = found->second;
     const auto i = a.instrument;
+    if (copies && i != t.port)
+        return;
     const auto text = describePlace (t);
     if (t.kind == Kind::selection)
         verdict.expect (anyArrived[i].seq <= t.last, "rule 2 (order): something taken after a program selection was due before it: on " + portName (i) + ", "
@@ -34,6 +36,7 @@ void OrderRule::arrived (const Arrival& a)
 void OrderRule::newPeriod()
 {
     takenByName.clear();
+    copies = false;
     for (int i = 0; i < 2; ++i)
     {
         anyArrived[i] = selectionArrived[i] = {};

@@ -33,6 +33,7 @@ public:
         double calledMs;
         size_t handOversBefore;  // the probe's log when it was taken
         int portEpoch;           // the output's, when it was taken
+        int port;                // the output, when it was taken
     };
 
     OrderRule (Verdict& v, const HandOverLog& audioSide) : verdict (v), probe (audioSide) {}
@@ -41,6 +42,10 @@ public:
     // nothing) keeps its first place.
     void took (const Taken& taken) { takenByName.emplace (taken.name, taken); }
     void arrived (const Arrival& arrival);
+    // From now until the next check, the plug-in may send its own again (where a change of the
+    // instrument's crossed it): what arrives at a port other than the one it was taken for may be
+    // that copy, whose place the rule does not set.
+    void copiesMayArrive() { copies = true; }
     // Once everything has arrived at the output of portEpoch: no panel edit waited for the
     // automation of another parameter.
     void checkPanelEdits (int port, int portEpoch, const ArrivalLog& arrivals);
@@ -68,5 +73,6 @@ private:
     std::map<ArrivalId, Taken> takenByName;
     Latest anyArrived[2], selectionArrived[2];
     std::map<int, Latest> valueArrived[2];
+    bool copies = false;
 };
 }

@@ -106,7 +106,7 @@ void Session::takeHostEvent (BlockRun& run, const juce::MidiMessage& m, int posi
     const auto name = timedId (m);
     if (name == 0)
         return;
-    hostOrder.placed (name, place, m.isNoteOnOrOff());
+    hostOrder.placed (name, place, m.isNoteOnOrOff(), outputPort);
     took (name, OrderRule::Kind::hostPlaying, 0, place.first, place.last, true);
     if (! run.offlineBlock && hostMidiReaches())
         run.played.push_back ({ name, 1000.0 * position / rate });
@@ -272,7 +272,7 @@ void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place
     valuesUsed[parameter].insert (value);
     took (name, OrderRule::Kind::value, parameter, place.first, place.last, caller == Caller::worker || caller == Caller::freshWorker, false, handOversJudged);
     if (caller != Caller::messageThread)
-        hostOrder.placed (name, place, false);
+        hostOrder.placed (name, place, false, outputPort);
     const bool sent = value != valueBefore;
     agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs());
     if (sent)
@@ -288,7 +288,7 @@ void Session::tookHostSelection (Caller caller, Location to, const HostPlace& pl
     took (name, OrderRule::Kind::selection, 0, place.first, place.last, audioThread && caller != Caller::otherWorkerDuringABlock, false, handOversJudged);
     if (audioThread)
     {
-        hostOrder.placed (name, place, false);
+        hostOrder.placed (name, place, false, outputPort);
         timing.hostSelection (nowMs());
     }
     agreement->selectionSent (outputPort, channelReaches(), nowMs());

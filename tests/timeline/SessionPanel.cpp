@@ -125,11 +125,14 @@ void Session::instrumentChooses (Location to)
 // Where the instrument's change (a choice, or a knob) crossed something of the plug-in's, the
 // plug-in sends its own again: its location and edit buffer, or the knob's value. Its edit buffer
 // is a dump the session did not count, so the dumps that arrive on the output's port from now
-// until the next check go unnamed; and on a channel the instrument does not listen to, what is
-// sent again does not reach it.
+// until the next check go unnamed; a copy of a choice or value may arrive where the original did
+// not (the output moved); and on a channel the instrument does not listen to, what is sent again
+// does not reach it.
 void Session::mayBeAnsweredWithThePlugInsOwn (bool selection)
 {
     sysexNamed = false;
+    order.copiesMayArrive();
+    hostOrder.copiesMayArrive();
     if (channelReaches())
         return;
     if (selection)

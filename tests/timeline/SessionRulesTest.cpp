@@ -407,3 +407,19 @@ TEST (SessionAgreement, TheInstrumentsChoiceBetweenThePlugInsBankSelectAndProgra
         s.setOutputSlow (0);
     }));
 }
+
+// The instrument's choice waits behind its dump while the panel's lands; by the time the plug-in
+// takes it and sends its own choice again, the output has moved: the copy arrives at the second
+// instrument after a value taken later, which the order rule does not count against it.
+TEST (SessionOrder, AChoiceSentAgainAfterTheOutputMovedIsACopyWithoutAPlaceInTheOrder)
+{
+    EXPECT_EQ ("", playScript ({ 0, false, true }, [] (Session& s)
+    {
+        s.instrumentDumpsItsEditBuffer();
+        s.panelProgramChoice ({ 3, 7 });
+        s.instrumentChooses ({ 0, 49 });
+        s.choosePort (instrumentB);
+        s.hostValue (Caller::worker, automated (s, 0), 106);
+        s.playBlocks (2, 0.0);
+    }));
+}
