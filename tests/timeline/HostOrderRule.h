@@ -36,8 +36,8 @@ class HostOrderRule
 public:
     explicit HostOrderRule (Verdict& v) : verdict (v) {}
 
-    // A message of the host's at its place, sent to port: a note's for the session, another's for
-    // this check's time.
+    // A message of the host's at its place, sent to port (noPort: where no instrument listens): a
+    // note's for the session, another's for this check's time.
     void placed (ArrivalId name, const HostPlace& place, bool isNote, int port);
     // The way changed (port, bypass, render, audio, THRU): epoch ended at atMs.
     void wayChanged (int epoch, double atMs) { epochEndsMs[epoch] = atMs; }

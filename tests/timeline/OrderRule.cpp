@@ -13,7 +13,7 @@ void OrderRule::arrived (const Arrival& a)
         return;
     const auto& t = found->second;
     const auto i = a.instrument;
-    if (copies && i != t.port)
+    if (copies && (i != t.port || t.otherChannel))
         return;
     const auto text = describePlace (t);
     if (t.kind == Kind::selection)

@@ -34,6 +34,7 @@ public:
         size_t handOversBefore;  // the probe's log when it was taken
         int portEpoch;           // the output's, when it was taken
         int port;                // the output, when it was taken
+        bool otherChannel;       // sent on a channel the instruments do not listen to
     };
 
     OrderRule (Verdict& v, const HandOverLog& audioSide) : verdict (v), probe (audioSide) {}
@@ -43,8 +44,9 @@ public:
     void took (const Taken& taken) { takenByName.emplace (taken.name, taken); }
     void arrived (const Arrival& arrival);
     // From now until the next check, the plug-in may send its own again (where a change of the
-    // instrument's crossed it): what arrives at a port other than the one it was taken for may be
-    // that copy, whose place the rule does not set.
+    // instrument's crossed it): what arrives at a port other than the one it was taken for, or
+    // was taken on another channel (its original went unnamed), may be that copy, whose place the
+    // rule does not set.
     void copiesMayArrive() { copies = true; }
     // Once everything has arrived at the output of portEpoch: no panel edit waited for the
     // automation of another parameter.

@@ -112,7 +112,8 @@ void Session::note (const std::string& what)
 void Session::took (ArrivalId name, OrderRule::Kind kind, int parameter, juce::int64 first, juce::int64 last, bool audioSide, bool panelEdit,
                     std::optional<size_t> handOversBefore)
 {
-    order.took ({ name, kind, parameter, first, last, audioSide, panelEdit, nowMs(), handOversBefore.value_or (handOvers.size()), portEpoch, outputPort });
+    order.took ({ name, kind, parameter, first, last, audioSide, panelEdit, nowMs(), handOversBefore.value_or (handOvers.size()), portEpoch, outputPort,
+                  ! channelReaches() });
 }
 
 // Timers and change messages of the editor and the processor, as the message thread runs them

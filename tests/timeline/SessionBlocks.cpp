@@ -272,7 +272,7 @@ void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place
     valuesUsed[parameter].insert (value);
     took (name, OrderRule::Kind::value, parameter, place.first, place.last, caller == Caller::worker || caller == Caller::freshWorker, false, handOversJudged);
     if (caller != Caller::messageThread)
-        hostOrder.placed (name, place, false, outputPort);
+        hostOrder.placed (name, place, false, channelReaches() ? outputPort : noPort);
     const bool sent = value != valueBefore;
     agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs());
     if (sent)
@@ -288,7 +288,7 @@ void Session::tookHostSelection (Caller caller, Location to, const HostPlace& pl
     took (name, OrderRule::Kind::selection, 0, place.first, place.last, audioThread && caller != Caller::otherWorkerDuringABlock, false, handOversJudged);
     if (audioThread)
     {
-        hostOrder.placed (name, place, false, outputPort);
+        hostOrder.placed (name, place, false, channelReaches() ? outputPort : noPort);
         timing.hostSelection (nowMs());
     }
     agreement->selectionSent (outputPort, channelReaches(), nowMs());

@@ -423,3 +423,21 @@ TEST (SessionOrder, AChoiceSentAgainAfterTheOutputMovedIsACopyWithoutAPlaceInThe
         s.playBlocks (2, 0.0);
     }));
 }
+
+// The host's choice goes out on a channel the instrument does not listen to; the channel is set
+// right, and the instrument's choice, waiting behind its dump, crosses the host's: the plug-in
+// sends its choice again, now on the instrument's channel. That copy is the first program change
+// of its number to arrive, after a panel edit taken later, and has no place in the order.
+TEST (SessionOrder, AChoiceSentAgainOnTheInstrumentsChannelIsACopyWhoseOriginalWentUnheard)
+{
+    EXPECT_EQ ("", playScript ({ 150, false, true }, [] (Session& s)
+    {
+        s.setChannel (2);
+        s.instrumentDumpsItsEditBuffer();
+        s.hostProgramChange ({ 7, 51 });
+        s.setChannel (1);
+        s.instrumentChooses ({ 2, 35 });
+        s.panelEdit (automated (s, 2), 13);
+        s.playBlocks (4, 0.0);
+    }));
+}
