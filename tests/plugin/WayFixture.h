@@ -79,14 +79,24 @@ protected:
     }
 
     // Once delivered: the output has delivered everything, and the plug-in has taken everything
-    // it received, which it has once it has a knob turned on the instrument after that.
+    // it received, which it has once it has a knob turned on the instrument after that. A knob
+    // that waited behind the instrument's own dump while something of the plug-in's landed is
+    // answered with the plug-in's value, which the instrument then holds: it is turned again.
     bool settle()
     {
         if (! way::outputDeliversEverything (*processor, 10000))
             return false;
-        const auto value = (way::hostReadsBack (*processor, sentinel) + 1) % (way::maximumOf (*processor, sentinel) + 1);
-        instrument.turnKnob (sentinel, value);
-        return runMessagesUntil ([&] { return way::hostReadsBack (*processor, sentinel) == value; }, 10000);
+        for (int turn = 0; turn < 3; ++turn)
+        {
+            const auto value = (way::hostReadsBack (*processor, sentinel) + 1) % (way::maximumOf (*processor, sentinel) + 1);
+            instrument.turnKnob (sentinel, value);
+            const auto followed = [&] { return way::hostReadsBack (*processor, sentinel) == value; };
+            if (! runMessagesUntil ([&] { return followed() || instrument.getEditBuffer()[sentinel] != value; }, 10000))
+                return false;
+            if (followed())
+                return true;
+        }
+        return false;
     }
 
     // What the two ends and the host hold: the program, the whole edit buffer, and the bytes of
