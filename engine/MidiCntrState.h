@@ -338,6 +338,11 @@ private:
 
     void hostMessagePlayed (const juce::uint8* data, int size) override { handleHostMessage (data, size); }
     juce::uint8 editByteHeld (int id) const override { return (juce::uint8) readBackPlaced (id); }
+    // Reads a bank slot's byte (bank, program, byte) without a lock.
+    auto publishedSlots() const
+    {
+        return [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
+    }
 
     std::array<std::atomic<int>, 7> latencyByIndexMs {};
     int toHostQueueTaken = 0;  // under hostQueueLock: the first events of toHostQueue the host has had

@@ -93,19 +93,18 @@ int MidiCntrState::readBack (int id) const
             return ProgramLocation { waiting->first, waiting->second }.index();
         return getProgramLocation().index();
     }
-    const auto slotByte = [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
-    if (const auto unplaced = way.readUnplaced (id, slotByte))
+    if (const auto unplaced = way.readUnplaced (id, publishedSlots()))
         return *unplaced;
     return readBackPlaced (id);
 }
 
 int MidiCntrState::readBackPlaced (int id) const
 {
-    const auto slotByte = [this] (int bank, int program, int byte) { return (int) banks[bank].readPublishedSlotByte (program, byte); };
-    if (const auto waiting = stateLog.readBack (id, slotByte))
+    if (const auto waiting = stateLog.readBack (id, publishedSlots()))
         return *waiting;
     return programBank.readPublishedEditByte (id);
 }
+
 
 //==============================================================================
 // Rule 4a, 4b: taking what waits in the edit state log, in order.

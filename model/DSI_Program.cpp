@@ -35,11 +35,9 @@ juce::Array<juce::uint8> DSI_Program::toEditBufferDump (const juce::Array<juce::
         source = padded;
     }
 
-    const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, editBufferDumpType };
-    static_assert (sizeof (header) == editBufferDataOffset);
     juce::Array<juce::uint8> dump;
     dump.resize (editBufferDumpSize);
-    ProgramCodec::writeDump (header, editBufferDataOffset, source, dump.getRawDataPointer());
+    ProgramCodec::writeEditBufferDump (source, dump.getRawDataPointer());
     return dump;
 }
 

@@ -139,3 +139,10 @@ void ProgramCodec::writeDump (const juce::uint8* header, int headerSize, const j
     pack (record, dump + headerSize);
     dump[headerSize + packedSize] = sysexEnd;
 }
+
+void ProgramCodec::writeEditBufferDump (const juce::uint8* record, juce::uint8* dump) noexcept
+{
+    const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, editBufferDumpType };
+    static_assert (sizeof (header) == editBufferDataOffset);
+    writeDump (header, editBufferDataOffset, record, dump);
+}

@@ -15,4 +15,7 @@ namespace ProgramCodec
 
     // A whole dump: the header bytes, the packed record, F7. dump holds headerSize + 1172 bytes.
     void writeDump (const juce::uint8* header, int headerSize, const juce::uint8* record, juce::uint8* dump) noexcept;
+
+    // An edit-buffer dump of the record: dump holds ProgramFormat::editBufferDumpSize bytes.
+    void writeEditBufferDump (const juce::uint8* record, juce::uint8* dump) noexcept;
 }

@@ -13,8 +13,8 @@
 //
 // An edit is an NRPN of an edit-buffer byte; a selection is what makes the instrument take another
 // edit buffer: a location's (a Bank Select, or a Program Change: the program there) or an
-// edit-buffer dump; a request asks for a dump. Every member is one atomic word written by one thread: the
-// placer's counts, the delivering thread's landings.
+// edit-buffer dump; a request asks for a dump. Every member is one atomic word written by one
+// thread: the placer's counts, the delivering thread's landings.
 class WireReport
 {
 public:

@@ -14,8 +14,8 @@
 // (a dump behind notes, a choice behind a dump) may have waited in the instrument's output behind
 // the ones before it: it was made no sooner than the first of the run began to leave
 // (earliestMs). Where something of the plug-in's landed between the two datings, the plug-in
-// cannot tell which the instrument took last (see InstrumentReports). In a run of short messages
-// alone the wait is within the wire time of a message, which no dating tells apart.
+// cannot tell which the instrument took last (see InstrumentReports). A run of short messages
+// alone lasts a few of their wire times at most, which the dating does not weigh.
 //
 // The MIDI input thread's only.
 class InstrumentSendTimes

@@ -92,7 +92,7 @@ struct DeviceSelection
 
 struct DeviceRecord
 {
-    InstrumentSendTimes::Dating sent;  // sinceMs: when the instrument began to send it, at the earliest
+    InstrumentSendTimes::Dating sent;  // sinceMs: when its first byte left the instrument
     double arrivalMs;
     int bank, program;
     bool isProgramDump;

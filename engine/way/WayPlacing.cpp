@@ -332,13 +332,11 @@ void WayToTheInstrument::sendOwnAgain (const InstrumentReports::Outcome& outcome
 
 void WayToTheInstrument::sendEditBufferAgain (double takenMs, int chunkSize)
 {
-    using namespace ProgramFormat;
-    std::array<juce::uint8, recordSize> record;
-    for (int id = 0; id < recordSize; ++id)
+    std::array<juce::uint8, ProgramFormat::recordSize> record;
+    for (int id = 0; id < ProgramFormat::recordSize; ++id)
         record[(size_t) id] = listener.editByteHeld (id);
-    const juce::uint8 header[] = { sysexStart, manufacturerId, deviceId, editBufferDumpType };
-    std::array<juce::uint8, editBufferDumpSize> dump;
-    ProgramCodec::writeDump (header, editBufferDataOffset, record.data(), dump.data());
+    std::array<juce::uint8, ProgramFormat::editBufferDumpSize> dump;
+    ProgramCodec::writeEditBufferDump (record.data(), dump.data());
     Handing handing;
     handing.chunkSize = chunkSize;
     handing.selects = WireReport::Selection::editBufferDump;
