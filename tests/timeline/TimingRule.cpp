@@ -162,10 +162,11 @@ void TimingRule::handedOverOutsideBlocks (const std::vector<HandOverLog::HandedO
 
 // Where a block at its own time would fall before what was sent earlier (after a start afresh,
 // a preparation, a host calling early), it comes after that instead, and moves to the latency set
-// from there as from a change of it.
+// from there as from a change of it. However little it falls behind, its intervals may glide:
+// the resolution of due times does not reach into intervals.
 void TimingRule::followEarlierMessages (const Call& call)
 {
-    if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs + resolutionMs)
+    if (const auto exactMs = call.calledMs + call.latencyMs; latestDueMs > exactMs)
         latencyWindows.push_back ({ call.calledMs, call.calledMs, (int) std::ceil (latestDueMs - call.calledMs) });
 }
 
