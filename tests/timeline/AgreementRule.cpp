@@ -117,7 +117,7 @@ void AgreementRule::allOutOfStep()
         programInStep[i] = editsInStep[i] = false;
 }
 
-void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs)
+void AgreementRule::valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs, bool heldByA)
 {
     if (sent && port != noPort)
     {
@@ -129,7 +129,9 @@ void AgreementRule::valueSet (int parameter, int value, const std::string& by, b
         else
             unreachedEdits[port][parameter] = atMs;
     }
-    const bool onA = sent ? port == instrumentA && reached : editsInStep[instrumentA];
+    // A value equal to the one in use does nothing: A has it only where A holds it already. While
+    // A's message is on its way, being in step means being so once the plug-in takes it.
+    const bool onA = sent ? port == instrumentA && reached : editsInStep[instrumentA] && (! instrumentsMessageInFlight || heldByA);
     if (instrumentsMessageInFlight && ! onA)
         expected.erase (parameter);
     else

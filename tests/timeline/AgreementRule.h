@@ -54,7 +54,8 @@ public:
     // held the value already), to port, where reached says whether the instrument took it. After
     // instrument A chose a program or told its edit buffer, until the next check, the plug-in may
     // take that after the value: the value holds only where it lands on A after A's message.
-    void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs);
+    // heldByA: A's edit buffer holds the value as it is set.
+    void valueSet (int parameter, int value, const std::string& by, bool sent, int port, bool reached, double atMs, bool heldByA);
     void parameterChangedElsewhere (int parameter) { expected.erase (parameter); }
     // Instrument A chose a program or told its edit buffer since the last check: the plug-in may
     // take that at any moment until then.

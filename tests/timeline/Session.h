@@ -200,6 +200,7 @@ private:
     void playOnUntilTimingComesBack();
     void closePlugIn();
     SimulatedInstrument& instrument (int i) { return i == instrumentA ? instruments.a : instruments.b; }
+    bool instrumentAHolds (int parameter, int value) { return instrument (instrumentA).getEditBuffer()[parameter] == value; }
     static juce::String portDeviceName (int i) { return i == instrumentA ? "Pro 2 A" : "Pro 2 B"; }
     void drainMessages();
 

@@ -274,7 +274,7 @@ void Session::tookHostSet (Caller caller, const Value& v, const HostPlace& place
     if (caller != Caller::messageThread)
         hostOrder.placed (name, place, false, channelReaches() ? outputPort : noPort);
     const bool sent = value != valueBefore;
-    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs());
+    agreement->valueSet (parameter, value, "the host on the " + nameOf (caller), sent, outputPort, channelReaches(), nowMs(), instrumentAHolds (parameter, value));
     if (sent)
         agreement->editSent (outputPort, channelReaches());
 }

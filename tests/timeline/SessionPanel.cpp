@@ -13,7 +13,7 @@ void Session::panelEdit (int parameter, int value)
     access->panelEdit (parameter, value);
     took (nrpnId (parameter, value), OrderRule::Kind::value, parameter, at, at, false, true, handOversBefore);
     const bool sent = value != before;
-    agreement->valueSet (parameter, value, "the panel", sent, outputPort, channelReaches(), nowMs());
+    agreement->valueSet (parameter, value, "the panel", sent, outputPort, channelReaches(), nowMs(), instrumentAHolds (parameter, value));
     if (sent)
         agreement->editSent (outputPort, channelReaches());
 }

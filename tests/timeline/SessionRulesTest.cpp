@@ -350,6 +350,27 @@ TEST (SessionAgreement, AValueSetBeforeABlockThatChoosesAProgramGivesWayToThePro
     }));
 }
 
+// A value equal to the one in use does nothing. Where the instrument's edit buffer, out of step
+// with the plug-in's after a choice from the host's program list, is on its way as the answer to
+// Receive, the plug-in takes it over the value: the value holds only where the instrument holds it.
+TEST (SessionAgreement, AValueEqualToTheOneInUseGivesWayToTheInstrumentsEditBufferOnItsWay)
+{
+    for (const bool instrumentHoldsIt : { false, true })
+    {
+        SCOPED_TRACE (instrumentHoldsIt ? "the instrument holds it" : "the instrument holds another");
+        EXPECT_EQ ("", playScript ({ 250, false, true }, [&] (Session& s)
+        {
+            const auto parameter = automated (s, 1);
+            const auto heldByBoth = s.readBack (parameter);
+            for (int index = 0; ! instrumentHoldsIt && index < 99 && s.readBack (parameter) == heldByBoth; ++index)
+                s.chooseHostProgram (index);
+            s.settleAndCheck();
+            s.panelReceiveEditBuffer();
+            s.hostValue (Caller::worker, parameter, s.readBack (parameter));
+        }));
+    }
+}
+
 // The instrument's change waits in its output behind its own dump (0.4 s at wire speed), while
 // the panel's change lands on it: made before the panel's landed or after, the plug-in cannot
 // tell, and either way both end on one program and one edit buffer.
