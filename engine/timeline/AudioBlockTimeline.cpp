@@ -12,7 +12,7 @@ void AudioBlockTimeline::beginBlock (double nowMs, int numSamples, double sample
     const auto lengthMs = samples * realMsPerSample;
     const auto afresh = startsAfresh (nowMs, latencyMs);
     const auto continuationMs = continuationFor (nowMs, lengthMs);
-    zeroMs = zeroFor (nowMs, lengthMs, latencyMs);
+    zeroMs = zeroFor (nowMs, lengthMs, latencyMs, afresh);
     // Where it had to start later than the latency set (afresh), or later than the continuation
     // (to come after what was handed out), it runs that much later and comes back to the latency
     // set. Only what it starts later than the continuation is made up quickly: the distance the
@@ -79,13 +79,13 @@ double AudioBlockTimeline::continuationFor (double nowMs, double lengthMs) const
 // The continuation of the block before, never before what was handed out already nor before the
 // floor (1c), unless the host runs far ahead (1e). A block that starts afresh starts at the
 // latency set.
-double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept
+double AudioBlockTimeline::zeroFor (double nowMs, double lengthMs, int latencyMs, bool afresh) const noexcept
 {
     const auto earliestMs = nowMs + lead;
     const auto freshMs = earliestMs + juce::jmax (0, latencyMs);
     if (runsFarAhead (nowMs))
         return juce::jmax (freshMs, floorMs_);
-    const auto zero = startsAfresh (nowMs, latencyMs) ? freshMs : continuationFor (nowMs, lengthMs);
+    const auto zero = afresh ? freshMs : continuationFor (nowMs, lengthMs);
     return juce::jmax (zero, earliestMs, afterLastDueMs(), floorMs_);
 }
 
@@ -148,7 +148,7 @@ AudioBlockTimeline::Place AudioBlockTimeline::placeBetweenBlocks (double nowMs, 
 {
     if (rendering)
         return { juce::jmax (nowMs + lead, lastDueMs, floorMs_), streamEndMs };
-    return { juce::jmax (zeroFor (nowMs, blockMs, latencyMs), lastDueMs), streamEndMs };
+    return { juce::jmax (zeroFor (nowMs, blockMs, latencyMs, startsAfresh (nowMs, latencyMs)), lastDueMs), streamEndMs };
 }
 
 void AudioBlockTimeline::handedOut (const Place& place) noexcept

@@ -90,7 +90,7 @@ private:
     bool runsFarAhead (double nowMs) const noexcept;
     bool pausedFarBehind (double nowMs, int latencyMs) const noexcept;
     double continuationFor (double nowMs, double lengthMs) const noexcept;
-    double zeroFor (double nowMs, double lengthMs, int latencyMs) const noexcept;
+    double zeroFor (double nowMs, double lengthMs, int latencyMs, bool afresh) const noexcept;
     double latencyStepMs (int latencyMs, double lengthMs) const noexcept;
     void runLaterBy (double laterMs) noexcept { timelineLatencyMs += juce::jmax (0.0, laterMs); }
     double afterLastDueMs() const noexcept;

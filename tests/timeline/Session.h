@@ -52,8 +52,8 @@ public:
 
     // The host's calls.
     void playBlocks (int count, double automationChance);
-    void hostProgramChange (Location to);
-    void hostProgramChangeAfterValue (int parameter, int value, Location to);
+    // valueBefore: a parameter and the value the host sets it to before the block.
+    void hostProgramChange (Location to, std::optional<std::pair<int, int>> valueBefore = std::nullopt);
     void hostValue (Caller caller, int parameter, int value);
     void hostProgram (Caller caller, Location to);
     void setBypass (bool on, int blocks);

@@ -300,17 +300,11 @@ Session::TimedEvents Session::selectionEvents (Location to, int position)
     return { { position, juce::MidiMessage::controllerEvent (1, 32, to.bank) }, { position, juce::MidiMessage::programChange (1, to.program) } };
 }
 
-void Session::hostProgramChange (Location to)
+// A value set before the block (when given) comes before the program its events choose.
+void Session::hostProgramChange (Location to, std::optional<std::pair<int, int>> valueBefore)
 {
-    note ("host program change to " + to.text());
-    playBlock ({ std::nullopt, std::nullopt, true, selectionEvents (to, pick (blockSize)) });
-}
-
-// A value set before a block whose events choose a program: the program comes after it.
-void Session::hostProgramChangeAfterValue (int parameter, int value, Location to)
-{
-    note ("host program change to " + to.text() + " after a value");
-    playBlock ({ Value { parameter, value }, std::nullopt, true, selectionEvents (to, pick (blockSize)) });
+    note ("host program change to " + to.text() + (valueBefore ? " after a value" : ""));
+    playBlock ({ valueBefore, std::nullopt, true, selectionEvents (to, pick (blockSize)) });
 }
 
 //==============================================================================

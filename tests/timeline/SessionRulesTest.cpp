@@ -345,7 +345,7 @@ TEST (SessionAgreement, AValueSetBeforeABlockThatChoosesAProgramGivesWayToThePro
         s.playBlocks (4, 0.0);
         const auto parameter = automated (s, 0);
         const auto to = otherProgram (s, parameter);
-        s.hostProgramChangeAfterValue (parameter, s.unusedValue (parameter, false), to);
+        s.hostProgramChange (to, std::pair { parameter, s.unusedValue (parameter, false) });
         s.playBlocks (4, 0.0);
     }));
 }
