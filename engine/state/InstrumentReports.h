@@ -23,9 +23,6 @@
 // and where the report changed the instrument (a choice, a knob) the way sends the plug-in's own
 // again (Outcome), so that the instrument ends on it whichever it took last. So it does where the
 // instrument's choice came between the Bank Select and the Program Change of the plug-in's.
-// A message of the plug-in's and one of the instrument's that cross within the wire time of the
-// instrument's own alone cannot be told apart; the instrument's is taken to have left as it
-// arrived.
 //
 // Placer only (its turn keeps the wire report and the log in step: everything the plug-in handed
 // over before the report was placed, nothing after).

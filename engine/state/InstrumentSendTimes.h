@@ -10,12 +10,12 @@
 // Program Change after its Bank Select (one choice, which the plug-in takes or leaves whole), a
 // dump queued behind another dump, the pieces of one dump.
 //
-// A message that arrives in a run of back-to-back arrivals with a system-exclusive message in it
-// (a dump behind notes, a choice behind a dump) may have waited in the instrument's output behind
-// the ones before it: it was made no sooner than the first of the run began to leave
-// (earliestMs). Where something of the plug-in's landed between the two datings, the plug-in
-// cannot tell which the instrument took last (see InstrumentReports). A run of short messages
-// alone lasts a few of their wire times at most, which the dating does not weigh.
+// A message may have come over a DIN wire, and may have waited in the instrument's output
+// behind the ones before it: one that arrives in a run of back-to-back arrivals (a choice behind
+// notes, a dump behind notes, a choice behind a dump, the four messages of one NRPN) was made no
+// sooner than the first of the run would have begun to leave on a DIN wire (earliestMs). Where
+// something of the plug-in's landed between the two datings, the plug-in cannot tell which the
+// instrument took last (see InstrumentReports).
 //
 // The MIDI input thread's only.
 class InstrumentSendTimes
@@ -42,8 +42,7 @@ public:
         Dating dating;
         dating.sinceMs = goesWithTheOneBefore && backToBack ? juce::jmin (ownMs, lastSinceMs) : ownMs;
         runStartMs = backToBack ? runStartMs : startMs;
-        runHasALongMessage = (backToBack && runHasALongMessage) || kind == Kind::systemExclusive;
-        dating.earliestMs = runHasALongMessage ? juce::jmin (dating.sinceMs, runStartMs) : dating.sinceMs;
+        dating.earliestMs = juce::jmin (dating.sinceMs, runStartMs);
         lastKind = kind;
         lastArrivalMs = arrivalMs;
         lastSinceMs = dating.sinceMs;
@@ -70,5 +69,4 @@ private:
     double lastArrivalMs = -1.0e300, lastSinceMs = -1.0e300;
     // The run of back-to-back arrivals the last message ended: when its first began to leave.
     double runStartMs = -1.0e300;
-    bool runHasALongMessage = false;
 };

@@ -288,6 +288,12 @@ void SimulatedInstrument::turnKnob (int parameter, int value)
         sendToHost (juce::MidiMessage::controllerEvent (receiveChannel, controller, data));
 }
 
+bool SimulatedInstrument::quietLongerThanAMessageTakes() const
+{
+    const juce::ScopedLock sl (lock);
+    return nowMs() - lastDeliveredMs >= 4.0 * 3 * 1000.0 / wireBytesPerSecond;
+}
+
 void SimulatedInstrument::chooseProgram (int bank, int program)
 {
     const juce::ScopedLock sl (lock);
@@ -361,6 +367,7 @@ double SimulatedInstrument::deliver (const juce::MidiMessage& message)
 {
     const juce::ScopedLock sl (lock);
     const auto deliveredMs = nowMs();
+    lastDeliveredMs = deliveredMs;
     received.push_back ({ message, deliveredMs });
     for (int i = 0; i < message.getRawDataSize(); ++i)
         parse (message.getRawData()[i]);

@@ -67,6 +67,10 @@ public:
     bool waitUntilRepliesTaken (int timeoutMs) const;
     // A knob turned on the instrument: its edit buffer takes the value, which it sends as NRPN.
     void turnKnob (int parameter, int value);
+    // Nothing of the engine's has arrived for twice the time a DIN wire takes to carry a
+    // three-byte message: what the instrument sends now was made after all of it, even where its
+    // first message would have taken that time to leave.
+    bool quietLongerThanAMessageTakes() const;
     // A program chosen on the instrument: its edit buffer takes it from its banks, and it sends
     // Bank Select and Program Change.
     void chooseProgram (int bank, int program);
@@ -122,6 +126,7 @@ private:
     int replyPieceSize = 0;
     int storeTimeMs = 0, dumpsLost = 0;
     double busyUntilMs = 0.0;
+    double lastDeliveredMs = -1.0e300;
     Input* openInputDevice = nullptr;
 
     // Byte-stream parser state.

@@ -201,26 +201,29 @@ TEST (InstrumentSendTimes, AMessageBackToBackBehindOthersWasMadeNoSoonerThanTheF
     std::vector<juce::uint8> dump (1180, 0x10);
     dump.front() = 0xf0;
     dump.back() = 0xf7;
-    const auto dumpMs = 1000.0 * 1180 / MidiBytes::dinBytesPerSecond;
+    const auto wireMs = [] (int bytes) { return 1000.0 * bytes / MidiBytes::dinBytesPerSecond; };
+    const auto dumpMs = wireMs (1180), knobMs = wireMs (3), programChangeMs = wireMs (2), noteMs = wireMs (3);
 
     InstrumentSendTimes times;
+    // A short message alone: made no later than it arrived, and no sooner than it would have
+    // begun to leave on a DIN wire; behind another, no sooner than that one began.
     const auto alone = times.sentSince (knob, 3, 1000.0);
     EXPECT_DOUBLE_EQ (alone.sinceMs, 1000.0);
-    EXPECT_DOUBLE_EQ (alone.earliestMs, 1000.0);
-    const auto behindAShortOne = times.sentSince (programChange, 2, 1000.0 + 1000.0 * 2 / MidiBytes::dinBytesPerSecond);
-    EXPECT_DOUBLE_EQ (behindAShortOne.earliestMs, behindAShortOne.sinceMs);
+    EXPECT_DOUBLE_EQ (alone.earliestMs, 1000.0 - knobMs);
+    const auto behindAShortOne = times.sentSince (programChange, 2, 1000.0 + programChangeMs);
+    EXPECT_DOUBLE_EQ (behindAShortOne.sinceMs, 1000.0 + programChangeMs);
+    EXPECT_DOUBLE_EQ (behindAShortOne.earliestMs, 1000.0 - knobMs);
 
     const auto dumped = times.sentSince (dump.data(), (int) dump.size(), 5000.0);
     EXPECT_DOUBLE_EQ (dumped.sinceMs, 5000.0 - dumpMs);
-    const auto behind = times.sentSince (programChange, 2, 5000.0 + 1000.0 * 2 / MidiBytes::dinBytesPerSecond);
+    const auto behind = times.sentSince (programChange, 2, 5000.0 + programChangeMs);
     EXPECT_GT (behind.sinceMs, 5000.0);
     EXPECT_DOUBLE_EQ (behind.earliestMs, 5000.0 - dumpMs);
 
     const auto later = times.sentSince (programChange, 2, 9000.0);
     EXPECT_DOUBLE_EQ (later.sinceMs, 9000.0);
-    EXPECT_DOUBLE_EQ (later.earliestMs, 9000.0);
+    EXPECT_DOUBLE_EQ (later.earliestMs, 9000.0 - programChangeMs);
 
-    const auto noteMs = 1000.0 * 3 / MidiBytes::dinBytesPerSecond;
     const juce::uint8 noteOn[] { 0x90, 60, 100 };
     times.sentSince (noteOn, 3, 12000.0);
     const auto dumpBehindANote = times.sentSince (dump.data(), (int) dump.size(), 12000.0 + dumpMs);

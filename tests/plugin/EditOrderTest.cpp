@@ -376,6 +376,7 @@ TEST_F (EditOrder, AProgramTheInstrumentChoseGivesWayToTheHostsChoiceMadeAfterIt
         received();
 
         // A knob turned after the choices: once the plug-in has it, it has taken the choice too.
+        ASSERT_TRUE (eventually ([&] { return instrument.quietLongerThanAMessageTakes(); }));
         instrument.turnKnob (otherParameter, ++knob);
         ASSERT_TRUE (eventually ([&] { pumpMessages (2); return editByte (otherParameter) == knob; }));
         // A block's Program Change names a slot of the bank in use: the instrument's bank, where

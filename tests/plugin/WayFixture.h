@@ -89,7 +89,8 @@ protected:
         for (int turn = 0; turn < 3; ++turn)
         {
             const auto value = (way::hostReadsBack (*processor, sentinel) + 1) % (way::maximumOf (*processor, sentinel) + 1);
-            instrument.turnKnob (sentinel, value);
+            if (! turnKnobAfterWhatArrived (sentinel, value))
+                return false;
             const auto followed = [&] { return way::hostReadsBack (*processor, sentinel) == value; };
             if (! runMessagesUntil ([&] { return followed() || instrument.getEditBuffer()[sentinel] != value; }, 10000))
                 return false;
@@ -97,6 +98,16 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // A knob turned on the instrument once nothing has arrived there for longer than a DIN wire
+    // takes to carry a message: it was made after everything of the plug-in's that arrived.
+    bool turnKnobAfterWhatArrived (int parameter, int value)
+    {
+        if (! runMessagesUntil ([&] { return instrument.quietLongerThanAMessageTakes(); }, 10000))
+            return false;
+        instrument.turnKnob (parameter, value);
+        return true;
     }
 
     // What the two ends and the host hold: the program, the whole edit buffer, and the bytes of

@@ -394,6 +394,30 @@ TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsDumpAndThePanelsCh
         }
 }
 
+// The instrument's choice or knob waits in its output behind its own notes (a few milliseconds at
+// wire speed), or takes its own wire time alone, while the panel's change lands on it: made
+// before the panel's landed or after, the plug-in cannot tell, and either way both end as one.
+TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsOwnNotesAndThePanelsChangeEndAsOne)
+{
+    struct Case { const char* what; std::function<void (Session&)> instrumentsChange, panelsChange; };
+    const Case cases[] {
+        { "a choice", [] (Session& s) { s.instrumentChooses ({ 0, 5 }); }, [] (Session& s) { s.panelProgramChoice ({ 3, 51 }); } },
+        { "a knob", [] (Session& s) { s.instrumentTurnsKnob (automated (s, 1), 9); }, [] (Session& s) { s.panelEdit (automated (s, 1), 99); } },
+    };
+    for (const auto& c : cases)
+        for (const int notes : { 0, 3 })
+        {
+            SCOPED_TRACE (std::string (c.what) + " behind " + std::to_string (notes) + " notes");
+            EXPECT_EQ ("", playScript ({ 0, false, true }, [&] (Session& s)
+            {
+                for (int key = 60; key < 60 + notes; ++key)
+                    s.instrumentPlays (key);
+                c.instrumentsChange (s);
+                c.panelsChange (s);
+            }));
+        }
+}
+
 // Edits sent to the second instrument on a channel no instrument listens to, still on their way
 // when the output moves to the first: they go there, which cannot take them either, and the
 // plug-in holds them over a choice of the first instrument's they land after.
