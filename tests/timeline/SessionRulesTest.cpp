@@ -22,6 +22,23 @@ std::string playScript (const SessionSetup& setup, const std::function<void (Ses
 
 int automated (Session& s, int i) { return s.parameterOfNrpn (Session::automatedNrpns[i]); }
 
+// A change of the instrument's and one of the panel's to the same thing, which may cross on the
+// wire.
+struct CrossingChange
+{
+    const char* what;
+    std::function<void (Session&)> instrumentsChange, panelsChange;
+};
+
+const std::vector<CrossingChange>& crossingChanges()
+{
+    static const std::vector<CrossingChange> changes {
+        { "a choice", [] (Session& s) { s.instrumentChooses ({ 0, 5 }); }, [] (Session& s) { s.panelProgramChoice ({ 3, 51 }); } },
+        { "a knob", [] (Session& s) { s.instrumentTurnsKnob (automated (s, 1), 9); }, [] (Session& s) { s.panelEdit (automated (s, 1), 99); } },
+    };
+    return changes;
+}
+
 // A location of another program than the plug-in's, whose value of the parameter differs from
 // the one in use.
 Location otherProgram (Session& s, int parameter)
@@ -376,12 +393,7 @@ TEST (SessionAgreement, AValueEqualToTheOneInUseGivesWayToTheInstrumentsEditBuff
 // tell, and either way both end on one program and one edit buffer.
 TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsDumpAndThePanelsChangeEndAsOne)
 {
-    struct Case { const char* what; std::function<void (Session&)> instrumentsChange, panelsChange; };
-    const Case cases[] {
-        { "a choice", [] (Session& s) { s.instrumentChooses ({ 0, 5 }); }, [] (Session& s) { s.panelProgramChoice ({ 3, 51 }); } },
-        { "a knob", [] (Session& s) { s.instrumentTurnsKnob (automated (s, 1), 9); }, [] (Session& s) { s.panelEdit (automated (s, 1), 99); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : crossingChanges())
         for (const bool instrumentsFirst : { true, false })
         {
             SCOPED_TRACE (std::string (c.what) + (instrumentsFirst ? ", made before the panel's" : ", made after the panel's"));
@@ -399,12 +411,7 @@ TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsDumpAndThePanelsCh
 // before the panel's landed or after, the plug-in cannot tell, and either way both end as one.
 TEST (SessionAgreement, AChangeOfTheInstrumentsQueuedBehindItsOwnNotesAndThePanelsChangeEndAsOne)
 {
-    struct Case { const char* what; std::function<void (Session&)> instrumentsChange, panelsChange; };
-    const Case cases[] {
-        { "a choice", [] (Session& s) { s.instrumentChooses ({ 0, 5 }); }, [] (Session& s) { s.panelProgramChoice ({ 3, 51 }); } },
-        { "a knob", [] (Session& s) { s.instrumentTurnsKnob (automated (s, 1), 9); }, [] (Session& s) { s.panelEdit (automated (s, 1), 99); } },
-    };
-    for (const auto& c : cases)
+    for (const auto& c : crossingChanges())
         for (const int notes : { 0, 3 })
         {
             SCOPED_TRACE (std::string (c.what) + " behind " + std::to_string (notes) + " notes");
